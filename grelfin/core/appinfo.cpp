@@ -1,0 +1,8 @@
+#include "appinfo.h"
+
+namespace grelfin {
+QString applicationTitle()
+{
+    return QStringLiteral("Grelfin");
+}
+} // namespace grelfin

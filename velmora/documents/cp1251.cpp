@@ -1,0 +1,86 @@
+#include "cp1251.h"
+
+#include <QStringDecoder>
+
+namespace cp1251 {
+
+static Tables buildTables()
+{
+    Tables t;
+    QStringDecoder decoder("windows-1251");
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QString text = decoder.decode(QByteArrayView(&byte, 1));
+        const char16_t unit = text.size() == 1 ? text.at(0).unicode() : u'?';
+        t.toUnicode[size_t(b)] = unit;
+        const QString upper = QString(QChar(unit)).toUpper();
+        // every Windows-1251 character has a one-unit upper case
+        t.toUpperUnicode[size_t(b)] = upper.size() == 1 ? upper.at(0).unicode() : unit;
+    }
+    for (int b = 255; b >= 1; --b) {
+        t.fromUnicode[t.toUnicode[size_t(b)]] = uint8_t(b);
+    }
+    return t;
+}
+
+const Tables &tables()
+{
+    static const Tables t = buildTables();
+    return t;
+}
+
+QString decode(QByteArrayView bytes)
+{
+    const auto &map = tables().toUnicode;
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        dst[i] = map[src[i]];
+    }
+    return out;
+}
+
+void appendEncoded(QByteArray &out, const QString &text)
+{
+    const auto &map = tables().fromUnicode;
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *dst = out.data() + start;
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        const uint8_t b = map[u];
+        if (b != 0 || u == 0) {
+            dst[w++] = char(b);
+            continue;
+        }
+        dst[w++] = '?';
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            ++i;
+        }
+    }
+    out.resize(start + w);
+}
+
+QByteArray encode(const QString &text)
+{
+    QByteArray out;
+    appendEncoded(out, text);
+    return out;
+}
+
+bool canEncode(const QString &text)
+{
+    const auto &map = tables().fromUnicode;
+    for (const QChar c : text) {
+        if (map[c.unicode()] == 0 && c.unicode() != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace cp1251

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The one seam for Velmora's message boxes, file dialogs and the beep.
+// The real side shows QMessageBox/QFileDialog; in test mode every call is
+// recorded and answered from queues, so no test ever blocks on a modal window.
+namespace Prompt {
+
+enum class Icon { Information, Warning, Critical, Question };
+
+// Shows a message with one OK button.
+void message(QWidget *parent, const QString &caption, const QString &text,
+             Icon icon = Icon::Information);
+// "Информация" with the information icon: a condition the user can correct.
+void info(QWidget *parent, const QString &text);
+// "Ошибка" with the error icon.
+void error(QWidget *parent, const QString &text);
+
+// A question with the given buttons; returns the button chosen.
+QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const QString &text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton, Icon icon = Icon::Question);
+
+// File dialogs; an empty result means the user cancelled.
+QString openFile(QWidget *parent, const QString &caption, const QString &folder,
+                 const QString &filter, const QString &initialName = QString());
+QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
+                 const QString &filter, const QString &initialName = QString());
+
+void beep();
+
+// --- test side ---
+struct Shown
+{
+    QString caption;
+    QString text;
+    Icon icon;
+};
+
+void setTestMode(bool on);
+bool testMode();
+// Answers for the next ask() calls, in order; without one, ask() returns defaultButton.
+void setNextAnswer(QMessageBox::StandardButton answer);
+// Answers for the next openFile()/saveFile() calls; without one, they return "" (cancel).
+void setNextFileName(const QString &path);
+// Everything message() and ask() showed since the last clearRecord(), oldest first.
+QList<Shown> shown();
+// Folders, filters and captions the file dialogs were opened with.
+struct FileDialogCall
+{
+    QString caption;
+    QString folder;
+    QString filter;
+    QString initialName;
+};
+QList<FileDialogCall> fileDialogs();
+int beeps();
+void clearRecord();
+
+} // namespace Prompt
