@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// One finished run, as the result window showed it; the seven fields of the
+// results table in their order.
+struct ResultRecord
+{
+    QString pupilName;     // "Фамилия и имя"
+    QString testTitle;     // "Название теста"
+    QString testTopic;     // "Тематика теста"
+    int32_t rightCount = 0; // "Количество правельных ответов"
+    QString usedTime;      // "Время", minutes:seconds:ticks
+    QString questionCount; // "Число вопросов", as written in the test file
+    QString result;        // "Результат", the result window's caption
+};
+
+// Where finished runs go. The result window calls append() when it closes.
+class ResultsStore
+{
+public:
+    virtual ~ResultsStore() = default;
+    // Stores one record whole or not at all. Returns an empty text on
+    // success, otherwise a message for the user in Russian.
+    virtual QString append(const ResultRecord &record) = 0;
+};
