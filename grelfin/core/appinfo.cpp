@@ -3,6 +3,6 @@
 namespace grelfin {
 QString applicationTitle()
 {
-    return QStringLiteral("Grelfin");
+    return QStringLiteral("Рисуем по координатам");
 }
 } // namespace grelfin

@@ -3,6 +3,6 @@
 #include <QString>
 
 namespace grelfin {
-// application title shown in the task bar
+// application title shown in the task bar and on message boxes
 QString applicationTitle();
 } // namespace grelfin

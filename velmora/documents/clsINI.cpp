@@ -6,12 +6,14 @@
 #include <QSaveFile>
 
 #include <cstring>
+#include <deque>
 #include <limits>
 
 namespace {
 
-// A piece of text: either a span of the loaded file's bytes or, with the
-// owned bit set in len, a QString held in the document's pool at index off.
+// A piece of text: either a span of Windows-1251 bytes in the document's
+// byte store or, with the owned bit set in len, a QString held in its pool at
+// index off (for texts with characters Windows-1251 cannot hold).
 struct Text
 {
     static constexpr uint32_t kOwned = 0x80000000u;
@@ -28,10 +30,16 @@ struct Entry
 };
 
 // Open-addressing table from a name's hash to the position of the first item
-// of that name. Positions are rebuilt after a removal.
+// of that name. Each cell keeps the hash beside the position, so a probe
+// costs one memory access. Positions are rebuilt after a removal.
 struct FirstMatchIndex
 {
-    std::vector<int32_t> cells; // -1 = empty
+    struct Cell
+    {
+        uint32_t hash;
+        int32_t pos; // -1 = empty
+    };
+    std::vector<Cell> cells;
     uint32_t used = 0;
 
     void reset(size_t expected)
@@ -40,9 +48,11 @@ struct FirstMatchIndex
         while (size < expected * 2 + 1) {
             size <<= 1;
         }
-        cells.assign(size, -1);
+        cells.assign(size, Cell{0, -1});
         used = 0;
     }
+
+    void prefetch(uint32_t hash) const { __builtin_prefetch(&cells[hash & (cells.size() - 1)]); }
 
     template <typename Matches> int32_t find(uint32_t hash, Matches &&matches) const
     {
@@ -51,26 +61,26 @@ struct FirstMatchIndex
         }
         const size_t mask = cells.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const int32_t pos = cells[i];
-            if (pos < 0) {
+            const Cell &c = cells[i];
+            if (c.pos < 0) {
                 return -1;
             }
-            if (matches(pos)) {
-                return pos;
+            if (c.hash == hash && matches(c.pos)) {
+                return c.pos;
             }
         }
     }
 
     // Adds a position whose name is not yet in the table.
-    template <typename HashAt> void insertNew(uint32_t hash, int32_t pos, HashAt &&hashAt)
+    void insertNew(uint32_t hash, int32_t pos)
     {
         if ((used + 1) * 2 > cells.size()) {
-            std::vector<int32_t> old;
+            std::vector<Cell> old;
             old.swap(cells);
             reset(std::max<size_t>(used + 1, old.size()));
-            for (const int32_t p : old) {
-                if (p >= 0) {
-                    place(hashAt(p), p);
+            for (const Cell &c : old) {
+                if (c.pos >= 0) {
+                    place(c.hash, c.pos);
                 }
             }
         }
@@ -82,21 +92,85 @@ private:
     {
         const size_t mask = cells.size() - 1;
         size_t i = hash & mask;
-        while (cells[i] >= 0) {
+        while (cells[i].pos >= 0) {
             i = (i + 1) & mask;
         }
-        cells[i] = pos;
+        cells[i] = Cell{hash, pos};
         ++used;
     }
 };
+
+// Names made of a prefix, a number and a suffix ("Variant3(" 12 ")"), as
+// test files are full of: a family per prefix and suffix maps each number
+// straight to its position, so walking or filling a section in question
+// order touches memory in order instead of at random.
+struct Family
+{
+    std::u16string prefix; // upper case
+    std::u16string suffix; // upper case
+    std::vector<int32_t> positions; // by number; -1 = none
+};
+
+struct NumberedName
+{
+    bool ok = false;
+    qsizetype digitsStart = 0;
+    qsizetype digitsEnd = 0;
+    uint32_t number = 0;
+};
+
+constexpr uint32_t kMaxFamilyNumber = 1u << 20;
+constexpr size_t kMaxFamilies = 64;
+
+// Splits a name given unit by unit (upper case). Numbers with leading zeros
+// stay out ("Question01" is not "Question1"), as do names with two numbers.
+template <typename Unit> NumberedName splitNumbered(qsizetype len, Unit &&unit)
+{
+    NumberedName n;
+    qsizetype d = 0;
+    while (d < len && !(unit(d) >= u'0' && unit(d) <= u'9')) {
+        ++d;
+    }
+    if (d == len) {
+        return n;
+    }
+    qsizetype e = d;
+    uint32_t value = 0;
+    while (e < len && unit(e) >= u'0' && unit(e) <= u'9') {
+        value = value * 10 + uint32_t(unit(e) - u'0');
+        ++e;
+        if (e - d > 7) {
+            return n;
+        }
+    }
+    if ((unit(d) == u'0' && e - d > 1) || value >= kMaxFamilyNumber) {
+        return n;
+    }
+    for (qsizetype i = e; i < len; ++i) {
+        if (unit(i) >= u'0' && unit(i) <= u'9') {
+            return n;
+        }
+    }
+    n.ok = true;
+    n.digitsStart = d;
+    n.digitsEnd = e;
+    n.number = value;
+    return n;
+}
 
 struct Section
 {
     Text name;
     uint32_t hash = 0;
     std::vector<Entry> entries;
-    FirstMatchIndex index;
+    FirstMatchIndex index; // names outside the families
+    std::vector<Family> families;
+    size_t familyCells = 0;    // sum of the families' position tables
+    uint32_t spilled = 0;      // numbered names kept in index instead (over the limits)
+    mutable size_t lastFamily = 0;
     bool indexed = false;
+    bool unique = true;  // no two keys share a name (known once indexed)
+    int32_t cursor = -1; // where the last lookup found its key
 };
 
 constexpr uint32_t kFnvOffset = 2166136261u;
@@ -104,50 +178,115 @@ constexpr uint32_t kFnvPrime = 16777619u;
 
 // Upper case as used for name comparison; plain ASCII names skip the
 // general Unicode mapping.
-QString upperName(const QString &name)
+bool isAscii(const QString &name)
 {
     const char16_t *p = reinterpret_cast<const char16_t *>(name.constData());
-    const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0, n = name.size(); i < n; ++i) {
         if (p[i] >= 128) {
-            return name.toUpper();
+            return false;
         }
     }
-    QString out(n, Qt::Uninitialized);
+    return true;
+}
+
+inline char16_t upperAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+QString upperName(const QString &name)
+{
+    if (!isAscii(name)) {
+        return name.toUpper();
+    }
+    QString out(name.size(), Qt::Uninitialized);
     char16_t *o = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        o[i] = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    const char16_t *p = reinterpret_cast<const char16_t *>(name.constData());
+    for (qsizetype i = 0, n = name.size(); i < n; ++i) {
+        o[i] = upperAscii(p[i]);
     }
     return out;
 }
 
-uint32_t hashUnits(const QString &upper)
+// FNV-1a over the upper-case units, finished with a mixer so that the low
+// bits used by the table spread well for names like "Variant3(123)".
+inline uint32_t finish(uint32_t h)
 {
-    uint32_t h = kFnvOffset;
-    for (const QChar c : upper) {
-        h = (h ^ c.unicode()) * kFnvPrime;
-    }
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
     return h;
 }
 
-// A name being looked up, in upper case with its hash.
+uint32_t hashUnits(const char16_t *u, qsizetype n, bool asciiUpper)
+{
+    uint32_t h = kFnvOffset;
+    for (qsizetype i = 0; i < n; ++i) {
+        h = (h ^ (asciiUpper ? upperAscii(u[i]) : u[i])) * kFnvPrime;
+    }
+    return finish(h);
+}
+
+uint32_t hashUpper(const QString &upper)
+{
+    return hashUnits(reinterpret_cast<const char16_t *>(upper.constData()), upper.size(), false);
+}
+
+// A name being looked up, with the hash of its upper case. ASCII names are
+// compared through their letters directly; others through their upper case.
 struct Query
 {
-    explicit Query(const QString &name) : upper(upperName(name)), hash(hashUnits(upper)) {}
+    explicit Query(const QString &name)
+    {
+        units = reinterpret_cast<const char16_t *>(name.constData());
+        size = name.size();
+        uint32_t h = kFnvOffset;
+        qsizetype i = 0;
+        for (; i < size && units[i] < 128; ++i) {
+            h = (h ^ upperAscii(units[i])) * kFnvPrime;
+        }
+        ascii = i == size;
+        if (ascii) {
+            hash = finish(h);
+        } else {
+            upper = name.toUpper();
+            units = reinterpret_cast<const char16_t *>(upper.constData());
+            size = upper.size();
+            hash = hashUnits(units, size, false);
+        }
+    }
+    bool ascii = true;
     QString upper;
-    uint32_t hash;
+    const char16_t *units = nullptr;
+    qsizetype size = 0;
+    uint32_t hash = 0;
+
+    char16_t at(qsizetype i) const { return ascii ? upperAscii(units[i]) : units[i]; }
+    QString upperText() const
+    {
+        return ascii ? upperName(QString::fromRawData(reinterpret_cast<const QChar *>(units), size))
+                     : upper;
+    }
 };
 
 } // namespace
 
 struct clsINI::Impl
 {
-    QByteArray raw;            // the loaded file's bytes, Windows-1251
-    std::vector<QString> pool; // texts set in memory
+    // The byte store: the loaded file's bytes, then every text set in memory
+    // that Windows-1251 can hold, encoded once, so that writing is copying.
+    QByteArray raw;
+    std::deque<QString> pool; // the other texts; a deque grows without copying
     std::vector<Section> sections;
     mutable FirstMatchIndex sectionIndex;
     mutable bool sectionsIndexed = false;
+    // the last section name asked for and where it was found: readers ask
+    // for the same few sections over and over
+    mutable QString lastSectionAsked;
+    mutable int32_t lastSectionFound = -1;
+    mutable bool lastSectionValid = false;
 
     QByteArrayView bytes(Text t) const { return QByteArrayView(raw.constData() + t.off, t.len); }
 
@@ -155,6 +294,14 @@ struct clsINI::Impl
 
     Text own(const QString &s)
     {
+        const qsizetype start = raw.size();
+        if (start + s.size() < qsizetype(Text::kOwned)) {
+            raw.resize(start + s.size());
+            if (cp1251::encodeExact(raw.data() + start, s)) {
+                return Text{uint32_t(start), uint32_t(s.size())};
+            }
+            raw.resize(start);
+        }
         pool.push_back(s);
         return Text{uint32_t(pool.size() - 1), Text::kOwned};
     }
@@ -163,15 +310,20 @@ struct clsINI::Impl
     {
         if (slot.owned()) {
             pool[slot.off] = s;
-        } else {
-            slot = own(s);
+            return;
         }
+        // a new value no longer than the old one takes the old bytes' place
+        if (s.size() <= qsizetype(slot.len) && cp1251::encodeExact(raw.data() + slot.off, s)) {
+            slot.len = uint32_t(s.size());
+            return;
+        }
+        slot = own(s);
     }
 
     uint32_t hashOf(Text t) const
     {
         if (t.owned()) {
-            return hashUnits(upperName(pool[t.off]));
+            return hashUpper(upperName(pool[t.off]));
         }
         const auto &upper = cp1251::tables().toUpperUnicode;
         uint32_t h = kFnvOffset;
@@ -179,22 +331,34 @@ struct clsINI::Impl
         for (uint32_t i = 0; i < t.len; ++i) {
             h = (h ^ upper[p[i]]) * kFnvPrime;
         }
-        return h;
+        return finish(h);
     }
 
     bool matches(Text t, const Query &q) const
     {
         if (t.owned()) {
-            return upperName(pool[t.off]) == q.upper;
+            const QString &name = pool[t.off];
+            if (q.ascii && isAscii(name)) {
+                if (name.size() != q.size) {
+                    return false;
+                }
+                const char16_t *p = reinterpret_cast<const char16_t *>(name.constData());
+                for (qsizetype i = 0; i < q.size; ++i) {
+                    if (upperAscii(p[i]) != q.at(i)) {
+                        return false;
+                    }
+                }
+                return true;
+            }
+            return upperName(name) == q.upperText();
         }
-        if (qsizetype(t.len) != q.upper.size()) {
+        if (qsizetype(t.len) != q.size) {
             return false;
         }
         const auto &upper = cp1251::tables().toUpperUnicode;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + t.off);
-        const char16_t *u = reinterpret_cast<const char16_t *>(q.upper.constData());
         for (uint32_t i = 0; i < t.len; ++i) {
-            if (upper[p[i]] != u[i]) {
+            if (upper[p[i]] != q.at(i)) {
                 return false;
             }
         }
@@ -233,23 +397,30 @@ struct clsINI::Impl
             Section &s = self.sections[i];
             s.hash = hashOf(s.name);
             const int32_t pos = int32_t(i);
-            const int32_t found = sectionIndex.find(s.hash, [&](int32_t p) {
-                return sections[size_t(p)].hash == s.hash && sameName(sections[size_t(p)].name, s.name);
-            });
+            const int32_t found = sectionIndex.find(
+                s.hash, [&](int32_t p) { return sameName(sections[size_t(p)].name, s.name); });
             if (found < 0) {
-                sectionIndex.insertNew(s.hash, pos, [&](int32_t p) { return sections[size_t(p)].hash; });
+                sectionIndex.insertNew(s.hash, pos);
             }
         }
         sectionsIndexed = true;
     }
 
+    int32_t findSection(const QString &name) const
+    {
+        if (lastSectionValid && lastSectionAsked == name) {
+            return lastSectionFound;
+        }
+        lastSectionFound = findSection(Query(name));
+        lastSectionAsked = name;
+        lastSectionValid = true;
+        return lastSectionFound;
+    }
+
     int32_t findSection(const Query &q) const
     {
         indexSections();
-        return sectionIndex.find(q.hash, [&](int32_t p) {
-            const Section &s = sections[size_t(p)];
-            return s.hash == q.hash && matches(s.name, q);
-        });
+        return sectionIndex.find(q.hash, [&](int32_t p) { return matches(sections[size_t(p)].name, q); });
     }
 
     Section &appendSection(const QString &name, const Query &q)
@@ -258,14 +429,129 @@ struct clsINI::Impl
         s.name = own(name);
         s.hash = q.hash;
         sections.push_back(std::move(s));
+        lastSectionValid = false;
         if (sectionsIndexed) {
-            sectionIndex.insertNew(q.hash, int32_t(sections.size() - 1),
-                                   [&](int32_t p) { return sections[size_t(p)].hash; });
+            sectionIndex.insertNew(q.hash, int32_t(sections.size() - 1));
         }
         return sections.back();
     }
 
     // --- keys of one section ---
+
+    // Calls f(len, unit) with the upper-case units of a stored name.
+    template <typename F> auto withUnits(Text t, F &&f) const
+    {
+        if (t.owned()) {
+            const QString upper = upperName(pool[t.off]);
+            const char16_t *u = reinterpret_cast<const char16_t *>(upper.constData());
+            return f(upper.size(), [u](qsizetype i) { return u[i]; });
+        }
+        const auto &upper = cp1251::tables().toUpperUnicode;
+        const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + t.off);
+        return f(qsizetype(t.len), [p, &upper](qsizetype i) { return upper[p[i]]; });
+    }
+
+    // The family of a numbered name, or -1; with create, a new one if allowed.
+    template <typename Unit>
+    int32_t familyOf(Section &s, const NumberedName &n, qsizetype len, Unit &&unit, bool create) const
+    {
+        const auto same = [&](const Family &f) {
+            if (qsizetype(f.prefix.size()) != n.digitsStart ||
+                qsizetype(f.suffix.size()) != len - n.digitsEnd) {
+                return false;
+            }
+            for (qsizetype i = 0; i < n.digitsStart; ++i) {
+                if (f.prefix[size_t(i)] != unit(i)) {
+                    return false;
+                }
+            }
+            for (qsizetype i = n.digitsEnd; i < len; ++i) {
+                if (f.suffix[size_t(i - n.digitsEnd)] != unit(i)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (s.lastFamily < s.families.size() && same(s.families[s.lastFamily])) {
+            return int32_t(s.lastFamily);
+        }
+        for (size_t i = 0; i < s.families.size(); ++i) {
+            if (same(s.families[i])) {
+                s.lastFamily = i;
+                return int32_t(i);
+            }
+        }
+        if (!create || s.families.size() >= kMaxFamilies) {
+            return -1;
+        }
+        Family f;
+        for (qsizetype i = 0; i < n.digitsStart; ++i) {
+            f.prefix.push_back(unit(i));
+        }
+        for (qsizetype i = n.digitsEnd; i < len; ++i) {
+            f.suffix.push_back(unit(i));
+        }
+        s.families.push_back(std::move(f));
+        s.lastFamily = s.families.size() - 1;
+        return int32_t(s.lastFamily);
+    }
+
+    // Where a name is or would be kept: position found (or -1), and for a
+    // numbered name its family slot (nullptr if the name belongs in index).
+    struct Place
+    {
+        int32_t found = -1;
+        int32_t *slot = nullptr;
+    };
+
+    template <typename Unit, typename Matches>
+    Place locate(Section &s, uint32_t hash, qsizetype len, Unit &&unit, Matches &&matches, bool create) const
+    {
+        Place place;
+        const NumberedName n = splitNumbered(len, unit);
+        if (n.ok) {
+            const int32_t f = familyOf(s, n, len, unit, create);
+            if (f >= 0) {
+                std::vector<int32_t> &positions = s.families[size_t(f)].positions;
+                if (n.number < positions.size()) {
+                    place.found = positions[n.number];
+                    if (place.found >= 0) {
+                        return place;
+                    }
+                    place.slot = &positions[n.number];
+                } else if (create) {
+                    // the tables stay within a few cells per key of the section
+                    const size_t grow = size_t(n.number) + 1 - positions.size();
+                    if (s.familyCells + grow <= 4 * s.entries.size() + 4096) {
+                        positions.resize(size_t(n.number) + 1, -1);
+                        s.familyCells += grow;
+                        place.slot = &positions[n.number];
+                    }
+                }
+            }
+            if (s.spilled == 0) {
+                return place; // no numbered name lives in index
+            }
+        }
+        place.found = s.index.find(hash, matches);
+        if (place.found >= 0) {
+            place.slot = nullptr;
+        }
+        return place;
+    }
+
+    // Records the first position of a name not yet present.
+    void record(Section &s, const Place &place, uint32_t hash, int32_t pos, bool numbered)
+    {
+        if (place.slot) {
+            *place.slot = pos;
+            return;
+        }
+        if (numbered) {
+            ++s.spilled;
+        }
+        s.index.insertNew(hash, pos);
+    }
 
     void indexKeys(const Section &cs) const
     {
@@ -273,40 +559,82 @@ struct clsINI::Impl
             return;
         }
         auto &s = const_cast<Section &>(cs);
-        s.index.reset(s.entries.size());
+        s.index.reset(0);
+        s.families.clear();
+        s.familyCells = 0;
+        s.spilled = 0;
+        s.unique = true;
+        s.cursor = -1;
+        auto &self = const_cast<Impl &>(*this);
         for (size_t i = 0; i < s.entries.size(); ++i) {
-            Entry &e = s.entries[i];
-            e.hash = hashOf(e.key);
-            const int32_t found = s.index.find(e.hash, [&](int32_t p) {
-                const Entry &o = s.entries[size_t(p)];
-                return o.hash == e.hash && sameName(o.key, e.key);
+            const Entry &e = s.entries[i];
+            withUnits(e.key, [&](qsizetype len, auto unit) {
+                const auto same = [&](int32_t p) { return sameName(s.entries[size_t(p)].key, e.key); };
+                const Place place = locate(s, e.hash, len, unit, same, true);
+                if (place.found >= 0) {
+                    s.unique = false;
+                } else {
+                    self.record(s, place, e.hash, int32_t(i), splitNumbered(len, unit).ok);
+                }
+                return 0;
             });
-            if (found < 0) {
-                s.index.insertNew(e.hash, int32_t(i), [&](int32_t p) { return s.entries[size_t(p)].hash; });
-            }
         }
         s.indexed = true;
     }
 
-    int32_t findKey(const Section &s, const Query &q) const
+    bool keyAt(const Section &s, int32_t pos, const Query &q) const
     {
-        indexKeys(s);
-        return s.index.find(q.hash, [&](int32_t p) {
-            const Entry &e = s.entries[size_t(p)];
-            return e.hash == q.hash && matches(e.key, q);
-        });
+        if (pos < 0 || size_t(pos) >= s.entries.size()) {
+            return false;
+        }
+        const Entry &e = s.entries[size_t(pos)];
+        return e.hash == q.hash && matches(e.key, q);
     }
 
-    // Appends a key known not to be in the (indexed) section.
-    void appendKey(Section &s, const QString &key, const Query &q, const QString &value)
+    Place locateQuery(Section &s, const Query &q, bool create) const
     {
+        const auto same = [&](int32_t p) { return matches(s.entries[size_t(p)].key, q); };
+        return locate(s, q.hash, q.size, [&q](qsizetype i) { return q.at(i); }, same, create);
+    }
+
+    int32_t findKey(const Section &cs, const Query &q) const
+    {
+        indexKeys(cs);
+        auto &s = const_cast<Section &>(cs);
+        // readers walk a section in order: try the key after the last one
+        // found first (only where names are unique, so the first match is
+        // the only one)
+        if (s.unique && s.cursor >= 0) {
+            for (const int32_t pos : {s.cursor + 1, s.cursor}) {
+                if (keyAt(s, pos, q)) {
+                    s.cursor = pos;
+                    return pos;
+                }
+            }
+        }
+        const int32_t found = locateQuery(s, q, false).found;
+        if (found >= 0) {
+            s.cursor = found;
+        }
+        return found;
+    }
+
+    // Appends a key unless the section has it; false if it has.
+    bool addKey(Section &s, const QString &key, const Query &q, const QString &value)
+    {
+        indexKeys(s);
+        const Place place = locateQuery(s, q, true);
+        if (place.found >= 0) {
+            return false;
+        }
         Entry e;
         e.key = own(key);
         e.value = own(value);
         e.hash = q.hash;
         s.entries.push_back(e);
-        s.index.insertNew(q.hash, int32_t(s.entries.size() - 1),
-                          [&](int32_t p) { return s.entries[size_t(p)].hash; });
+        const bool numbered = splitNumbered(q.size, [&q](qsizetype i) { return q.at(i); }).ok;
+        record(s, place, q.hash, int32_t(s.entries.size() - 1), numbered);
+        return true;
     }
 
     // --- loading ---
@@ -362,18 +690,29 @@ struct clsINI::Impl
                 Entry entry;
                 entry.key = Text{uint32_t(b), uint32_t(q - b)};
                 entry.value = Text{uint32_t(q + 1), uint32_t(e - q - 1)};
+                entry.hash = hashOf(entry.key); // while the bytes are in cache
                 sections[current - 1].entries.push_back(entry);
             }
         }
     }
 
-    void appendText(QByteArray &out, Text t) const
+    // upper bound of the bytes a text takes in the file
+    qsizetype length(Text t) const { return t.owned() ? pool[t.off].size() : qsizetype(t.len); }
+
+    void prefetch(Text t) const
     {
         if (t.owned()) {
-            cp1251::appendEncoded(out, pool[t.off]);
-        } else {
-            out.append(bytes(t));
+            __builtin_prefetch(pool[t.off].constData());
         }
+    }
+
+    char *writeText(char *p, Text t) const
+    {
+        if (t.owned()) {
+            return p + cp1251::encodeInto(p, pool[t.off]);
+        }
+        std::memcpy(p, raw.constData() + t.off, t.len);
+        return p + t.len;
     }
 };
 
@@ -446,7 +785,7 @@ void clsINI::loadBytes(const QByteArray &bytes)
 
 QString clsINI::Value(const QString &section, const QString &valueName) const
 {
-    const int32_t s = d->findSection(Query(section));
+    const int32_t s = d->findSection(section);
     if (s < 0) {
         return Missing();
     }
@@ -460,55 +799,48 @@ QString clsINI::Value(const QString &section, const QString &valueName) const
 
 void clsINI::setValue(const QString &section, const QString &valueName, const QString &value)
 {
-    const Query sq(section);
-    const int32_t s = d->findSection(sq);
-    Section &sec = s < 0 ? d->appendSection(section, sq) : d->sections[size_t(s)];
+    const int32_t s = d->findSection(section);
+    Section &sec = s < 0 ? d->appendSection(section, Query(section)) : d->sections[size_t(s)];
     const Query kq(valueName);
     const int32_t k = d->findKey(sec, kq);
     if (k >= 0) {
         d->assign(sec.entries[size_t(k)].value, value);
     } else {
-        d->appendKey(sec, valueName, kq, value);
+        d->addKey(sec, valueName, kq, value);
     }
 }
 
 bool clsINI::AddSection(const QString &section)
 {
-    const Query q(section);
-    if (d->findSection(q) >= 0) {
+    if (d->findSection(section) >= 0) {
         return false;
     }
-    d->appendSection(section, q);
+    d->appendSection(section, Query(section));
     return true;
 }
 
 bool clsINI::AddValue(const QString &section, const QString &valueName, const QString &value)
 {
-    const Query sq(section);
-    const int32_t s = d->findSection(sq);
-    Section &sec = s < 0 ? d->appendSection(section, sq) : d->sections[size_t(s)];
-    const Query kq(valueName);
-    if (d->findKey(sec, kq) >= 0) {
-        return false;
-    }
-    d->appendKey(sec, valueName, kq, value);
-    return true;
+    const int32_t s = d->findSection(section);
+    Section &sec = s < 0 ? d->appendSection(section, Query(section)) : d->sections[size_t(s)];
+    return d->addKey(sec, valueName, Query(valueName), value);
 }
 
 bool clsINI::RemoveSection(const QString &section)
 {
-    const int32_t s = d->findSection(Query(section));
+    const int32_t s = d->findSection(section);
     if (s < 0) {
         return false;
     }
     d->sections.erase(d->sections.begin() + s);
     d->sectionsIndexed = false;
+    d->lastSectionValid = false;
     return true;
 }
 
 bool clsINI::RemoveValue(const QString &section, const QString &valueName)
 {
-    const int32_t s = d->findSection(Query(section));
+    const int32_t s = d->findSection(section);
     if (s < 0) {
         return false;
     }
@@ -524,12 +856,12 @@ bool clsINI::RemoveValue(const QString &section, const QString &valueName)
 
 bool clsINI::SectionExists(const QString &section) const
 {
-    return d->findSection(Query(section)) >= 0;
+    return d->findSection(section) >= 0;
 }
 
 bool clsINI::ValueExists(const QString &section, const QString &valueName) const
 {
-    const int32_t s = d->findSection(Query(section));
+    const int32_t s = d->findSection(section);
     return s >= 0 && d->findKey(d->sections[size_t(s)], Query(valueName)) >= 0;
 }
 
@@ -540,7 +872,7 @@ int32_t clsINI::SectionsCount() const
 
 int32_t clsINI::ValuesCount(const QString &section) const
 {
-    const int32_t s = d->findSection(Query(section));
+    const int32_t s = d->findSection(section);
     return s < 0 ? -1 : int32_t(d->sections[size_t(s)].entries.size());
 }
 
@@ -554,7 +886,7 @@ QString clsINI::SectionName(int32_t index) const
 
 QString clsINI::ValueName(const QString &section, int32_t index) const
 {
-    const int32_t s = d->findSection(Query(section));
+    const int32_t s = d->findSection(section);
     if (s < 0) {
         return Missing();
     }
@@ -567,27 +899,54 @@ QString clsINI::ValueName(const QString &section, int32_t index) const
 
 QByteArray clsINI::toBytes() const
 {
-    QByteArray out;
-    out.reserve(d->raw.size() + 64);
+    // sized once from an upper bound, written through a pointer, then cut
+    qsizetype bound = 0;
     for (const Section &s : d->sections) {
-        out.append('[');
-        d->appendText(out, s.name);
-        out.append("]\r\n");
+        bound += d->length(s.name) + 6; // "[" name "]" CR LF ... CR LF
         for (const Entry &e : s.entries) {
-            d->appendText(out, e.key);
-            out.append('=');
-            d->appendText(out, e.value);
-            out.append("\r\n");
+            bound += d->length(e.key) + d->length(e.value) + 3;
         }
-        out.append("\r\n");
     }
+    QByteArray out(bound, Qt::Uninitialized);
+    char *p = out.data();
+    for (const Section &s : d->sections) {
+        const size_t n = s.entries.size();
+        *p++ = '[';
+        p = d->writeText(p, s.name);
+        *p++ = ']';
+        *p++ = '\r';
+        *p++ = '\n';
+        for (size_t i = 0; i < n; ++i) {
+            // texts set in memory live in separate blocks: fetch a few ahead
+            if (i + 8 < n) {
+                d->prefetch(s.entries[i + 8].value);
+            }
+            const Entry &e = s.entries[i];
+            p = d->writeText(p, e.key);
+            *p++ = '=';
+            p = d->writeText(p, e.value);
+            *p++ = '\r';
+            *p++ = '\n';
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    out.truncate(p - out.constData());
     return out;
 }
 
 bool clsINI::write(QIODevice *device) const
 {
     const QByteArray bytes = toBytes();
-    return device->write(bytes) == bytes.size();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = device->write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return true;
 }
 
 bool clsINI::UpdateFile()
@@ -597,7 +956,9 @@ bool clsINI::UpdateFile()
         return false;
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // unbuffered, so that a short write (full disk, size limit) shows in the
+    // count instead of being lost in a later flush
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_error = file.errorString();
         return false;
     }

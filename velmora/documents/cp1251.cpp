@@ -35,18 +35,17 @@ QString decode(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
+    // ASCII and the Cyrillic block А..я map arithmetically; the rest by table
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        dst[i] = map[src[i]];
+        const unsigned char b = src[i];
+        dst[i] = b < 0x80 ? char16_t(b) : b >= 0xC0 ? char16_t(b + 0x350) : map[b];
     }
     return out;
 }
 
-void appendEncoded(QByteArray &out, const QString &text)
+qsizetype encodeInto(char *dst, const QString &text)
 {
     const auto &map = tables().fromUnicode;
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char *dst = out.data() + start;
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     qsizetype w = 0;
@@ -62,7 +61,34 @@ void appendEncoded(QByteArray &out, const QString &text)
             ++i;
         }
     }
-    out.resize(start + w);
+    return w;
+}
+
+bool encodeExact(char *dst, const QString &text)
+{
+    const auto &map = tables().fromUnicode;
+    const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
+        if (u < 0x80) {
+            dst[i] = char(u);
+            continue;
+        }
+        const uint8_t b = map[u];
+        if (b == 0) {
+            return false;
+        }
+        dst[i] = char(b);
+    }
+    return true;
+}
+
+void appendEncoded(QByteArray &out, const QString &text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    out.resize(start + encodeInto(out.data() + start, text));
 }
 
 QByteArray encode(const QString &text)

@@ -26,6 +26,11 @@ QString decode(QByteArrayView bytes);
 // character (a surrogate pair counts as one).
 QByteArray encode(const QString &text);
 void appendEncoded(QByteArray &out, const QString &text);
+// Writes exactly text.size() bytes to dst; false (dst partly written) if a
+// character has no Windows-1251 byte.
+bool encodeExact(char *dst, const QString &text);
+// Writes at most text.size() bytes to dst; returns how many.
+qsizetype encodeInto(char *dst, const QString &text);
 
 // True when every character of text has a Windows-1251 byte.
 bool canEncode(const QString &text);

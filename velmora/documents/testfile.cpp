@@ -4,19 +4,53 @@
 
 namespace testfile {
 
+namespace {
+// Builds prefix + n + suffix in one allocation; keys are built 540000 times
+// when a big test is written.
+QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
+{
+    char16_t digits[12];
+    int count = 0;
+    uint32_t u = n < 0 ? uint32_t(-int64_t(n)) : uint32_t(n);
+    do {
+        digits[count++] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0) {
+        digits[count++] = u'-';
+    }
+    QString key(prefix.size() + count + suffix.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(key.data());
+    for (const QChar c : prefix) {
+        *out++ = c.unicode();
+    }
+    while (count) {
+        *out++ = digits[--count];
+    }
+    for (const QChar c : suffix) {
+        *out++ = c.unicode();
+    }
+    return key;
+}
+} // namespace
+
 QString questionKey(int32_t n)
 {
-    return QStringLiteral("Question") + QString::number(n);
+    return numberedKey(u"Question", n, {});
 }
 
 QString variantKey(int v, int32_t n)
 {
+    static const char16_t *const prefixes[] = {u"Variant1(", u"Variant2(", u"Variant3(", u"Variant4("};
+    if (v >= 1 && v <= 4) {
+        return numberedKey(prefixes[v - 1], n, u")");
+    }
     return QStringLiteral("Variant") + QString::number(v) + u'(' + QString::number(n) + u')';
 }
 
 QString correctKey(int32_t n)
 {
-    return QStringLiteral("Variant(") + QString::number(n) + u')';
+    return numberedKey(u"Variant(", n, u")");
 }
 
 void addContent(clsINI &doc, const Content &content)

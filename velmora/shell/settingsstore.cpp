@@ -1,12 +1,345 @@
 #include "settingsstore.h"
 
-// Placeholder until the settings store lands: nothing is stored.
-QString ReadSetting(const QString &, const QString &, const QString &defaultValue)
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <vector>
+
+// The store is one UTF-8 text file. Its first line is a header carrying a
+// random token that changes with every write, so a reader can tell from one
+// short read whether its cached copy is still current. Every further line is
+// "section<TAB>key<TAB>value" with \\, \t, \n, \r and \0 escaped.
+//
+// Writers take a lock file next to it, read the current file, change one
+// value and replace the whole file through QSaveFile. So a crash never leaves
+// half a file, and two Velmora processes writing at once never lose a value.
+// Readers need no lock: the file is only ever replaced by an atomic rename.
+
+namespace {
+
+const QString kFileName = QStringLiteral("settings.txt");
+const QString kLockName = QStringLiteral("settings.lock");
+const QByteArray kMagic = QByteArrayLiteral("VelmoraSettings 1 ");
+constexpr int kLockTimeoutMs = 20000;
+
+struct Entry
 {
-    return defaultValue;
+    QString section;
+    QString key;
+    QString value;
+};
+
+QString foldedId(const QString &section, const QString &key)
+{
+    const QString s = section.toCaseFolded();
+    return QString::number(s.size()) + u':' + s + key.toCaseFolded();
 }
 
-bool WriteSetting(const QString &, const QString &, const QString &)
+struct Store
 {
-    return false;
+    std::vector<Entry> entries;
+    QHash<QString, size_t> index; // foldedId -> position in entries
+
+    void clear()
+    {
+        entries.clear();
+        index.clear();
+    }
+
+    const Entry *find(const QString &section, const QString &key) const
+    {
+        const auto it = index.constFind(foldedId(section, key));
+        return it == index.constEnd() ? nullptr : &entries[it.value()];
+    }
+
+    void set(const QString &section, const QString &key, const QString &value)
+    {
+        const QString id = foldedId(section, key);
+        const auto it = index.constFind(id);
+        if (it != index.constEnd()) {
+            entries[it.value()].value = value;
+            return;
+        }
+        index.insert(id, entries.size());
+        entries.push_back({section, key, value});
+    }
+};
+
+QByteArray escape(const QString &text)
+{
+    QByteArray out;
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(utf8.size());
+    for (char c : utf8) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString unescape(QByteArrayView field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c == '\\' && i + 1 < field.size()) {
+            switch (field[++i]) {
+            case 't':
+                c = '\t';
+                break;
+            case 'n':
+                c = '\n';
+                break;
+            case 'r':
+                c = '\r';
+                break;
+            case '0':
+                c = '\0';
+                break;
+            default:
+                c = field[i];
+            }
+        }
+        out += c;
+    }
+    return QString::fromUtf8(out);
+}
+
+void parse(const QByteArray &bytes, Store &store)
+{
+    store.clear();
+    qsizetype pos = bytes.indexOf('\n');
+    if (pos < 0)
+        return; // nothing past the header
+    ++pos;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line(bytes.constData() + pos, end - pos);
+        pos = end + 1;
+        const qsizetype t1 = line.indexOf('\t');
+        const qsizetype t2 = t1 < 0 ? -1 : line.sliced(t1 + 1).indexOf('\t');
+        if (t2 < 0)
+            continue; // not a line this store wrote
+        const QString section = unescape(line.first(t1));
+        const QString key = unescape(line.sliced(t1 + 1, t2));
+        if (!store.find(section, key))
+            store.set(section, key, unescape(line.sliced(t1 + 2 + t2)));
+    }
+}
+
+struct State
+{
+    QMutex mutex;
+    QString folderOverride;
+    QString cachedPath;
+    QByteArray cachedHeader; // empty: nothing cached
+    Store cache;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QString folderLocked(const State &s)
+{
+    if (!s.folderOverride.isEmpty())
+        return s.folderOverride;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+
+enum class Load { Ok, Absent, Failed };
+
+// Brings the cache up to date with the file on disk. Only the header line is
+// read when the file has not changed since it was cached.
+Load refresh(State &s, const QString &path)
+{
+    if (s.cachedPath != path) {
+        s.cachedPath = path;
+        s.cachedHeader.clear();
+        s.cache.clear();
+    }
+    QFile file(path);
+    if (!file.exists()) {
+        s.cachedHeader.clear();
+        s.cache.clear();
+        return Load::Absent;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Load::Failed;
+    const QByteArray header = file.readLine();
+    if (!header.isEmpty() && header == s.cachedHeader)
+        return Load::Ok;
+    QByteArray bytes = header + file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Load::Failed;
+    parse(bytes, s.cache);
+    s.cachedHeader = header;
+    return Load::Ok;
+}
+
+QByteArray newHeader()
+{
+    const quint64 token = QRandomGenerator::system()->generate64();
+    return kMagic + QByteArray::number(token, 16) + '\n';
+}
+
+bool writeStore(const QString &path, const QByteArray &header, const Store &store)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes = header;
+    for (const Entry &e : store.entries) {
+        bytes += escape(e.section);
+        bytes += '\t';
+        bytes += escape(e.key);
+        bytes += '\t';
+        bytes += escape(e.value);
+        bytes += '\n';
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue)
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok)
+        return defaultValue;
+    const Entry *e = s.cache.find(section, key);
+    return e ? e->value : defaultValue;
+}
+
+namespace {
+class Transaction : public SettingsTransaction
+{
+public:
+    explicit Transaction(Store &store) : m_store(store) {}
+    QString read(const QString &section, const QString &key,
+                 const QString &defaultValue) const override
+    {
+        const Entry *e = m_store.find(section, key);
+        return e ? e->value : defaultValue;
+    }
+    void write(const QString &section, const QString &key, const QString &value) override
+    {
+        const Entry *e = m_store.find(section, key);
+        if (e && e->value == value)
+            return;
+        m_store.set(section, key, value);
+        m_changed = true;
+    }
+    bool changed() const { return m_changed; }
+
+private:
+    Store &m_store;
+    bool m_changed = false;
+};
+} // namespace
+
+bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change)
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    const QString folder = folderLocked(s);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    const QDir dir(folder);
+    QLockFile lock(dir.filePath(kLockName));
+    if (!lock.tryLock(kLockTimeoutMs))
+        return false;
+    const QString path = dir.filePath(kFileName);
+    // A file that exists but cannot be read is never overwritten: its
+    // values would be lost.
+    if (refresh(s, path) == Load::Failed)
+        return false;
+    Store updated = s.cache;
+    Transaction transaction(updated);
+    if (!change(transaction))
+        return false;
+    if (!transaction.changed())
+        return true;
+    const QByteArray header = newHeader();
+    if (!writeStore(path, header, updated)) {
+        s.cachedHeader.clear();
+        return false;
+    }
+    s.cache = std::move(updated);
+    s.cachedHeader = header;
+    return true;
+}
+
+bool WriteSetting(const QString &section, const QString &key, const QString &value)
+{
+    return ModifySettings([&](SettingsTransaction &t) {
+        t.write(section, key, value);
+        return true;
+    });
+}
+
+QStringList SettingKeys(const QString &section)
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    QStringList keys;
+    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok)
+        return keys;
+    const QString folded = section.toCaseFolded();
+    for (const Entry &e : s.cache.entries)
+        if (e.section.toCaseFolded() == folded)
+            keys.append(e.key);
+    return keys;
+}
+
+void SetSettingsFolder(const QString &folder)
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    s.folderOverride = folder;
+}
+
+QString SettingsFolder()
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    return folderLocked(s);
+}
+
+QString SettingsFilePath()
+{
+    return QDir(SettingsFolder()).filePath(kFileName);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Velmora's per-user settings under the application key "Velmora".
 // Section and key names match regardless of letter case.
@@ -8,3 +11,28 @@ QString ReadSetting(const QString &section, const QString &key,
                     const QString &defaultValue = QString());
 // Writes at once and durably; false if the value could not be stored.
 bool WriteSetting(const QString &section, const QString &key, const QString &value);
+
+// Several reads and writes as one step: the change sees the store as it is
+// under the lock and writes through the transaction; nothing is stored if it
+// returns false, and all of its writes land together or not at all, also
+// when another Velmora process writes at the same time. The change must not
+// wait for the user. False if the change declined or the store failed.
+class SettingsTransaction
+{
+public:
+    virtual ~SettingsTransaction() = default;
+    virtual QString read(const QString &section, const QString &key,
+                         const QString &defaultValue = QString()) const = 0;
+    virtual void write(const QString &section, const QString &key, const QString &value) = 0;
+};
+bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change);
+
+// The key names of one section as first written, in the order of writing.
+QStringList SettingKeys(const QString &section);
+
+// Where the store keeps its file. By default the user's own configuration
+// folder (QStandardPaths::AppConfigLocation); tests point it elsewhere.
+// An empty path returns to the default.
+void SetSettingsFolder(const QString &folder);
+QString SettingsFolder();
+QString SettingsFilePath();

@@ -1,0 +1,309 @@
+// Speed and memory of the INI document on a 90000-question test.
+//
+//   bench_ini [--questions N] [--runs R]
+//
+// Generates a realistic test (Russian texts, Windows-1251), then times, side
+// by side in one run: reading the file and finding its lines with memchr (the
+// floor), clsINI load, one lookup of every key, building the whole test
+// through the writing algorithm with UpdateFile, and, as speed anchors, the
+// C library inih and Python's configparser parsing the same file. Prints
+// medians and ratios, and the peak resident memory of a process that only
+// loads the file.
+
+#include "clsINI.h"
+#include "testfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+
+#ifdef HAVE_INIH
+#include <ini.h>
+#endif
+
+namespace {
+
+const char *const kWords[] = {
+    "планета", "звезда",  "орбита",  "спутник", "скорость", "масса",   "расстояние", "телескоп",
+    "уравнение", "корень", "функция", "график", "треугольник", "угол", "площадь", "объём",
+    "глагол",  "падеж",   "предложение", "сказуемое", "река", "материк", "океан", "климат",
+    "атом",    "молекула", "реакция", "кислота", "клетка", "растение", "животное", "энергия"};
+constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
+
+QString phrase(QRandomGenerator &rng, int words)
+{
+    QString s;
+    for (int i = 0; i < words; ++i) {
+        if (i) {
+            s += u' ';
+        }
+        s += QString::fromUtf8(kWords[rng.bounded(kWordCount)]);
+    }
+    return s;
+}
+
+testfile::Content makeTest(int questions)
+{
+    QRandomGenerator rng(20261221);
+    testfile::Content c;
+    c.title = QString::fromUtf8("Большой контрольный тест");
+    c.topic = QString::fromUtf8("Астрономия");
+    c.author = QString::fromUtf8("Учитель физики");
+    c.countText = QString::number(questions);
+    c.questions.reserve(size_t(questions));
+    for (int n = 1; n <= questions; ++n) {
+        testfile::Question q;
+        // about 300 bytes per question over its six lines, every line well under 200 bytes
+        q.text = phrase(rng, 8) + QStringLiteral("?");
+        for (auto &v : q.variants) {
+            v = phrase(rng, 2);
+        }
+        q.correct = rng.bounded(1, 5);
+        c.questions.push_back(std::move(q));
+    }
+    return c;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double timeMs(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+std::vector<double> repeat(int runs, const std::function<void()> &work)
+{
+    std::vector<double> out;
+    for (int i = 0; i < runs; ++i) {
+        out.push_back(timeMs(work));
+    }
+    return out;
+}
+
+// peak resident memory of this process in KiB (VmHWM; getrusage would
+// report the parent's peak after exec)
+long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return 0;
+}
+
+std::atomic<size_t> g_sink{0};
+
+#ifdef HAVE_INIH
+int inihHandler(void *, const char *, const char *name, const char *value)
+{
+    g_sink += std::strlen(name) + std::strlen(value);
+    return 1;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+
+    // child mode: load one file and report the peak resident memory
+    if (args.size() == 3 && args[1] == QLatin1String("--load-only")) {
+        const long before = peakRssKb();
+        clsINI doc;
+        doc.setFileName(args[2]);
+        g_sink += size_t(doc.Value("Main", "Kolvo").size());
+        std::printf("%ld %ld\n", before, peakRssKb());
+        return 0;
+    }
+
+    int questions = testfile::kMaxQuestions;
+    int runs = 7;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--questions")) {
+            questions = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--runs")) {
+            runs = std::max(1, args[i + 1].toInt());
+        }
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.vlm"));
+    const testfile::Content content = makeTest(questions);
+
+    // build + write: the whole test through the writing algorithm and UpdateFile
+    const auto build = repeat(runs, [&] {
+        QFile::remove(path); // a new test, as the wizard writes it
+        clsINI doc;
+        doc.setFileName(path);
+        if (!testfile::writeContent(doc, content)) {
+            std::fprintf(stderr, "write failed: %s\n", qPrintable(doc.errorString()));
+            std::exit(1);
+        }
+    });
+    const qint64 fileSize = QFileInfo(path).size();
+    if (qEnvironmentVariableIsSet("BENCH_BUILD_ONLY")) {
+        std::printf("build + write: %.1f ms\n", median(build));
+        return 0;
+    }
+
+    const auto floor = repeat(runs, [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        const char *p = bytes.constData();
+        const char *end = p + bytes.size();
+        size_t lines = 0;
+        while (p < end) {
+            const void *nl = std::memchr(p, '\n', size_t(end - p));
+            if (!nl) {
+                break;
+            }
+            ++lines;
+            p = static_cast<const char *>(nl) + 1;
+        }
+        g_sink += lines;
+    });
+
+    const auto load = repeat(runs, [&] {
+        clsINI doc;
+        doc.setFileName(path);
+        g_sink += size_t(doc.SectionsCount());
+    });
+
+    // every key of the test once, on a freshly loaded document (index built on first use)
+    std::vector<std::pair<QString, QString>> keys;
+    keys.reserve(size_t(questions) * 6 + 4);
+    for (const QString &k : {testfile::kAuthor, testfile::kTema, testfile::kKolvo, testfile::kTitle}) {
+        keys.emplace_back(testfile::kMain, k);
+    }
+    for (int n = 1; n <= questions; ++n) {
+        keys.emplace_back(testfile::kQuestions, testfile::questionKey(n));
+        for (int v = 1; v <= 4; ++v) {
+            keys.emplace_back(testfile::kVariants, testfile::variantKey(v, n));
+        }
+        keys.emplace_back(testfile::kPravVariants, testfile::correctKey(n));
+    }
+    std::vector<double> lookups;
+    size_t found = 0;
+    for (int r = 0; r < runs; ++r) {
+        clsINI doc;
+        doc.setFileName(path);
+        lookups.push_back(timeMs([&] {
+            found = 0;
+            for (const auto &[section, key] : keys) {
+                found += clsINI::isMissing(doc.Value(section, key)) ? 0 : 1;
+            }
+        }));
+    }
+
+    if (qEnvironmentVariableIsSet("BENCH_SPLIT")) {
+        clsINI doc;
+        doc.setFileName(path);
+        const double first = timeMs([&] {
+            for (const auto &[section, key] : keys) {
+                g_sink += size_t(doc.Value(section, key).size());
+            }
+        });
+        const double second = timeMs([&] {
+            for (const auto &[section, key] : keys) {
+                g_sink += size_t(doc.Value(section, key).size());
+            }
+        });
+        std::printf("lookups first pass %.1f ms, second pass %.1f ms\n", first, second);
+        if (qEnvironmentVariableIsSet("BENCH_SPLIT_ONLY")) {
+            return 0;
+        }
+    }
+
+    double inih = 0;
+#ifdef HAVE_INIH
+    inih = median(repeat(runs, [&] { ini_parse(QFile::encodeName(path).constData(), inihHandler, nullptr); }));
+#endif
+
+    double python = 0;
+    {
+        const QString script = QStringLiteral(
+            "import configparser,sys,time\n"
+            "best=[]\n"
+            "for _ in range(3):\n"
+            "    c=configparser.RawConfigParser(strict=False,interpolation=None)\n"
+            "    c.optionxform=str\n"
+            "    t=time.perf_counter(); c.read(sys.argv[1],encoding='cp1251'); best.append(time.perf_counter()-t)\n"
+            "print(sorted(best)[1]*1000)\n");
+        QProcess py;
+        py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
+        if (py.waitForFinished(600000) && py.exitCode() == 0) {
+            python = py.readAllStandardOutput().trimmed().toDouble();
+        }
+    }
+
+    long childBefore = 0;
+    long childPeak = 0;
+    {
+        QProcess child;
+        child.start(app.applicationFilePath(), {QStringLiteral("--load-only"), path});
+        child.waitForFinished(120000);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (parts.size() == 2) {
+            childBefore = parts[0].toLong();
+            childPeak = parts[1].toLong();
+        }
+    }
+
+    const double mFloor = median(floor);
+    const double mLoad = median(load);
+    const double mLookups = median(lookups);
+    const double mBuild = median(build);
+    std::printf("test: %d questions, %zu keys, %.1f MB, medians of %d runs\n", questions, keys.size(),
+                double(fileSize) / 1e6, runs);
+    std::printf("%-44s %10.1f ms\n", "read + memchr lines (floor)", mFloor);
+    std::printf("%-44s %10.1f ms\n", "clsINI load", mLoad);
+    std::printf("%-44s %10.1f ms  (%zu found)\n", "clsINI lookup of every key", mLookups, found);
+    std::printf("%-44s %10.1f ms\n", "clsINI build + UpdateFile", mBuild);
+    if (inih > 0) {
+        std::printf("%-44s %10.1f ms\n", "inih parse (anchor)", inih);
+    } else {
+        std::printf("%-44s %10s\n", "inih parse (anchor)", "not built");
+    }
+    std::printf("%-44s %10.1f ms\n", "Python configparser (anchor)", python);
+    if (inih > 0) {
+        std::printf("ratios to inih: load %.3f (target <= 0.3), lookups %.3f (<= 0.3), build+write %.3f "
+                    "(<= 0.5), floor %.3f\n",
+                    mLoad / inih, mLookups / inih, mBuild / inih, mFloor / inih);
+    }
+    if (python > 0) {
+        std::printf("ratio of load to configparser: %.4f\n", mLoad / python);
+    }
+    if (childPeak > 0) {
+        std::printf("peak RSS of a process loading the file: %.1f MB (%.2f x file size; %.1f MB before "
+                    "loading; target < 3 x)\n",
+                    double(childPeak) / 1024, double(childPeak) * 1024 / double(fileSize),
+                    double(childBefore) / 1024);
+    }
+    return found == keys.size() ? 0 : 1;
+}

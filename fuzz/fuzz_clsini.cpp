@@ -1,0 +1,58 @@
+// Any bytes load without a crash; what loads writes back and loads again to
+// the same document, but for the blanks ending a value cut at a ";" (the
+// write form has no way to keep them).
+
+#include "clsINI.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+QString trimEndBlanks(QString s)
+{
+    while (s.endsWith(u' ')) {
+        s.chop(1);
+    }
+    return s;
+}
+
+void require(bool ok)
+{
+    if (!ok) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    clsINI first;
+    first.loadBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QByteArray written = first.toBytes();
+
+    clsINI second;
+    second.loadBytes(written);
+    require(second.SectionsCount() == first.SectionsCount());
+    for (int32_t s = 1; s <= first.SectionsCount(); ++s) {
+        const QString name = first.SectionName(s);
+        require(second.SectionName(s) == name);
+    }
+    // keys are compared through the first section of each name, as lookups see them
+    for (int32_t s = 1; s <= first.SectionsCount(); ++s) {
+        const QString name = first.SectionName(s);
+        const int32_t count = first.ValuesCount(name);
+        require(second.ValuesCount(name) == count);
+        for (int32_t k = 1; k <= count; ++k) {
+            const QString key = first.ValueName(name, k);
+            require(second.ValueName(name, k) == key);
+            require(second.Value(name, key) == trimEndBlanks(first.Value(name, key)));
+        }
+    }
+    // the second write is a fixed point
+    clsINI third;
+    third.loadBytes(second.toBytes());
+    require(third.toBytes() == second.toBytes());
+    return 0;
+}

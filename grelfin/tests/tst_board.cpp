@@ -1,0 +1,411 @@
+#include "drawing.h"
+
+#include <QTest>
+
+using grelfin::Drawing;
+using grelfin::View;
+
+namespace {
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Gray = qRgb(128, 128, 128);
+const QRgb Blue = qRgb(0, 0, 255);
+const QRgb Navy = qRgb(0, 0, 128);
+
+void fill(Drawing &d, const QList<QStringList> &rows)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        d.table().setRow(r + 1, rows[r].value(0), rows[r].value(1), rows[r].value(2));
+}
+
+// the board as at start-up
+void startUp(Drawing &d)
+{
+    d.ClearBoard();
+    d.startupView();
+    d.DrawGrid();
+}
+
+bool hasColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+const QList<QStringList> ThreePoints = {{"1", "1", "+"}, {"5", "1", ""}, {"5", "4", ""}};
+} // namespace
+
+class tst_Board : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startupGrid()
+    {
+        Drawing d;
+        startUp(d);
+        QCOMPARE(d.view.Step, int16_t(22));
+        QCOMPARE(d.view.GridColumns, int16_t(16));
+        QCOMPARE(d.view.GridRows, 16);
+        const QImage &b = d.board();
+        for (int i = 0; i <= 16; ++i) {
+            const int at = 24 + 22 * i;
+            const QRgb line = i == 8 ? Blue : Gray; // the value 0 is the axis
+            QCOMPARE(b.pixel(at, 25), line);
+            QCOMPARE(b.pixel(at, 375), line);
+            QCOMPARE(b.pixel(25, at), line);
+            QCOMPARE(b.pixel(375, at), line);
+            if (i < 16)
+                QCOMPARE(b.pixel(at + 11, 35), White); // between the lines
+            // labels in navy: -8..8 along the top, 8..-8 down the left edge
+            QVERIFY2(hasColour(b, QRect(at - 14, 2, 20, 12), Navy), qPrintable(QString::number(i)));
+            QVERIFY(hasColour(b, QRect(0, at - 4, 22, 12), Navy));
+        }
+        QCOMPARE(b.pixel(24, 24), Gray); // corners: the lines run from 24 to 376
+        QCOMPARE(b.pixel(376, 376), Gray);
+        QCOMPARE(b.pixel(377, 24), White);
+        QCOMPARE(b.pixel(380, 100), White); // nothing right of the grid
+        QCOMPARE(b.pixel(100, 23), White);
+        QCOMPARE(d.penPos(), QPoint(376, 376)); // end of the last horizontal line
+    }
+
+    void labelText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << "  0";
+        QTest::newRow("-8") << -8.0 << " -8";
+        QTest::newRow("-12") << -12.0 << "-12";
+        QTest::newRow("100") << 100.0 << "100";
+        QTest::newRow("-100 not cut") << -100.0 << "-100";
+        QTest::newRow("half to even down") << -2.5 << " -2";
+        QTest::newRow("half to even up") << -1.5 << " -2";
+        QTest::newRow("not a half") << 2.6 << "  3";
+    }
+    void labelText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(grelfin::labelText(value), text);
+    }
+
+    void mapping_data()
+    {
+        QTest::addColumn<double>("xmin");
+        QTest::addColumn<double>("ymin");
+        QTest::addColumn<double>("ymax");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<int>("py");
+        QTest::newRow("start-up origin") << -8.0 << -8.0 << 8.0 << 22 << 0.0 << 0.0 << 200 << 200;
+        QTest::newRow("halves to even") << 0.0 << 0.0 << 4.0 << 1 << 0.5 << 1.5 << 24 << 26;
+        QTest::newRow("fractional window") << -2.5 << -0.5 << 3.0 << 10 << 0.0 << 0.0 << 49 << 49;
+        // Trunc(3.5 - -0.5) = 4: the base line is the whole part of the height
+        QTest::newRow("height cut toward zero")
+            << 0.0 << -0.5 << 3.0 << 10 << 0.0 << -0.5 << 24 << 54;
+        // 16-bit pixel arithmetic wraps around
+        QTest::newRow("x wraps") << 0.0 << 0.0 << 1.0 << 20000 << 2.0 << 0.0 << -25512 << 20024;
+        QTest::newRow("base line wraps")
+            << 0.0 << 0.0 << 2000.0 << 20 << 0.0 << 0.0 << 24 << -25512;
+    }
+    void mapping()
+    {
+        QFETCH(double, xmin);
+        QFETCH(double, ymin);
+        QFETCH(double, ymax);
+        QFETCH(int, step);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(int, px);
+        QFETCH(int, py);
+        View v;
+        v.Xmin = xmin;
+        v.Xmax = xmin + 10;
+        v.Ymin = ymin;
+        v.Ymax = ymax;
+        v.Step = int16_t(step);
+        QCOMPARE(int(grelfin::pixelX(v, x)), px);
+        QCOMPARE(int(grelfin::pixelY(v, y, grelfin::baseLineY(v))), py);
+    }
+
+    void fitWindow_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QList<double>>("window");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("gridRows");
+        QTest::newRow("three points") << ThreePoints << QList<double>{0, 5, 0, 4} << 72 << 5 << 4;
+        QTest::newRow("right of the axis still from 0")
+            << QList<QStringList>{{"2", "3", "+"}, {"4", "5", ""}} << QList<double>{0, 4, 0, 5}
+            << 70 << 4 << 5;
+        QTest::newRow("fractional edges")
+            << QList<QStringList>{{"-2.5", "1", "+"}, {"3", "-1.5", ""}}
+            << QList<double>{-2.5, 3, -1.5, 1} << 65 << 5 << 2;
+        QTest::newRow("closing row Y counts") << QList<QStringList>{{"1", "1", "+"}, {"", "-3"}}
+                                              << QList<double>{0, 1, -3, 1} << 88 << 1 << 4;
+        QTest::newRow("too wide gives step 0")
+            << QList<QStringList>{{"400", "1", ""}} << QList<double>{0, 400, 0, 1} << 0 << 400 << 1;
+        QTest::newRow("tiny window keeps step in 16 bits")
+            << QList<QStringList>{{"0.001", "0.001", ""}} << QList<double>{0, 0.001, 0, 0.001}
+            << 32767 << 0 << 0;
+    }
+    void fitWindow()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QList<double>, window);
+        QFETCH(int, step);
+        QFETCH(int, columns);
+        QFETCH(int, gridRows);
+        Drawing d;
+        fill(d, rows);
+        QCOMPARE(d.FitWindow(), Drawing::FitResult::Fitted);
+        QCOMPARE((QList<double>{d.view.Xmin, d.view.Xmax, d.view.Ymin, d.view.Ymax}), window);
+        QCOMPARE(int(d.view.Step), step);
+        QCOMPARE(int(d.view.GridColumns), columns);
+        QCOMPARE(d.view.GridRows, gridRows);
+        QCOMPARE(int(d.FirstEmptyRow), rows.size() + 1 - (rows.last().value(0).isEmpty() ? 1 : 0));
+    }
+
+    void fitWithoutWidthKeepsWindow_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<Drawing::FitResult>("result");
+        QTest::newRow("all on y = 0")
+            << QList<QStringList>{{"1", "0", "+"}, {"3", "0", ""}} << Drawing::FitResult::ZeroSize;
+        QTest::newRow("all X are 0")
+            << QList<QStringList>{{"0", "1", "+"}, {"0", "3", ""}} << Drawing::FitResult::ZeroSize;
+        QTest::newRow("no points") << QList<QStringList>{} << Drawing::FitResult::NoPoints;
+    }
+    void fitWithoutWidthKeepsWindow()
+    {
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(Drawing::FitResult, result);
+        Drawing d;
+        startUp(d);
+        d.FitWindow();
+        fill(d, rows);
+        d.BoardMode = false;
+        QCOMPARE(d.DrawCommand(), result);
+        QCOMPARE((QList<double>{d.view.Xmin, d.view.Xmax, d.view.Ymin, d.view.Ymax}),
+                 (QList<double>{-8, 8, -8, 8}));
+        QCOMPARE(d.view.Step, int16_t(22));
+        QCOMPARE(d.view.GridColumns, int16_t(16));
+        QCOMPARE(d.board().pixel(200, 100), Blue); // the board shows the old grid, not blank
+        QCOMPARE(d.countLabel(), Drawing::countText(rows.size()));
+    }
+
+    void fitMarksNewRowsModified()
+    {
+        Drawing d;
+        fill(d, ThreePoints);
+        d.FitWindow();
+        QVERIFY(d.Modified); // typed rows found by a fit
+        d.Modified = false;
+        d.FitWindow();
+        QVERIFY(!d.Modified);
+        d.Modified = false;
+        QCOMPARE(d.RedrawFitted(), Drawing::FitResult::Fitted);
+        QVERIFY(!d.Modified);
+    }
+
+    void zoom_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<bool>("in");
+        QTest::addColumn<int>("after");
+        QTest::newRow("in from start-up") << 22 << true << 44;
+        QTest::newRow("in keeps 0") << 0 << true << 0;
+        QTest::newRow("in stops before 16 bits") << 16384 << true << 16384;
+        QTest::newRow("out at 8") << 8 << false << 4;
+        QTest::newRow("out at 7 does nothing") << 7 << false << 7;
+        QTest::newRow("out cuts toward zero") << 45 << false << 22;
+    }
+    void zoom()
+    {
+        QFETCH(int, before);
+        QFETCH(bool, in);
+        QFETCH(int, after);
+        Drawing d;
+        startUp(d);
+        d.view.Step = int16_t(before);
+        if (in)
+            d.ZoomIn();
+        else
+            d.ZoomOut();
+        QCOMPARE(int(d.view.Step), after);
+    }
+
+    void zoomInStopsBeforePixelsOverflow()
+    {
+        Drawing d;
+        startUp(d);
+        fill(d, {{"1000", "1", "+"}});
+        d.FirstEmptyRow = 2;
+        int steps = 0;
+        while (d.ZoomIn())
+            ++steps;
+        // (1000 + 8) x 22 x 2^steps + 24 must still be a 16-bit value
+        QCOMPARE(steps, 0);
+        QCOMPARE(d.view.Step, int16_t(22));
+        d.table().setRow(1, "1", "1", "+");
+        while (d.ZoomIn())
+            ++steps;
+        // the base line 16 x 22 x 128 + 24 would not fit
+        QCOMPARE(int(d.view.Step), 22 * 64);
+        QCOMPARE(steps, 6);
+    }
+
+    void zoomInFillsBoard()
+    {
+        Drawing d;
+        startUp(d);
+        d.ZoomIn();
+        // after the clear the grid covers the whole board; labels from -8 on
+        QCOMPARE(d.board().pixel(24 + 8 * 44, 100), Blue);
+        QCOMPARE(d.board().pixel(24 + 44 * 8, 376), Blue);
+        QCOMPARE(d.board().pixel(384, 24 + 44 * 8), Blue);
+        QCOMPARE(d.board().pixel(24 + 7 * 44 + 22, 100), White);
+    }
+
+    void moveWindow_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<QPoint>("axisAt");
+        QTest::newRow("right") << 1 << 0 << QPoint(24 + 7 * 22, 100);
+        QTest::newRow("left") << -1 << 0 << QPoint(24 + 9 * 22, 100);
+        QTest::newRow("up") << 0 << 1 << QPoint(100, 24 + 9 * 22);
+        QTest::newRow("down") << 0 << -1 << QPoint(100, 24 + 7 * 22);
+    }
+    void moveWindow()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(QPoint, axisAt);
+        Drawing d;
+        startUp(d);
+        d.MoveWindow(dx, dy);
+        QCOMPARE(d.view.Xmin, -8.0 + dx);
+        QCOMPARE(d.view.Xmax, 8.0 + dx);
+        QCOMPARE(d.view.Ymin, -8.0 + dy);
+        QCOMPARE(d.view.Ymax, 8.0 + dy);
+        // no points: the grid is drawn again over the old one, the lines stay put
+        QCOMPARE(d.board().pixel(axisAt), Blue);
+        QCOMPARE(d.board().pixel(dx ? QPoint(200, 211) : QPoint(211, 200)), Gray);
+    }
+
+    void polylineAndSquare()
+    {
+        Drawing d;
+        startUp(d);
+        fill(d, ThreePoints);
+        d.BoardMode = false;
+        QCOMPARE(d.DrawCommand(), Drawing::FitResult::Fitted);
+        const QImage &b = d.board();
+        // (1, 1) -> (96, 240), (5, 1) -> (384, 240), (5, 4) -> (384, 24)
+        QCOMPARE(b.pixel(240, 240), Navy);
+        QCOMPARE(b.pixel(240, 241), Navy);
+        QCOMPARE(b.pixel(383, 130), Navy);
+        QCOMPARE(b.pixel(60, 240), Gray); // nothing leads to the "+" point
+        QCOMPARE(b.pixel(250, 244), White);
+
+        // a "." point, here the first one: a small square around it
+        Drawing dot;
+        startUp(dot);
+        fill(dot, {{"2", "2", "."}});
+        dot.FirstEmptyRow = 2;
+        dot.DrawPicture();
+        const QPoint at(24 + 10 * 22, 376 - 10 * 22); // (244, 156)
+        QCOMPARE(dot.board().pixel(at), White);
+        QCOMPARE(dot.board().pixel(at + QPoint(-3, 0)), Navy);
+        QCOMPARE(dot.board().pixel(at + QPoint(3, 0)), Navy);
+        QCOMPARE(dot.board().pixel(at + QPoint(0, -3)), Navy);
+        QCOMPARE(dot.board().pixel(at + QPoint(0, 3)), Navy);
+        QCOMPARE(dot.board().pixel(at + QPoint(6, 6)), White);
+    }
+
+    void firstLineStartsAtGridCorner()
+    {
+        Drawing d;
+        startUp(d);
+        fill(d, {{"0", "0", ""}});
+        d.FirstEmptyRow = 2;
+        d.DrawPicture();
+        // from (376, 376) to the origin (200, 200)
+        QCOMPARE(d.board().pixel(288, 288), Navy);
+    }
+
+    void highlightAndErase()
+    {
+        Drawing d;
+        startUp(d);
+        fill(d, ThreePoints);
+        d.BoardMode = false;
+        d.DrawCommand();
+        const QImage before = d.board().copy();
+
+        d.HighlightSegment(2); // (1, 1) -> (5, 1)
+        QVERIFY(d.HighlightShown);
+        QCOMPARE(d.board().pixel(240, 240), qRgb(255, 0, 128)); // red XOR navy
+        QCOMPARE(d.board().pixel(200, 200), before.pixel(200, 200));
+
+        d.HighlightSegment(3); // the previous one is removed first
+        QCOMPARE(d.board().pixel(240, 240), before.pixel(240, 240));
+        QVERIFY(d.board().pixel(383, 130) != before.pixel(383, 130));
+
+        d.HighlightSegment(1); // a "+" row: nothing leads to it
+        QVERIFY(!d.HighlightShown);
+        QCOMPARE(d.board(), before);
+    }
+
+    void highlightFromOrigin()
+    {
+        Drawing d;
+        startUp(d);
+        fill(d, {{"4", "0", ""}, {"4", "4", ""}});
+        d.BoardMode = false;
+        d.DrawCommand(); // window 0..4 x 0..4, step 88
+        const QImage before = d.board().copy();
+        d.HighlightSegment(1);
+        // from the origin (24, 376) to (4, 0) at (376, 376)
+        QVERIFY(d.board().pixel(200, 376) != before.pixel(200, 376));
+        d.HighlightSegment(1);
+        d.HighlightSegment(2);
+        d.HighlightSegment(2);
+        QVERIFY(d.HighlightShown);
+        d.DrawPicture();
+        QVERIFY(!d.HighlightShown);
+        QCOMPARE(d.board(), before);
+    }
+
+    void clearTableRestoresStartup()
+    {
+        Drawing d;
+        startUp(d);
+        const QImage startup = d.board().copy();
+        fill(d, ThreePoints);
+        d.BoardMode = false;
+        d.DrawCommand();
+        d.Modified = true;
+        d.BaseName = "house";
+        d.NextRow = 9;
+        d.ClearTable();
+        QCOMPARE(d.CountPoints(), 0);
+        QCOMPARE(d.table().cell(0, 0), QString("   X"));
+        QCOMPARE(d.board(), startup);
+        QCOMPARE(int(d.NextRow), 1);
+        QCOMPARE(int(d.FirstEmptyRow), 1);
+        QCOMPARE(d.countLabel(), QString("   0 строк"));
+        QCOMPARE(d.caption(), QString("Рисуем по координатам. Файл Безымянный"));
+        QVERIFY(d.Modified); // clearing leaves these alone
+        QCOMPARE(d.BaseName, QString("house"));
+    }
+};
+
+QTEST_MAIN(tst_Board)
+#include "tst_board.moc"

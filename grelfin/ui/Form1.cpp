@@ -1,0 +1,506 @@
+#include "Form1.h"
+#include "ui_Form1.h"
+
+#include "Form2.h"
+#include "glyphs.h"
+#include "keys.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPixmap>
+
+using grelfin::Drawing;
+using grelfin::KeyCommand;
+namespace Prompt = grelfin::Prompt;
+
+namespace {
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QFont pixelFont(const QString &family, int pixels, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::Form1>())
+{
+    ui->setupUi(this);
+    setupControls();
+    FormCreate();
+    m_helpWindow = new Form2(this);
+    m_helpWindow->hide();
+    qApp->installEventFilter(this);
+}
+
+Form1::~Form1()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Form1::setupControls()
+{
+    setFixedSize(559, 422);
+    setWindowTitle(QStringLiteral("Рисуем по координатам. "));
+    setFont(pixelFont(QStringLiteral("Arial"), 11));
+
+    // the point table
+    QTableView *grid = ui->StringGrid1;
+    grid->setModel(&m_drawing.table());
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setMinimumSectionSize(16);
+    grid->horizontalHeader()->setDefaultSectionSize(33);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setFixedHeight(16);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid->verticalHeader()->setMinimumSectionSize(16);
+    grid->verticalHeader()->setDefaultSectionSize(16);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->setShowGrid(true);
+    grid->setWordWrap(false);
+    grid->setTextElideMode(Qt::ElideNone);
+    grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    QPalette silver = grid->palette();
+    silver.setColor(QPalette::Base, QColor(192, 192, 192));
+    grid->setPalette(silver);
+    grid->setAccessibleName(QStringLiteral("Таблица точек"));
+    grid->setAccessibleDescription(
+        QStringLiteral("Столбцы X, Y и отметка начала новой линии; до 255 строк"));
+    connect(grid, &QTableView::clicked, this, &Form1::StringGrid1Click);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &Form1::StringGrid1Click);
+    // a typed change is a change of the picture, so closing asks to save it
+    connect(&m_drawing.table(), &grelfin::PointTable::cellEdited, this,
+            [this] { m_drawing.Modified = true; });
+
+    // the board
+    ui->Image1->setFixedSize(Drawing::BoardWidth, Drawing::BoardHeight);
+    ui->Image1->setImage(&m_drawing.board());
+    connect(&m_drawing, &Drawing::boardChanged, ui->Image1, qOverload<>(&QWidget::update));
+    connect(ui->Image1, &BoardView::mouseDown, this,
+            [this](QPoint at) { Image1MouseDown(at.x(), at.y()); });
+    connect(ui->Image1, &BoardView::mouseMove, this,
+            [this](QPoint at) { Image1MouseMove(at.x(), at.y()); });
+    connect(ui->Image1, &BoardView::mouseUp, this,
+            [this](QPoint at) { Image1MouseUp(at.x(), at.y()); });
+
+    connect(&m_drawing, &Drawing::countLabelChanged, ui->Label1, &QLabel::setText);
+    connect(&m_drawing, &Drawing::captionChanged, this, &QWidget::setWindowTitle);
+
+    // the mode picture
+    ui->Image2->setIconSize(QSize(25, 25));
+    ui->Image2->setAutoRaise(true);
+    ui->Image2->setAccessibleName(QStringLiteral("Таблица / доска"));
+    connect(ui->Image2, &QToolButton::clicked, this, &Form1::Image2Click);
+
+    // picture buttons
+    const struct
+    {
+        QToolButton *button;
+        QIcon icon;
+        void (Form1::*handler)();
+    } pictures[] = {
+        {ui->SpeedButton11, glyphs::arrow(Qt::RightArrow), &Form1::SpeedButton11Click},
+        {ui->SpeedButton12, glyphs::arrow(Qt::LeftArrow), &Form1::SpeedButton12Click},
+        {ui->SpeedButton9, glyphs::arrow(Qt::UpArrow), &Form1::SpeedButton9Click},
+        {ui->SpeedButton10, glyphs::arrow(Qt::DownArrow), &Form1::SpeedButton10Click},
+        {ui->SpeedButton6, glyphs::triangle(true), &Form1::SpeedButton6Click},
+        {ui->SpeedButton7, glyphs::triangle(false), &Form1::SpeedButton7Click},
+    };
+    for (const auto &picture : pictures) {
+        picture.button->setIcon(picture.icon);
+        picture.button->setIconSize(picture.icon.availableSizes().value(0, QSize(19, 19)));
+        picture.button->setAccessibleName(picture.button->toolTip());
+        connect(picture.button, &QToolButton::clicked, this, [this, handler = picture.handler] {
+            commitTyping();
+            (this->*handler)();
+        });
+    }
+
+    // captioned buttons
+    const QColor maroon(128, 0, 0), navy(0, 0, 128), blue(0, 0, 255);
+    const struct
+    {
+        QToolButton *button;
+        QColor colour;
+        QString family;
+        void (Form1::*handler)();
+    } captions[] = {
+        {ui->SpeedButton1, maroon, QStringLiteral("Sans Serif"), &Form1::SpeedButton1Click},
+        {ui->SpeedButton3, maroon, QStringLiteral("Sans Serif"), &Form1::SpeedButton3Click},
+        {ui->SpeedButton4, navy, QStringLiteral("Sans Serif"), &Form1::SpeedButton4Click},
+        {ui->SpeedButton2, navy, QStringLiteral("Arial"), &Form1::SpeedButton2Click},
+        {ui->SpeedButton5, blue, QStringLiteral("Sans Serif"), &Form1::SpeedButton5Click},
+    };
+    for (const auto &caption : captions) {
+        caption.button->setFont(pixelFont(caption.family, 11));
+        setTextColour(caption.button, caption.colour);
+        caption.button->setAccessibleName(caption.button->text());
+        caption.button->setAccessibleDescription(caption.button->toolTip());
+        connect(caption.button, &QToolButton::clicked, this, [this, handler = caption.handler] {
+            commitTyping();
+            (this->*handler)();
+        });
+    }
+    ui->SpeedButton13->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
+    setTextColour(ui->SpeedButton13, maroon);
+    ui->SpeedButton13->setAccessibleName(QStringLiteral("Помощь"));
+    connect(ui->SpeedButton13, &QToolButton::clicked, this, [this] {
+        commitTyping();
+        SpeedButton13Click();
+    });
+
+    ui->Label1->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    setTextColour(ui->Label1, QColor(128, 0, 128));
+    // the label grows to its text inside the bevel, as an auto-sized label does
+    ui->Label1->resize(62, 15);
+    ui->Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui->Label1->setAccessibleDescription(QStringLiteral("в таблице"));
+}
+
+void Form1::FormCreate()
+{
+    // the table's titles are fixed in its header
+    m_drawing.ClearBoard();
+    m_drawing.startupView();
+    m_drawing.DrawGrid();
+    m_drawing.StartFolder = QDir::currentPath();
+    m_drawing.CaptionPrefix = windowTitle();
+    m_drawing.setCaption(windowTitle());
+    m_drawing.BoardMode = true;
+
+    QStringList problems;
+    const QString pic = m_drawing.readPicFile();
+    if (!pic.isEmpty())
+        problems << pic;
+    if (!showModePicture(true)) {
+        m_reportedPictures << modePictureName(true);
+        problems << missingPictureText(modePictureName(true));
+    }
+
+    m_drawing.NextRow = 1;
+    m_drawing.FirstEmptyRow = 1;
+    m_drawing.refreshLabel();
+    m_drawing.Modified = false;
+    if (!problems.isEmpty())
+        Prompt::error(this, problems.join(QLatin1Char('\n')));
+}
+
+QString Form1::modePictureName(bool boardMode)
+{
+    return boardMode ? QStringLiteral("tr35.bmp") : QStringLiteral("tr11.bmp");
+}
+
+QString Form1::missingPictureText(const QString &name)
+{
+    return QStringLiteral("Не удалось открыть файл \"%1\" с картинкой режима.").arg(name);
+}
+
+bool Form1::showModePicture(bool boardMode)
+{
+    const QPixmap picture(QDir(m_drawing.StartFolder).filePath(modePictureName(boardMode)));
+    ui->Image2->setAccessibleName(boardMode ? QStringLiteral("Режим: доска")
+                                            : QStringLiteral("Режим: таблица"));
+    if (picture.isNull()) {
+        ui->Image2->setIcon(QIcon());
+        ui->Image2->setText(boardMode ? QStringLiteral("Д") : QStringLiteral("Т"));
+        return false;
+    }
+    ui->Image2->setText(QString());
+    ui->Image2->setIcon(QIcon(picture));
+    return true;
+}
+
+// --- commands --------------------------------------------------------------
+
+void Form1::SpeedButton1Click()
+{
+    SaveQuestion();
+    LoadTable();
+}
+
+void Form1::SpeedButton2Click()
+{
+    SaveQuestion();
+    ClearTable();
+}
+
+void Form1::SpeedButton3Click()
+{
+    SaveTable();
+}
+
+void Form1::SpeedButton4Click()
+{
+    reportFitFailure(m_drawing.DrawCommand());
+}
+
+void Form1::SpeedButton5Click()
+{
+    PrintPicture();
+}
+
+void Form1::SpeedButton6Click()
+{
+    m_drawing.ZoomIn();
+}
+
+void Form1::SpeedButton7Click()
+{
+    m_drawing.ZoomOut();
+}
+
+void Form1::SpeedButton9Click()
+{
+    m_drawing.MoveWindow(0, +1);
+}
+
+void Form1::SpeedButton10Click()
+{
+    m_drawing.MoveWindow(0, -1);
+}
+
+void Form1::SpeedButton11Click()
+{
+    m_drawing.MoveWindow(+1, 0);
+}
+
+void Form1::SpeedButton12Click()
+{
+    m_drawing.MoveWindow(-1, 0);
+}
+
+void Form1::SpeedButton13Click()
+{
+    ShowHelp();
+}
+
+void Form1::PrintPicture() {}
+
+void Form1::ShowHelp() {}
+
+void Form1::HideHelp()
+{
+    if (m_helpWindow)
+        m_helpWindow->hide();
+}
+
+void Form1::Image2Click()
+{
+    m_drawing.BoardMode = !m_drawing.BoardMode;
+    if (m_drawing.BoardMode)
+        m_drawing.NextRow = static_cast<uint8_t>(m_drawing.FirstEmptyRow);
+    setModePicture(m_drawing.BoardMode);
+    ui->Image2->setToolTip(m_drawing.BoardMode ? QStringLiteral("Переключение на таблицу")
+                                               : QStringLiteral("Переключение на доску"));
+}
+
+void Form1::StringGrid1Click()
+{
+    if (m_drawing.BoardMode || ui->Image2->icon().isNull())
+        setModePicture(false);
+    m_drawing.BoardMode = false;
+    const QModelIndex current = ui->StringGrid1->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row() + 1;
+    if (row > m_drawing.FirstEmptyRow - 1)
+        return;
+    m_drawing.HighlightSegment(row);
+}
+
+void Form1::setModePicture(bool boardMode)
+{
+    if (showModePicture(boardMode))
+        return;
+    // a missing picture is told once; the mode changes all the same
+    const QString name = modePictureName(boardMode);
+    if (m_reportedPictures.contains(name))
+        return;
+    m_reportedPictures << name;
+    Prompt::error(this, missingPictureText(name));
+}
+
+void Form1::reportFitFailure(Drawing::FitResult fit)
+{
+    if (fit == Drawing::FitResult::ZeroSize)
+        Prompt::error(this, Drawing::zeroSizeMessage());
+}
+
+// --- the table and its files -----------------------------------------------
+
+void Form1::SaveQuestion()
+{
+    if (!m_drawing.saveQuestionDue())
+        return;
+    if (Prompt::confirm(this, saveQuestionText()))
+        SaveTable();
+}
+
+void Form1::SaveTable()
+{
+    if (m_drawing.countForSave() == 0)
+        return;
+    const QString folder = m_drawing.pictFolder();
+    const QString path = Prompt::saveFile(
+        this, saveTitle(), QFileInfo(folder).isDir() ? folder : m_drawing.StartFolder,
+        tableFilter(), m_drawing.BaseName + QStringLiteral(".kpt"));
+    if (path.isEmpty())
+        return;
+    const QString failure = m_drawing.saveTo(path);
+    if (!failure.isEmpty())
+        Prompt::error(this, failure);
+}
+
+void Form1::LoadTable()
+{
+    m_drawing.ClearBoard();
+    const QString folder = m_drawing.pictFolder();
+    const QString path = Prompt::openFile(
+        this, openTitle(), QFileInfo(folder).isDir() ? folder : m_drawing.StartFolder,
+        tableFilter(), m_drawing.BaseName + QStringLiteral(".kpt"));
+    if (path.isEmpty())
+        return;
+    const QString note = m_drawing.loadFrom(path);
+    if (!note.isEmpty())
+        Prompt::error(this, note);
+}
+
+void Form1::ClearTable()
+{
+    m_drawing.ClearTable();
+}
+
+// --- board mouse -------------------------------------------------------------
+
+void Form1::Image1MouseDown(int X, int Y)
+{
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+}
+
+void Form1::Image1MouseMove(int X, int Y)
+{
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+}
+
+void Form1::Image1MouseUp(int X, int Y)
+{
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+}
+
+// --- keys and closing ----------------------------------------------------------
+
+void Form1::commitTyping()
+{
+    QTableView *grid = ui->StringGrid1;
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid())
+        return;
+    QWidget *editor = grid->indexWidget(current);
+    if (!editor)
+        return;
+    if (QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current))
+        Q_EMIT delegate->commitData(editor);
+}
+
+bool Form1::FormKeyDown(int key)
+{
+    const KeyCommand command = grelfin::keyCommand(key);
+    if (command != KeyCommand::None && command != KeyCommand::HideHelp)
+        commitTyping();
+    switch (command) {
+    case KeyCommand::None:
+        return false;
+    case KeyCommand::HideHelp:
+        HideHelp();
+        break;
+    case KeyCommand::Help:
+        SpeedButton13Click();
+        break;
+    case KeyCommand::Save:
+        SaveTable();
+        break;
+    case KeyCommand::Load:
+        LoadTable();
+        break;
+    case KeyCommand::Draw:
+        SpeedButton4Click();
+        break;
+    case KeyCommand::ZoomIn:
+        m_drawing.ZoomIn();
+        break;
+    case KeyCommand::ZoomOut:
+        m_drawing.ZoomOut();
+        break;
+    case KeyCommand::Clear:
+        ClearTable();
+        break;
+    case KeyCommand::Print:
+        SpeedButton5Click();
+        break;
+    }
+    return true;
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        m_lastKey = nullptr;
+        m_lastKeyTarget = nullptr;
+    } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        QWidget *widget = static_cast<QWidget *>(watched);
+        if (widget->window() == this && isEnabled()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            // the same event passed on from a child to its parent: seen already
+            const bool passedOn = key == m_lastKey && m_lastKeyTarget &&
+                                  m_lastKeyTarget != watched &&
+                                  widget->isAncestorOf(static_cast<QWidget *>(m_lastKeyTarget));
+            if (!passedOn) {
+                m_lastKey = key;
+                m_lastKeyTarget = watched;
+                FormKeyDown(key->key());
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::FormClose()
+{
+    SaveQuestion();
+    const QString failure = m_drawing.writePicFile();
+    if (!failure.isEmpty())
+        Prompt::error(this, failure);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    if (m_helpWindow)
+        m_helpWindow->close();
+    event->accept();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "drawing.h"
+
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
+class Form2;
+class QKeyEvent;
+
+// The main window: the point table, the board, the mode picture and the
+// command buttons. Every command is a handler named after its control; the
+// state they share lives in drawing() (see drawing.h).
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(QWidget *parent = nullptr);
+    ~Form1() override;
+
+    grelfin::Drawing &drawing() { return m_drawing; }
+    Form2 *helpWindow() const { return m_helpWindow; }
+
+    // --- command handlers ---
+    void SpeedButton1Click();  // "Загрузить": save question, then load
+    void SpeedButton2Click();  // "Очистить": save question, then clear
+    void SpeedButton3Click();  // "Сохранить"
+    void SpeedButton4Click();  // "Нарисовать"
+    void SpeedButton5Click();  // "Печатать"
+    void SpeedButton6Click();  // grid larger
+    void SpeedButton7Click();  // grid smaller
+    void SpeedButton9Click();  // window up
+    void SpeedButton10Click(); // window down
+    void SpeedButton11Click(); // window right
+    void SpeedButton12Click(); // window left
+    void SpeedButton13Click(); // "?"
+    void Image2Click();        // table / board mode switch
+    void StringGrid1Click();   // a table cell was chosen
+
+    // The key preview; returns true when the key has a command. The key still
+    // goes on to the focused control.
+    bool FormKeyDown(int key);
+
+    // --- table operations with their dialogs ---
+    void SaveQuestion(); // asks to save unsaved points; OK saves
+    void SaveTable();
+    void LoadTable();
+    void ClearTable();
+
+    // --- board mouse, in board pixels ---
+    void Image1MouseDown(int X, int Y);
+    void Image1MouseMove(int X, int Y);
+    void Image1MouseUp(int X, int Y);
+
+    // Dialog texts.
+    static QString saveTitle() { return QStringLiteral("Сохранение таблицы"); }
+    static QString openTitle() { return QStringLiteral("Загрузка таблиц"); }
+    static QString tableFilter() { return QStringLiteral("*.kpt (*.kpt)"); }
+    static QString saveQuestionText() { return QStringLiteral("Есть рисунок. Сохранить его?"); }
+
+protected:
+    // Prints grid, picture and coordinate list (the print command, F11).
+    virtual void PrintPicture();
+    // Opens the help window (the "?" button, F1).
+    virtual void ShowHelp();
+    // Hides the help window (Esc).
+    void HideHelp();
+    // Closing: the save question, then "pic" is rewritten. It cannot be cancelled.
+    void FormClose();
+
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void setupControls();
+    // Loads "tr35.bmp" (board mode) or "tr11.bmp" into Image2; false when missing.
+    bool showModePicture(bool boardMode);
+    // The same, telling a missing picture once per run.
+    void setModePicture(bool boardMode);
+    static QString modePictureName(bool boardMode);
+    static QString missingPictureText(const QString &name);
+    void reportFitFailure(grelfin::Drawing::FitResult fit);
+    // A cell being typed in counts before a command runs, as if already entered.
+    void commitTyping();
+
+    std::unique_ptr<Ui::Form1> ui;
+    grelfin::Drawing m_drawing;
+    Form2 *m_helpWindow = nullptr;
+
+    // mouse strokes on the board
+    bool Dragging = false;
+    QPoint Anchor;
+    QPoint RubberEnd;
+
+    // the key event last seen by the preview and where it was first delivered,
+    // so a key passed on to parent widgets is handled once
+    const QKeyEvent *m_lastKey = nullptr;
+    QObject *m_lastKeyTarget = nullptr;
+    QStringList m_reportedPictures;
+};

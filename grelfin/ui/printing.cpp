@@ -1,0 +1,155 @@
+#include "printing.h"
+
+#include "drawing.h"
+#include "printlayout.h"
+#include "prompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+
+namespace grelfin::printing {
+
+namespace {
+
+class SystemPrinter : public Printer
+{
+public:
+    bool installed() const override { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+    QString printPage(const QString &documentName, const PagePainter &paint) override
+    {
+        QPrinter device(QPrinter::HighResolution);
+        const QPrinterInfo chosen = QPrinterInfo::defaultPrinter();
+        if (!chosen.isNull())
+            device.setPrinterName(chosen.printerName());
+        // dot counts are meant for 300 dots per inch
+        device.setResolution(printlayout::Dpi);
+        device.setDocName(documentName);
+        QPainter painter;
+        if (!painter.begin(&device))
+            return QStringLiteral("Не удалось начать печать на принтере \"%1\".")
+                .arg(device.printerName());
+        paint(painter);
+        if (!painter.end() || device.printerState() == QPrinter::Error)
+            return QStringLiteral("Принтер \"%1\" сообщил об ошибке, рисунок не напечатан.")
+                .arg(device.printerName());
+        return QString();
+    }
+};
+
+Printer *&current()
+{
+    static Printer *printer = nullptr;
+    return printer;
+}
+
+QString pdfFolder(const Drawing &drawing)
+{
+    const QString pict = drawing.pictFolder();
+    return QFileInfo(pict).isDir() ? pict : drawing.StartFolder;
+}
+
+} // namespace
+
+void setPrinter(Printer *printer)
+{
+    current() = printer;
+}
+
+Printer &printer()
+{
+    static SystemPrinter system;
+    return current() ? *current() : system;
+}
+
+QString noPrinterQuestion()
+{
+    return QStringLiteral("Принтер не установлен, напечатать рисунок нельзя.\n"
+                          "Сохранить страницу в файл PDF? Его можно напечатать позже "
+                          "или на другом компьютере.");
+}
+
+QString flatWindowMessage()
+{
+    return QStringLiteral("Печатать нечего: у окна рисунка нет ширины или высоты.");
+}
+
+QString savePdf(const QString &path, const PagePainter &paint)
+{
+    QSaveFile file(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("Папки \"%1\" нет, файл \"%2\" не сохранён.")
+            .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Не удалось создать файл \"%1\": %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(printlayout::Dpi);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        writer.setTitle(QFileInfo(path).completeBaseName());
+        writer.setCreator(QStringLiteral("Рисуем по координатам"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            return QStringLiteral("Не удалось записать файл \"%1\".")
+                .arg(QDir::toNativeSeparators(path));
+        }
+        paint(painter);
+        painter.end();
+    }
+    if (!file.commit())
+        return QStringLiteral("Не удалось записать файл \"%1\": %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString());
+    return QString();
+}
+
+void PrintPicture(QWidget *parent, Drawing &drawing)
+{
+    // the page shows the window fitted to the points, as the board does now
+    if (drawing.RedrawFitted() == Drawing::FitResult::ZeroSize) {
+        Prompt::error(parent, Drawing::zeroSizeMessage());
+        return;
+    }
+    const std::optional<View> page = printlayout::pageView(drawing.view);
+    if (!page) {
+        Prompt::info(parent, flatWindowMessage());
+        return;
+    }
+    const int n = std::max(drawing.FirstEmptyRow - 1, 0);
+    const PointTable &table = drawing.table();
+    const PagePainter paint = [&](QPainter &painter) {
+        printlayout::drawPage(painter, *page, table, n);
+    };
+    const QString title = drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+
+    Printer &device = printer();
+    if (device.installed()) {
+        const QString failure = device.printPage(title, paint);
+        if (!failure.isEmpty())
+            Prompt::error(parent, failure);
+        return;
+    }
+
+    if (!Prompt::confirm(parent, noPrinterQuestion()))
+        return;
+    QString path = Prompt::saveFile(parent, QStringLiteral("Сохранение страницы в PDF"),
+                                    pdfFolder(drawing), QStringLiteral("PDF (*.pdf)"),
+                                    title + QStringLiteral(".pdf"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    const QString failure = savePdf(path, paint);
+    if (!failure.isEmpty())
+        Prompt::error(parent, failure);
+}
+
+} // namespace grelfin::printing

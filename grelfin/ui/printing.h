@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+namespace grelfin {
+
+class Drawing;
+
+// Printing at 300 dots per inch on the system's default printer, without a
+// print dialog. Without a printer the page can be saved as a PDF file.
+namespace printing {
+
+using PagePainter = std::function<void(QPainter &)>;
+
+// The seam to the printer: the real one drives QPrinter; tests put in one
+// that paints into an image.
+class Printer
+{
+public:
+    virtual ~Printer() = default;
+    // A printer is installed.
+    virtual bool installed() const = 0;
+    // One page painted in dots at 300 dots per inch from the printable area's
+    // corner; "" on success, else a Russian message.
+    virtual QString printPage(const QString &documentName, const PagePainter &paint) = 0;
+};
+
+// The printer PrintPicture uses; nullptr gives back the system's printer.
+void setPrinter(Printer *printer);
+Printer &printer();
+
+// Writes one A4 page at 300 dots per inch as a PDF file, whole or not at all.
+// "" on success, else a Russian message.
+QString savePdf(const QString &path, const PagePainter &paint);
+
+// The print command: fit and redraw the board, then print grid, picture and
+// coordinate list; every failure is told through the message seam.
+void PrintPicture(QWidget *parent, Drawing &drawing);
+
+// Texts of the messages.
+QString noPrinterQuestion();
+QString flatWindowMessage();
+
+} // namespace printing
+} // namespace grelfin

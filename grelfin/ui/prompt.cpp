@@ -1,0 +1,145 @@
+#include "prompt.h"
+
+#include "appinfo.h"
+
+#include <QFileDialog>
+#include <QQueue>
+
+namespace grelfin::Prompt {
+
+namespace {
+struct State
+{
+    bool testMode = false;
+    QQueue<QMessageBox::StandardButton> answers;
+    QQueue<QString> fileNames;
+    QList<Shown> shown;
+    QList<FileDialogCall> dialogs;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QMessageBox::Icon boxIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
+                                    QMessageBox::StandardButton testDefault, Icon icon)
+{
+    State &s = state();
+    if (s.testMode) {
+        s.shown.append({caption, text, icon});
+        return s.answers.isEmpty() ? testDefault : s.answers.dequeue();
+    }
+    QMessageBox box(boxIcon(icon), caption, text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString fileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
+                   const QString &filter, const QString &initialName)
+{
+    State &s = state();
+    if (s.testMode) {
+        s.dialogs.append({save, caption, folder, filter, initialName});
+        return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
+    }
+    const QString start = initialName.isEmpty() ? folder : folder + u'/' + initialName;
+    if (save)
+        return QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+}
+} // namespace
+
+void message(QWidget *parent, const QString &caption, const QString &text, Icon icon)
+{
+    showBox(parent, caption, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, icon);
+}
+
+void error(QWidget *parent, const QString &text)
+{
+    message(parent, applicationTitle(), text, Icon::Critical);
+}
+
+void info(QWidget *parent, const QString &text)
+{
+    message(parent, applicationTitle(), text, Icon::Information);
+}
+
+bool confirm(QWidget *parent, const QString &text)
+{
+    return showBox(parent, QStringLiteral("Подтверждение"), text,
+                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel,
+                   Icon::Question) == QMessageBox::Ok;
+}
+
+QString openFile(QWidget *parent, const QString &caption, const QString &folder,
+                 const QString &filter, const QString &initialName)
+{
+    return fileDialog(false, parent, caption, folder, filter, initialName);
+}
+
+QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
+                 const QString &filter, const QString &initialName)
+{
+    return fileDialog(true, parent, caption, folder, filter, initialName);
+}
+
+void setTestMode(bool on)
+{
+    state().testMode = on;
+}
+
+bool testMode()
+{
+    return state().testMode;
+}
+
+void setNextAnswer(QMessageBox::StandardButton answer)
+{
+    state().answers.enqueue(answer);
+}
+
+void setNextFileName(const QString &path)
+{
+    state().fileNames.enqueue(path);
+}
+
+QList<Shown> shown()
+{
+    return state().shown;
+}
+
+QList<FileDialogCall> fileDialogs()
+{
+    return state().dialogs;
+}
+
+void clearRecord()
+{
+    State &s = state();
+    s.answers.clear();
+    s.fileNames.clear();
+    s.shown.clear();
+    s.dialogs.clear();
+}
+
+} // namespace grelfin::Prompt

@@ -1,0 +1,91 @@
+#include "frmAddNew.h"
+
+#include "frmAuthoring.h"
+#include "frmVelmora.h"
+#include "prompt.h"
+#include "ui_frmAddNew.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+frmAddNew::frmAddNew(tess::Wizard &wizard, const QString &path, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmAddNew>()),
+      m_digits(new authoringui::DigitFilter(this)), m_wizard(wizard), m_path(path)
+{
+    ui->setupUi(this);
+    authoringui::FixDialog(this);
+    authoringui::SetupBanner(ui->banner);
+    authoringui::FillSubjects(ui->cbTema);
+    ui->txtKolvo->installEventFilter(m_digits);
+    ui->lblTitle->setBuddy(ui->txtTitle);
+    ui->lblTema->setBuddy(ui->cbTema);
+    ui->lblKolvo->setBuddy(ui->txtKolvo);
+    ui->lblAuthor->setBuddy(ui->txtAuthor);
+    ui->txtTitle->setAccessibleName(testentry::kFieldTitle);
+    ui->cbTema->setAccessibleName(testentry::kFieldTopic);
+    ui->txtKolvo->setAccessibleName(QStringLiteral("Количество вопросов"));
+    ui->txtAuthor->setAccessibleName(testentry::kFieldAuthor);
+    connect(ui->cmdNext, &QPushButton::clicked, this, &frmAddNew::cmdNext_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmAddNew::~frmAddNew() = default;
+
+testentry::Header frmAddNew::header() const
+{
+    return {ui->txtTitle->text(), ui->cbTema->currentText(), ui->txtKolvo->text(),
+            ui->txtAuthor->text()};
+}
+
+void frmAddNew::showEvent(QShowEvent *event)
+{
+    authoringui::CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+void frmAddNew::cmdNext_Click()
+{
+    const testentry::Header h = header();
+    const QString message = testentry::CheckHeader(h);
+    if (!message.isEmpty()) {
+        Prompt::info(this, message);
+        return;
+    }
+    m_wizard.Begin(m_path, h);
+    accept();
+}
+
+namespace tess {
+
+void NewTestCommand(QWidget *parent, QString &a, QString &b)
+{
+    const QString chosen = Prompt::saveFile(parent, QStringLiteral("Сохранить как"),
+                                            QCoreApplication::applicationDirPath(),
+                                            QStringLiteral("Новый тест (*.vlm)"));
+    a = QFileInfo(chosen).fileName();
+    b = NewTestPath(chosen);
+    if (a.isEmpty()) {
+        return;
+    }
+    RunWizard(parent, b);
+}
+
+bool RunWizard(QWidget *parent, QString &path)
+{
+    Wizard wizard;
+    {
+        frmAddNew first(wizard, path, parent);
+        if (first.exec() != QDialog::Accepted) {
+            return false;
+        }
+    }
+    frmVelmora second(wizard, parent);
+    const bool written = second.exec() == QDialog::Accepted;
+    path = wizard.path();
+    if (written) {
+        Prompt::info(parent, QStringLiteral("Файл теста создан"));
+    }
+    return written;
+}
+
+} // namespace tess

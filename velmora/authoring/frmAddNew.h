@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tess.h"
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class frmAddNew;
+}
+namespace authoringui {
+class DigitFilter;
+}
+
+// First window of the new-test wizard: title, topic, number of questions and
+// author. Confirming takes them into the wizard's working state and closes.
+class frmAddNew : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmAddNew(tess::Wizard &wizard, const QString &path, QWidget *parent = nullptr);
+    ~frmAddNew() override;
+
+    testentry::Header header() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cmdNext_Click();
+
+    std::unique_ptr<Ui::frmAddNew> ui;
+    authoringui::DigitFilter *m_digits;
+    tess::Wizard &m_wizard;
+    QString m_path;
+};
+
+namespace tess {
+
+// The main window's new-test command. a and b are the main window's fields:
+// a gets the file name chosen in the save dialog (empty when cancelled), b the
+// full path of the new test, the chosen name followed by ".vlm".
+void NewTestCommand(QWidget *parent, QString &a, QString &b);
+
+// The wizard for the new test at path: frmAddNew, then frmVelmora. If the
+// teacher saves the test elsewhere after a failed write, path is updated.
+// True when the test file was written.
+bool RunWizard(QWidget *parent, QString &path);
+
+} // namespace tess

@@ -1,0 +1,97 @@
+#include "frmAddRed.h"
+
+#include "clsINI.h"
+#include "frmAuthoring.h"
+#include "frmRedact.h"
+#include "prompt.h"
+#include "ui_frmAddRed.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+frmAddRed::frmAddRed(redact::Editor &editor, const QString &path, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmAddRed>()),
+      m_digits(new authoringui::DigitFilter(this)), m_editor(editor), m_path(path)
+{
+    ui->setupUi(this);
+    authoringui::FixDialog(this);
+    authoringui::SetupBanner(ui->banner);
+    authoringui::FillSubjects(ui->cbTema);
+    ui->txtKolvo->installEventFilter(m_digits);
+    ui->lblTitle->setBuddy(ui->txtTitle);
+    ui->lblTema->setBuddy(ui->cbTema);
+    ui->lblKolvo->setBuddy(ui->txtKolvo);
+    ui->lblAuthor->setBuddy(ui->txtAuthor);
+    ui->txtTitle->setAccessibleName(testentry::kFieldTitle);
+    ui->cbTema->setAccessibleName(testentry::kFieldTopic);
+    ui->txtKolvo->setAccessibleName(QStringLiteral("Количество вопросов"));
+    ui->txtAuthor->setAccessibleName(testentry::kFieldAuthor);
+    connect(ui->cmdNext, &QPushButton::clicked, this, &frmAddRed::cmdNext_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmAddRed::~frmAddRed() = default;
+
+void frmAddRed::setHeader(const testentry::Header &header)
+{
+    ui->txtTitle->setText(header.title);
+    ui->cbTema->setEditText(header.topic);
+    ui->txtKolvo->setText(header.countText);
+    ui->txtAuthor->setText(header.author);
+}
+
+testentry::Header frmAddRed::header() const
+{
+    return {ui->txtTitle->text(), ui->cbTema->currentText(), ui->txtKolvo->text(),
+            ui->txtAuthor->text()};
+}
+
+void frmAddRed::showEvent(QShowEvent *event)
+{
+    authoringui::CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+void frmAddRed::cmdNext_Click()
+{
+    const testentry::Header h = header();
+    const QString message = testentry::CheckHeader(h);
+    if (!message.isEmpty()) {
+        Prompt::info(this, message);
+        return;
+    }
+    m_editor.Begin(m_path, h);
+    accept();
+}
+
+namespace redact {
+
+void EditTestCommand(QWidget *parent, QString &a2, QString &b2, clsINI &rdtest)
+{
+    b2 = Prompt::openFile(parent, QStringLiteral("Открыть"), QCoreApplication::applicationDirPath(),
+                          QStringLiteral("Файл теста (*.vlm)"));
+    a2 = QFileInfo(b2).fileName();
+    if (a2.isEmpty()) {
+        return;
+    }
+    rdtest.setFileName(b2);
+    RunEditor(parent, b2, ReadHeader(rdtest));
+}
+
+bool RunEditor(QWidget *parent, QString &path, const testentry::Header &stored)
+{
+    Editor editor;
+    {
+        frmAddRed header(editor, path, parent);
+        header.setHeader(stored);
+        if (header.exec() != QDialog::Accepted) {
+            return false;
+        }
+    }
+    frmRedact questions(editor, parent);
+    const bool written = questions.exec() == QDialog::Accepted;
+    path = editor.path();
+    return written;
+}
+
+} // namespace redact

@@ -1,0 +1,184 @@
+#include "frmAuthoring.h"
+
+#include "prompt.h"
+#include "testentry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
+
+static void initAuthoringResources()
+{
+    Q_INIT_RESOURCE(authoring);
+}
+
+namespace authoringui {
+
+bool DigitFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (!text.isEmpty()) {
+            const char16_t c = text.at(0).unicode();
+            const bool control = c < 0x20 || c == 0x7f;
+            const bool digit = c >= u'0' && c <= u'9';
+            const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+            if (!control && !digit && !shortcut) {
+                Prompt::beep();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SetupBanner(QLabel *banner)
+{
+    initAuthoringResources();
+    banner->setPixmap(QPixmap(QStringLiteral(":/authoring/banner.png")));
+    banner->setAccessibleName(QStringLiteral("Velmora"));
+    banner->setAccessibleDescription(QStringLiteral("Заставка программы"));
+}
+
+void FillSubjects(QComboBox *cbTema)
+{
+    QStringList subjects = testentry::Subjects();
+    std::sort(subjects.begin(), subjects.end(),
+              [](const QString &x, const QString &y) { return x.localeAwareCompare(y) < 0; });
+    cbTema->clear();
+    cbTema->addItems(subjects);
+    cbTema->setInsertPolicy(QComboBox::NoInsert);
+    cbTema->setCurrentIndex(-1);
+    cbTema->setEditText(QString());
+}
+
+void FixDialog(QDialog *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setFixedSize(dialog->size());
+}
+
+void CentreOnScreen(QWidget *window)
+{
+    if (const QScreen *screen = window->screen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
+                  const QString &filter, QString *chosen)
+{
+    QString text =
+        QStringLiteral("Не удалось записать файл теста «%1».").arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty()) {
+        text += QStringLiteral("\nПричина: %1").arg(reason);
+    }
+    text += QStringLiteral("\n\nВведённые данные не потеряны. Сохранить тест в другой файл?\n"
+                           "(«Нет» — остаться в окне и попробовать ещё раз.)");
+    const auto answer =
+        Prompt::ask(parent, QStringLiteral("Информация"), text, QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Yes, Prompt::Icon::Information);
+    if (answer != QMessageBox::Yes) {
+        return false;
+    }
+    const QString name = Prompt::saveFile(parent, QStringLiteral("Сохранить как"),
+                                          QFileInfo(path).absolutePath(), filter);
+    if (name.isEmpty()) {
+        return false;
+    }
+    *chosen = name;
+    return true;
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    release();
+}
+
+void WaitCursor::release()
+{
+    if (m_on) {
+        m_on = false;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QuestionBoxes::Name()
+{
+    txtVopros->setAccessibleName(QStringLiteral("Вопрос"));
+    for (int i = 0; i < 4; ++i) {
+        o[size_t(i)]->setObjectName(QStringLiteral("o(%1)").arg(i));
+        q[size_t(i)]->setObjectName(QStringLiteral("q(%1)").arg(i));
+        o[size_t(i)]->setAccessibleName(QStringLiteral("Правильный ответ: вариант %1").arg(i + 1));
+        q[size_t(i)]->setAccessibleName(testentry::variantField(i + 1));
+    }
+}
+
+void QuestionBoxes::SetNumber(int32_t n)
+{
+    m->setText(QStringLiteral("Введите вопрос №%1:").arg(n));
+}
+
+testfile::Question QuestionBoxes::Read() const
+{
+    testfile::Question question;
+    question.text = txtVopros->toPlainText();
+    for (size_t i = 0; i < 4; ++i) {
+        question.variants[i] = q[i]->text();
+    }
+    question.correct = Selected() + 1;
+    return question;
+}
+
+void QuestionBoxes::ClearTexts()
+{
+    txtVopros->clear();
+    for (QLineEdit *box : q) {
+        box->clear();
+    }
+}
+
+void QuestionBoxes::Fill(const QString &text, const std::array<QString, 4> &variants)
+{
+    txtVopros->setPlainText(text);
+    for (size_t i = 0; i < 4; ++i) {
+        q[i]->setText(variants[i]);
+    }
+}
+
+int QuestionBoxes::Selected() const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (o[size_t(i)]->isChecked()) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+void QuestionBoxes::Select(int index)
+{
+    if (index >= 0 && index < 4) {
+        o[size_t(index)]->setChecked(true);
+    }
+}
+
+} // namespace authoringui

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "testfile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QWidget;
+
+// Pieces shared by the four authoring windows.
+namespace authoringui {
+
+// Lets only the digits 0 to 9 and control keys (Backspace, Tab, Enter, the
+// arrows) through to a text box; any other typed character is discarded with
+// the system beep.
+class DigitFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// The banner picture along the left edge.
+void SetupBanner(QLabel *banner);
+// The twelve subjects, in alphabetical order; the box starts empty.
+void FillSubjects(QComboBox *cbTema);
+// Fixed border, no minimise or maximise button.
+void FixDialog(QDialog *dialog);
+void CentreOnScreen(QWidget *window);
+
+// After a failed write: tells the teacher why and offers to save elsewhere.
+// True with the file name chosen in a save dialog (filter as given) in
+// *chosen; false when the teacher stays in the window to try again.
+bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
+                  const QString &filter, QString *chosen);
+
+// Hourglass pointer while a step runs; restored on release or at scope end.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    void release();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_on = true;
+};
+
+// The question boxes of the wizard's and the editor's question windows.
+struct QuestionBoxes
+{
+    QLabel *m = nullptr;
+    QPlainTextEdit *txtVopros = nullptr;
+    std::array<QRadioButton *, 4> o{};
+    std::array<QLineEdit *, 4> q{};
+
+    // Gives the controls their names o(0)..o(3), q(0)..q(3) and accessible names.
+    void Name();
+    // "Введите вопрос №" n ":"
+    void SetNumber(int32_t n);
+    // The texts and the number (1 to 4) of the selected option.
+    testfile::Question Read() const;
+    void ClearTexts();
+    void Fill(const QString &text, const std::array<QString, 4> &variants);
+    int Selected() const; // 0 to 3
+    void Select(int index);
+};
+
+} // namespace authoringui

@@ -1,0 +1,106 @@
+#include "frmRedact.h"
+
+#include "prompt.h"
+#include "ui_frmRedact.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+frmRedact::frmRedact(redact::Editor &editor, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmRedact>()), m_editor(editor)
+{
+    ui->setupUi(this);
+    authoringui::FixDialog(this);
+    authoringui::SetupBanner(ui->banner);
+    m_boxes.m = ui->m;
+    m_boxes.txtVopros = ui->txtVopros;
+    m_boxes.o = {ui->o0, ui->o1, ui->o2, ui->o3};
+    m_boxes.q = {ui->q0, ui->q1, ui->q2, ui->q3};
+    m_boxes.Name();
+    m_boxes.Select(0);
+    connect(ui->cmdNext, &QPushButton::clicked, this, &frmRedact::cmdNext_Click);
+    m_shetchik = 1;
+    ShowQuestion(m_shetchik);
+}
+
+frmRedact::~frmRedact() = default;
+
+void frmRedact::showEvent(QShowEvent *event)
+{
+    authoringui::CentreOnScreen(this);
+    QDialog::showEvent(event);
+    if (m_noCorrectPending) {
+        QTimer::singleShot(0, this, &frmRedact::TellNoCorrect);
+    }
+}
+
+void frmRedact::keyPressEvent(QKeyEvent *event)
+{
+    // Esc must not throw away the questions confirmed so far; the close box still leaves.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmRedact::ShowQuestion(int32_t n)
+{
+    const redact::ShownQuestion shown = m_editor.ShowQuestion(n);
+    m_boxes.SetNumber(n);
+    m_boxes.Fill(shown.text, shown.variants);
+    m_boxes.Select(shown.select);
+    m_noCorrectPending = shown.noCorrect;
+    if (m_noCorrectPending && isVisible()) {
+        TellNoCorrect();
+    }
+}
+
+void frmRedact::TellNoCorrect()
+{
+    if (!m_noCorrectPending) {
+        return;
+    }
+    m_noCorrectPending = false;
+    Prompt::info(this, QStringLiteral("В файле у вопроса №%1 не указан правильный вариант ответа. "
+                                      "Отмечен первый вариант: проверьте отметку.")
+                           .arg(m_shetchik));
+}
+
+void frmRedact::cmdNext_Click()
+{
+    authoringui::WaitCursor wait;
+    testfile::Question question = m_boxes.Read();
+    const QString message = testentry::PrepareQuestion(question);
+    if (!message.isEmpty()) {
+        wait.release();
+        Prompt::info(this, message);
+        return;
+    }
+    const bool last = m_editor.Count() == m_shetchik;
+    m_editor.Record(m_shetchik, question);
+    if (!last) {
+        ++m_shetchik;
+        ShowQuestion(m_shetchik);
+        return;
+    }
+    // The file being edited stays the source; after a failed write the
+    // result may go to another file.
+    QString target = m_editor.path();
+    QString error;
+    while (!m_editor.Rewrite(target, &error)) {
+        wait.release();
+        QString other;
+        if (!authoringui::AskOtherFile(this, target, error, QStringLiteral("Файл теста (*.vlm)"),
+                                       &other)) {
+            return; // the entries stay; the teacher can press "Далее" again
+        }
+        if (!other.endsWith(QStringLiteral(".vlm"), Qt::CaseInsensitive)) {
+            other += QStringLiteral(".vlm");
+        }
+        target = other;
+    }
+    m_editor.setPath(target);
+    wait.release();
+    accept();
+}

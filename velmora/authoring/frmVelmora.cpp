@@ -1,0 +1,72 @@
+#include "frmVelmora.h"
+
+#include "prompt.h"
+#include "ui_frmVelmora.h"
+
+#include <QKeyEvent>
+
+frmVelmora::frmVelmora(tess::Wizard &wizard, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmVelmora>()), m_wizard(wizard)
+{
+    ui->setupUi(this);
+    authoringui::FixDialog(this);
+    authoringui::SetupBanner(ui->banner);
+    m_boxes.m = ui->m;
+    m_boxes.txtVopros = ui->txtVopros;
+    m_boxes.o = {ui->o0, ui->o1, ui->o2, ui->o3};
+    m_boxes.q = {ui->q0, ui->q1, ui->q2, ui->q3};
+    m_boxes.Name();
+    m_boxes.SetNumber(m_wizard.k());
+    m_boxes.Select(0);
+    connect(ui->cmdNext, &QPushButton::clicked, this, &frmVelmora::cmdNext_Click);
+}
+
+frmVelmora::~frmVelmora() = default;
+
+void frmVelmora::showEvent(QShowEvent *event)
+{
+    authoringui::CentreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+void frmVelmora::keyPressEvent(QKeyEvent *event)
+{
+    // Esc must not throw away the questions typed so far; the close box still leaves.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmVelmora::cmdNext_Click()
+{
+    authoringui::WaitCursor wait;
+    testfile::Question question = m_boxes.Read();
+    const QString message = testentry::PrepareQuestion(question);
+    if (!message.isEmpty()) {
+        wait.release();
+        Prompt::info(this, message);
+        return;
+    }
+    const bool last = m_wizard.IsLast();
+    m_wizard.Record(question);
+    if (!last) {
+        m_wizard.Advance();
+        m_boxes.SetNumber(m_wizard.k());
+        m_boxes.ClearTexts();
+        return;
+    }
+    QString error;
+    while (!m_wizard.Write(&error)) {
+        wait.release();
+        QString other;
+        if (!authoringui::AskOtherFile(this, m_wizard.path(), error,
+                                       QStringLiteral("Новый тест (*.vlm)"), &other)) {
+            return; // the entries stay; the teacher can press "Далее" again
+        }
+        m_wizard.setPath(tess::NewTestPath(other));
+    }
+    wait.release();
+    accept();
+}

@@ -1,0 +1,48 @@
+#include "tess.h"
+
+#include <algorithm>
+
+namespace tess {
+
+QString NewTestPath(const QString &dialogFileName)
+{
+    return dialogFileName + QStringLiteral(".vlm");
+}
+
+bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content, QString *error)
+{
+    Test.setFileName(path);
+    Test.clear(); // the new test replaces whatever stands at the path
+    const bool ok = testfile::writeContent(Test, content);
+    if (error) {
+        *error = ok ? QString() : Test.errorString();
+    }
+    return ok;
+}
+
+void Wizard::Begin(const QString &path, const testentry::Header &header)
+{
+    m_path = path;
+    m_content = testfile::Content();
+    m_content.title = header.title;
+    m_content.topic = header.topic;
+    m_content.countText = header.countText;
+    m_content.author = header.author;
+    m_count = testentry::Count(header.countText);
+    m_content.questions.assign(size_t(std::max<int32_t>(m_count, 0)), testfile::Question());
+    m_k = 1;
+}
+
+void Wizard::Record(const testfile::Question &question)
+{
+    if (m_k >= 1 && m_k <= m_count) {
+        m_content.questions[size_t(m_k - 1)] = question;
+    }
+}
+
+bool Wizard::Write(QString *error)
+{
+    return WriteTest(m_test, m_path, m_content, error);
+}
+
+} // namespace tess

@@ -1,0 +1,142 @@
+#include "frmAbout.h"
+#include "ui_frmAbout.h"
+
+#include "helpcommands.h"
+#include "prompt.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+const QColor kNavy(0, 0, 128);
+const QColor kRed(255, 0, 0);
+
+void setTextColour(QWidget *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+bool isActivation(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        return mouse->button() == Qt::LeftButton &&
+               static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    }
+    return false;
+}
+} // namespace
+
+// The pictures are compiled into a static library: register them before use.
+static void loadPictures()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(access);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmAbout>())
+{
+    loadPictures();
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+
+    QFont captionFont = ui->lblMailCaption->font();
+    captionFont.setPointSizeF(9.75);
+    ui->lblMailCaption->setFont(captionFont);
+    ui->lblWebCaption->setFont(captionFont);
+    QPalette bannerPalette = ui->banner->palette();
+    bannerPalette.setColor(QPalette::Window, Qt::white);
+    ui->banner->setPalette(bannerPalette);
+
+    ui->mailme->setAccessibleName(QStringLiteral("Послать письмо: ") + ui->mailme->text());
+    ui->web->setAccessibleName(QStringLiteral("Посетить сайт программы: ") + ui->web->text());
+
+    setMouseTracking(true);
+    for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)}) {
+        link->setMouseTracking(true);
+        link->installEventFilter(this);
+    }
+    setHover(Hover::None);
+
+    connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+frmAbout::~frmAbout() = default;
+
+void frmAbout::setHover(Hover hover)
+{
+    setTextColour(ui->mailme, hover == Hover::Mail ? kRed : kNavy);
+    setTextColour(ui->web, hover == Hover::Web ? kRed : kNavy);
+    switch (hover) {
+    case Hover::None:
+        setWindowTitle(QStringLiteral("О программе"));
+        break;
+    case Hover::Mail:
+        setWindowTitle(QStringLiteral("Послать письмо"));
+        break;
+    case Hover::Web:
+        setWindowTitle(QStringLiteral("Посетить сайт программы"));
+        break;
+    }
+}
+
+bool frmAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool mail = watched == ui->mailme;
+    if (mail || watched == ui->web) {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+            setHover(mail ? Hover::Mail : Hover::Web);
+        if (isActivation(watched, event)) {
+            if (mail)
+                SendMail(this);
+            else
+                OpenWebPage(this);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAbout::mouseMoveEvent(QMouseEvent *event)
+{
+    setHover(Hover::None);
+    QDialog::mouseMoveEvent(event);
+}
+
+void frmAbout::ShowHelp(QWidget *parent)
+{
+    switch (helpcommands::openHelp()) {
+    case helpcommands::Outcome::Opened:
+        break;
+    case helpcommands::Outcome::Missing:
+        Prompt::error(parent,
+                      QStringLiteral("Файл справки не найден: ") + helpcommands::helpFilePath());
+        break;
+    case helpcommands::Outcome::Failed:
+        Prompt::error(parent, QStringLiteral("Не удалось открыть файл справки"));
+        break;
+    }
+}
+
+void frmAbout::SendMail(QWidget *)
+{
+    helpcommands::sendMail();
+}
+
+void frmAbout::OpenWebPage(QWidget *parent)
+{
+    if (helpcommands::openWebPage() != helpcommands::Outcome::Opened)
+        Prompt::error(parent, QStringLiteral("Не удалось открыть страницу программы: ") +
+                                  helpcommands::kWebAddress);
+}

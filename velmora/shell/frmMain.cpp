@@ -1,0 +1,341 @@
+#include "frmMain.h"
+#include "ui_frmMain.h"
+
+#include "frmBase.h"
+#include "frmLogin.h"
+#include "prompt.h"
+#include "settingsstore.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+// --- SharedFileDialog ---
+
+QString SharedFileDialog::qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out.append(parts[i] + QStringLiteral(" (") + patterns.simplified() + u')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+void SharedFileDialog::ShowOpen(QWidget *parent)
+{
+    show(parent, false);
+}
+
+void SharedFileDialog::ShowSave(QWidget *parent)
+{
+    show(parent, true);
+}
+
+void SharedFileDialog::show(QWidget *parent, bool save)
+{
+    QString folder = InitDir.isEmpty() ? QCoreApplication::applicationDirPath() : InitDir;
+    QString initialName;
+    if (!FileName.isEmpty()) {
+        const QFileInfo given(FileName);
+        if (given.isAbsolute())
+            folder = given.absolutePath();
+        initialName = given.fileName();
+    }
+    const QString filter = qtFilter(Filter);
+    const QString chosen = save
+                               ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName)
+                               : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
+    if (chosen.isEmpty())
+        return; // cancelled: both stay as they were
+    FileName = chosen;
+    FileTitle = QFileInfo(chosen).fileName();
+}
+
+// --- frmMain ---
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), m_catalogue(*this)
+{
+    ui->setupUi(this);
+    spis = ui->spis;
+    tema = ui->tema;
+    Author = ui->Author;
+
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    setWindowIcon(QIcon(QStringLiteral(":/shell/velmora.png")));
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    spis->setSelectionMode(QAbstractItemView::SingleSelection);
+    spis->setSortingEnabled(false); // mdlMenu decides the order
+    ui->label->setBuddy(spis);
+    ui->centralwidget->installEventFilter(this);
+
+    connect(ui->mnuTestNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
+    connect(ui->mnuTestRedact, &QAction::triggered, this, &frmMain::mnuRedact_Click);
+    connect(ui->mnuEnd, &QAction::triggered, this, &frmMain::mnuEnd_Click);
+    connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
+    connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
+    connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
+    connect(ui->mnuResultOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
+    connect(ui->mnuHelpHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
+    connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(ui->mnuHelpMail, &QAction::triggered, this, &frmMain::mnuMail_Click);
+    connect(ui->mnuHelpWeb, &QAction::triggered, this, &frmMain::mnuWeb_Click);
+
+    connect(ui->cmdBeginTest, &QPushButton::clicked, this, &frmMain::mnuBeginTest_Click);
+    connect(ui->cmdAddNewTest, &QPushButton::clicked, this, &frmMain::mnuAddTest_Click);
+    connect(ui->cmdClearSpis, &QPushButton::clicked, this, &frmMain::cmdClearSpis_Click);
+    connect(ui->Комманда1, &QPushButton::clicked, this, &frmMain::mnuSearch_Click);
+    connect(ui->cmdEnd, &QPushButton::clicked, this, &frmMain::mnuEnd_Click);
+
+    connect(spis, &QListWidget::itemClicked, this, &frmMain::spis_Click);
+    // keyboard moves and selection by the search window count as clicks
+    connect(spis, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!spis->selectedItems().isEmpty())
+            spis_Click();
+    });
+    connect(spis, &QListWidget::itemDoubleClicked, this, &frmMain::mnuBeginTest_Click);
+
+    // Enter acts as the default button cmdBeginTest, Esc as the cancel button cmdEnd.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
+                &frmMain::enterPressed);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, ui->cmdEnd,
+            &QPushButton::click);
+
+    services.openWebPage = [this] { mnuWeb_Click(); };
+    // finished runs go to the results database, which holds no state of its own
+    static ResultsDatabase results;
+    services.store = &results;
+
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::testNotFoundMessage()
+{
+    return QStringLiteral("Файл теста не найден!");
+}
+
+void frmMain::Form_Load()
+{
+    setCursor(Qt::WaitCursor);
+    m_catalogue.LoadTestList();
+    if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
+        QStringLiteral("1"))
+        showAccessWindow();
+    unsetCursor();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // the etched line along the top of the client area, under the menu bar
+    if (watched == ui->centralwidget && event->type() == QEvent::Paint) {
+        QPainter p(ui->centralwidget);
+        const int right = ui->centralwidget->width() - 1;
+        p.setPen(QColor(128, 128, 128));
+        p.drawLine(0, 0, right, 0);
+        p.setPen(QColor(255, 255, 255));
+        p.drawLine(0, 1, right, 1);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::setPupilMode(bool on)
+{
+    m_pupilMode = on;
+    for (QAction *command :
+         {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult, ui->mnuResultOptions})
+        command->setEnabled(!on);
+    ui->cmdClearSpis->setEnabled(!on);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    // Settings are written as they change, so there is nothing to save or ask.
+    event->accept();
+    Q_EMIT ended();
+}
+
+void frmMain::enterPressed()
+{
+    // Like a default button: a focused button takes Enter itself.
+    if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled())
+        button->click();
+    else
+        ui->cmdBeginTest->click();
+}
+
+void frmMain::spis_Click()
+{
+    m_catalogue.ShowTestInfo();
+}
+
+void frmMain::notYetAvailable()
+{
+    Prompt::info(this, QStringLiteral("Эта команда пока недоступна."));
+}
+
+// --- commands ---
+
+void frmMain::mnuNew_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuRedact_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuEnd_Click()
+{
+    close();
+}
+
+void frmMain::mnuAddTest_Click()
+{
+    dlg.FileName.clear();
+    dlg.FileTitle.clear();
+    b1.clear();
+    dlg.CancelError = false;
+    dlg.Filter = QStringLiteral("Файл теста|*.vlm");
+    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.ShowOpen(this);
+    a1 = dlg.FileTitle;
+    b1 = dlg.FileName;
+    if (!a1.isEmpty())
+        m_catalogue.AddTest();
+}
+
+void frmMain::mnuBeginTest_Click()
+{
+    // Nothing selected means no test, even if a file without a title was
+    // once added under the empty name.
+    const QString title = currentText();
+    const bool selected = !spis->selectedItems().isEmpty();
+    b1 = selected ? ReadSetting(QStringLiteral("Tests"), title, QString()) : QString();
+    if (b1.isEmpty() || !QFileInfo(b1).isFile()) {
+        Prompt::error(this, testNotFoundMessage());
+        return;
+    }
+    frmLogin::RunTest(this, b1, services);
+}
+
+void frmMain::mnuBase_Click()
+{
+    frmBase window(this);
+    window.exec();
+}
+
+void frmMain::mnuOptions_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuHelp_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuAbout_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuMail_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuWeb_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::mnuSearch_Click()
+{
+    notYetAvailable();
+}
+
+void frmMain::cmdClearSpis_Click()
+{
+    m_catalogue.ClearList();
+}
+
+void frmMain::showAccessWindow() {}
+
+// --- what the catalogue sees of the window ---
+
+QStringList frmMain::listItems() const
+{
+    QStringList items;
+    items.reserve(spis->count());
+    for (int i = 0; i < spis->count(); ++i)
+        items.append(spis->item(i)->text());
+    return items;
+}
+
+void frmMain::appendItem(const QString &title)
+{
+    const qsizetype pos = mdlMenu::insertPosition(
+        spis->count(), [this](qsizetype i) { return spis->item(int(i))->text(); }, title);
+    spis->insertItem(int(pos), title);
+}
+
+void frmMain::appendItems(const QStringList &titles)
+{
+    if (spis->count() > 0) {
+        mdlMenu::Window::appendItems(titles);
+        return;
+    }
+    QStringList sorted = titles;
+    mdlMenu::sortForList(sorted);
+    spis->addItems(sorted);
+}
+
+void frmMain::clearItems()
+{
+    spis->clear();
+}
+
+QString frmMain::currentText() const
+{
+    const QList<QListWidgetItem *> selected = spis->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+QString frmMain::testPath() const
+{
+    return b1;
+}
+
+void frmMain::setTopicCaption(const QString &caption)
+{
+    tema->setText(caption);
+}
+
+void frmMain::setAuthorCaption(const QString &caption)
+{
+    Author->setText(caption);
+    Author->adjustSize(); // the label is as wide as its text
+}
+
+void frmMain::showInfo(const QString &text)
+{
+    Prompt::info(this, text);
+}

@@ -1,0 +1,123 @@
+#include "frmOptions.h"
+#include "ui_frmOptions.h"
+
+#include "password.h"
+#include "prompt.h"
+#include "settingsstore.h"
+#include "teacheroptions.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+const QString kOptions = QStringLiteral("Options");
+} // namespace
+
+frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmOptions>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    ui->txttime->installEventFilter(this);
+
+    connect(ui->password, &QCheckBox::clicked, this, &frmOptions::passwordClick);
+    connect(ui->cmNow, &QPushButton::clicked, this, &frmOptions::cmNowClick);
+    connect(ui->cmdPrin2, &QPushButton::clicked, this, &frmOptions::cmdPrin2Click);
+    connect(ui->cmdPrin, &QPushButton::clicked, this, &frmOptions::cmdPrinClick);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::close);
+
+    // load
+    ui->txttime->setText(
+        ReadSetting(kOptions, QStringLiteral("Time"), teacheroptions::kDefaultTime));
+    const bool required = teacheroptions::passwordRequired(
+        ReadSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("0")));
+    ui->password->setChecked(required);
+    setPasswordBoxesEnabled(required);
+    if (required)
+        ui->txtpassword2->setText(ReadSetting(kOptions, QStringLiteral("Login"), QString()));
+}
+
+frmOptions::~frmOptions() = default;
+
+bool frmOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->txttime && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!teacheroptions::acceptsTimeKey(key->text())) {
+            Prompt::beep();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmOptions::setPasswordBoxesEnabled(bool enabled)
+{
+    // enabled boxes take the window background, disabled ones the button face
+    const QColor colour =
+        QApplication::palette().color(enabled ? QPalette::Base : QPalette::Button);
+    for (QLineEdit *box : {ui->txtpassword, ui->txtpassword2}) {
+        box->setEnabled(enabled);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, colour);
+        box->setPalette(palette);
+    }
+}
+
+void frmOptions::passwordClick()
+{
+    setPasswordBoxesEnabled(ui->password->isChecked());
+}
+
+void frmOptions::cmNowClick()
+{
+    ui->password->setChecked(false);
+    setPasswordBoxesEnabled(false);
+    ui->txttime->setText(teacheroptions::kDefaultTime);
+}
+
+void frmOptions::cmdPrin2Click()
+{
+    const QString time = ui->txttime->text();
+    switch (teacheroptions::checkTime(time)) {
+    case teacheroptions::TimeCheck::Empty:
+        Prompt::info(this, QStringLiteral("Вы обязательно должны ввести время"));
+        return;
+    case teacheroptions::TimeCheck::OutOfRange:
+        Prompt::info(this, QStringLiteral("Время должно быть целым числом минут от 1 до %1")
+                               .arg(teacheroptions::kMaxMinutes));
+        return;
+    case teacheroptions::TimeCheck::Ok:
+        break;
+    }
+    const QString pass = ui->password->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const bool written = ModifySettings([&](SettingsTransaction &store) {
+        store.write(kOptions, QStringLiteral("Time"), time);
+        store.write(kOptions, QStringLiteral("Pass"), pass);
+        return true;
+    });
+    if (!written)
+        Prompt::error(this, QStringLiteral("Не удалось сохранить настройки"));
+}
+
+void frmOptions::cmdPrinClick()
+{
+    if (!ui->password->isChecked())
+        return;
+    const QString typed = ui->txtpassword->text();
+    const QString login = ui->txtpassword2->text();
+    const QString hashed = password::hash(typed);
+    // Both values land together, and before the confirmation, so that it
+    // never claims what did not happen.
+    const bool written = !hashed.isEmpty() && ModifySettings([&](SettingsTransaction &store) {
+        store.write(kOptions, QStringLiteral("Password"), hashed);
+        store.write(kOptions, QStringLiteral("Login"), login);
+        return true;
+    });
+    if (!written) {
+        Prompt::error(this, QStringLiteral("Не удалось сохранить пароль и логин"));
+        return;
+    }
+    Prompt::info(this, teacheroptions::passwordConfirmation(typed, login));
+}

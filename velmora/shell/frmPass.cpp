@@ -1,0 +1,61 @@
+#include "frmPass.h"
+#include "ui_frmPass.h"
+
+#include "password.h"
+#include "prompt.h"
+
+#include <QCloseEvent>
+
+// The pictures are compiled into a static library: register them before use.
+static void loadPictures()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(access);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
+frmPass::frmPass(std::function<void()> enterPupilMode, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmPass>()),
+      m_enterPupilMode(std::move(enterPupilMode))
+{
+    loadPictures();
+    ui->setupUi(this);
+    // fixed border, no close box and no system menu
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size());
+    connect(ui->cmdStart, &QPushButton::clicked, this, &frmPass::cmdStartClick);
+}
+
+frmPass::~frmPass() = default;
+
+void frmPass::cmdStartClick()
+{
+    if (ui->reshim->isChecked()) {
+        if (m_enterPupilMode)
+            m_enterPupilMode();
+        m_pupil = true;
+    } else if (!password::teacherAccess(ui->txtlogin->text(), ui->txtPassword->text())) {
+        Prompt::info(this,
+                     QStringLiteral(
+                         "Вы неправильно ввели логин и пароль, попробуйте войти в режиме ученика"));
+        return;
+    }
+    m_leaving = true;
+    accept();
+}
+
+void frmPass::reject()
+{
+    if (m_leaving)
+        QDialog::reject();
+}
+
+void frmPass::closeEvent(QCloseEvent *event)
+{
+    if (m_leaving)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}

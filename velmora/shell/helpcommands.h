@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// The help, mail and web commands: what they open and how. Each hands the
+// request to the system through the Launcher seam and returns at once.
+namespace helpcommands {
+
+// The product's own contact endpoints.
+inline const QString kContactAddress = QStringLiteral("avtor@velmora.example");
+inline const QString kWebAddress = QStringLiteral("https://velmora.example/");
+inline const QString kMailSubject = QStringLiteral("Программа Velmora");
+
+// "help.chm" in the program's own folder, wherever it was started from.
+QString helpFilePath();
+// "mailto:" + address + "?Subject=" + subject, the subject as it stands.
+QUrl mailUrl();
+QUrl webUrl();
+
+enum class Outcome { Opened, Missing, Failed };
+
+// The compiled-HTML viewer where the system has one, else the default
+// handler for the file. Missing when there is no help file to open.
+Outcome openHelp();
+// The default mail program with a new message to the contact address.
+Outcome sendMail();
+// The classic browser where it is installed, else the default browser.
+Outcome openWebPage();
+
+} // namespace helpcommands

@@ -1,0 +1,189 @@
+#include "mdlMenu.h"
+
+#include "settingsstore.h"
+#include "testfile.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+const QString kOptions = QStringLiteral("Options");
+const QString kCountKey = QStringLiteral("Tests");
+const QString kList = QStringLiteral("List");
+const QString kTests = QStringLiteral("Tests");
+
+// The missing-value marker never reaches the list or the store.
+QString present(const QString &value)
+{
+    return clsINI::isMissing(value) ? QString() : value;
+}
+
+const QCollator &collator()
+{
+    static const QCollator c = [] {
+        QCollator col(QLocale(QLocale::Russian, QLocale::Russia));
+        col.setCaseSensitivity(Qt::CaseInsensitive);
+        col.setNumericMode(false);
+        return col;
+    }();
+    return c;
+}
+} // namespace
+
+QString mdlMenu::duplicateMessage()
+{
+    return QStringLiteral("Тест с таким названием существует, попробуйте переименовать его");
+}
+
+QString mdlMenu::fullMessage()
+{
+    return QStringLiteral("Список тестов заполнен: в нём может быть не больше %1 тестов.")
+        .arg(kMaxEntries);
+}
+
+QString mdlMenu::storeFailedMessage()
+{
+    return QStringLiteral("Не удалось сохранить список тестов в настройках программы. "
+                          "Список не изменён.");
+}
+
+mdlMenu::mdlMenu(Window &window) : m_window(window) {}
+
+int32_t mdlMenu::entryCount(const QString &stored)
+{
+    bool whole = false;
+    const int64_t n = testfile::leadingNumber(stored, &whole);
+    if (!whole || n < 0 || n > kMaxEntries)
+        return 0;
+    return int32_t(n);
+}
+
+int32_t mdlMenu::storedEntryCount()
+{
+    return entryCount(ReadSetting(kOptions, kCountKey, QStringLiteral("0")));
+}
+
+void mdlMenu::LoadTestList()
+{
+    m_count = storedEntryCount();
+    QStringList titles;
+    titles.reserve(m_count);
+    for (int32_t n = 1; n <= m_count; ++n)
+        titles.append(ReadSetting(kList, listKey(n), QString()));
+    m_window.appendItems(titles);
+}
+
+void mdlMenu::AddTest()
+{
+    m_path = m_window.testPath();
+    m_doc.setFileName(m_path);
+    const QString fileTitle = m_doc.Value(testfile::kMain, testfile::kTitle);
+    m_title = present(fileTitle);
+    const QStringList items = m_window.listItems();
+
+    enum class Outcome { Added, Duplicate, Full };
+    Outcome outcome = Outcome::Added;
+    // The count is read and the three values written under one lock, so a
+    // second Velmora adding at the same moment cannot take the same number.
+    const bool stored = ModifySettings([&](SettingsTransaction &t) {
+        int32_t n = entryCount(t.read(kOptions, kCountKey, QStringLiteral("0")));
+        if (n == 0) {
+            n = 1;
+        } else {
+            // exact comparison with the first n on-screen items; a position
+            // past the last item reads as an empty item
+            for (int32_t pos = 0; pos < n; ++pos) {
+                const QString item = pos < items.size() ? items.at(pos) : QString();
+                if (item == fileTitle) {
+                    outcome = Outcome::Duplicate;
+                    return false;
+                }
+            }
+            if (n >= kMaxEntries) {
+                outcome = Outcome::Full;
+                return false;
+            }
+            ++n;
+        }
+        m_count = n;
+        t.write(kTests, m_title, m_path);
+        t.write(kOptions, kCountKey, QString::number(n));
+        t.write(kList, listKey(n), m_title);
+        return true;
+    });
+
+    switch (outcome) {
+    case Outcome::Duplicate:
+        m_window.showInfo(duplicateMessage());
+        return;
+    case Outcome::Full:
+        m_window.showInfo(fullMessage());
+        return;
+    case Outcome::Added:
+        break;
+    }
+    if (!stored) {
+        m_window.showInfo(storeFailedMessage());
+        return;
+    }
+    m_window.appendItem(m_title);
+}
+
+void mdlMenu::ShowTestInfo()
+{
+    const QString title = m_window.currentText();
+    const QString path = ReadSetting(kTests, title, QString());
+    m_doc.setFileName(path);
+    m_author = present(m_doc.Value(testfile::kMain, testfile::kAuthor));
+    m_topic = present(m_doc.Value(testfile::kMain, testfile::kTema));
+    m_window.setTopicCaption(QStringLiteral("Тематика теста: ") + m_topic);
+    m_window.setAuthorCaption(QStringLiteral(" Автор: ") + m_author);
+}
+
+bool mdlMenu::ClearList()
+{
+    if (!WriteSetting(kOptions, kCountKey, QStringLiteral("0"))) {
+        m_window.showInfo(storeFailedMessage());
+        return false;
+    }
+    m_count = 0;
+    m_window.clearItems();
+    return true;
+}
+
+bool mdlMenu::listsBefore(const QString &a, const QString &b)
+{
+    const int order = collator().compare(a, b);
+    if (order != 0)
+        return order < 0;
+    return a < b;
+}
+
+qsizetype mdlMenu::insertPosition(const QStringList &sortedItems, const QString &title)
+{
+    return insertPosition(
+        sortedItems.size(), [&](qsizetype i) { return sortedItems.at(i); }, title);
+}
+
+qsizetype mdlMenu::insertPosition(qsizetype count, const std::function<QString(qsizetype)> &itemAt,
+                                  const QString &title)
+{
+    // after any equal items, as a list box adds an item that sorts equal
+    qsizetype low = 0;
+    qsizetype high = count;
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (listsBefore(title, itemAt(mid)))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+void mdlMenu::sortForList(QStringList &titles)
+{
+    std::stable_sort(titles.begin(), titles.end(), listsBefore);
+}

@@ -1,0 +1,76 @@
+#include "password.h"
+
+#include "settingsstore.h"
+
+#include <sodium.h>
+
+#include <QByteArray>
+
+namespace password {
+
+namespace {
+const QString kPrefix = QStringLiteral("$argon2id$");
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+} // namespace
+
+QString hash(const QString &plain)
+{
+    if (!sodiumReady())
+        return QString();
+    const QByteArray utf8 = plain.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool isHash(const QString &stored)
+{
+    return stored.startsWith(kPrefix);
+}
+
+bool matches(const QString &typed, const QString &stored, bool *clearText)
+{
+    if (clearText)
+        *clearText = false;
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    if (!isHash(stored)) {
+        const bool same = typed == stored;
+        if (clearText)
+            *clearText = same;
+        return same;
+    }
+    if (!sodiumReady())
+        return false;
+    const QByteArray text = stored.toLatin1();
+    const QByteArray utf8 = typed.toUtf8();
+    return crypto_pwhash_str_verify(text.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
+}
+
+bool teacherAccess(const QString &login, const QString &typedPassword)
+{
+    const QString storedLogin =
+        ReadSetting(QStringLiteral("Options"), QStringLiteral("Login"), QString());
+    const QString stored =
+        ReadSetting(QStringLiteral("Options"), QStringLiteral("Password"), QString());
+    bool clearText = false;
+    const bool passwordOk = matches(typedPassword, stored, &clearText);
+    if (passwordOk && clearText) {
+        // Replace the old clear-text value; if that fails the entry still counts.
+        const QString hashed = hash(typedPassword);
+        if (!hashed.isEmpty())
+            WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed);
+    }
+    return passwordOk && login == storedLogin;
+}
+
+} // namespace password

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "testrunservices.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The sign-in window: asks for the pupil's first and last name before a run.
+class frmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmLogin(QWidget *parent = nullptr);
+
+    // The name exactly as typed, set by a successful sign-in.
+    QString username;
+
+    // Shows the sign-in for the test at testPath and, once accepted, runs the
+    // whole test through the test window and the result window. A test file
+    // whose question count is unusable is refused with a message first.
+    static void RunTest(QWidget *parent, const QString &testPath, const TestRunServices &services);
+
+private:
+    void cmdOK_Click();
+
+    QLabel *m_label;
+    QLineEdit *txtlogin;
+    QPushButton *cmdOK;
+};

@@ -1,0 +1,201 @@
+#include "frmResult.h"
+
+#include "prompt.h"
+#include "resultpictures.h"
+#include "resultsstore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kHeading = QStringLiteral("Ваши результаты:");
+
+QFont headingFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(15.75);
+    font.setBold(true);
+    return font;
+}
+
+QFont boldItalic(double points, bool underline = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    font.setItalic(true);
+    font.setUnderline(underline);
+    return font;
+}
+
+} // namespace
+
+HeadingBox::HeadingBox(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("piclabel"));
+    setFont(headingFont());
+    setAccessibleName(kHeading);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+QSize HeadingBox::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(kHeading) + 4, metrics.height() + 3};
+}
+
+void HeadingBox::paintEvent(QPaintEvent *)
+{
+    // painted again whenever uncovered, so the heading persists
+    QPainter painter(this);
+    resultpictures::DrawHeading(painter, font(), kHeading);
+}
+
+frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_view(view), m_store(store)
+{
+    setObjectName(QStringLiteral("frmResult"));
+    setWindowTitle(QStringLiteral("Ваши результаты"));
+    setWindowIcon(QPixmap::fromImage(resultpictures::FacePicture(5)));
+
+    piclabel = new HeadingBox(this);
+
+    auto label = [this](const QString &name, const QString &caption, const QFont &font) {
+        auto *l = new QLabel(caption, this);
+        l->setObjectName(name);
+        l->setFont(font);
+        return l;
+    };
+    const QFont lineFont = boldItalic(9.75, true);
+    tema = label(QStringLiteral("tema"), QString(), boldItalic(9.75));
+    tema->setAlignment(Qt::AlignCenter);
+    tema->setWordWrap(true);
+    tema->setMinimumHeight(2 * QFontMetrics(tema->font()).height());
+    Namer = label(QStringLiteral("Namer"), QStringLiteral("Ваше имя и фамилия:"), lineFont);
+    Kolvo = label(QStringLiteral("Kolvo"), QStringLiteral("Всего вопросов:"), lineFont);
+    Prav = label(QStringLiteral("Prav"), QStringLiteral("Правильных ответов:"), lineFont);
+    Time = label(QStringLiteral("Time"), QStringLiteral("Время:"), lineFont);
+    resultat = label(QStringLiteral("resultat"), QStringLiteral("Результат:"), lineFont);
+    QPalette blue = resultat->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    resultat->setPalette(blue);
+    Author = label(QStringLiteral("Author"), QStringLiteral("Автор теста:"), lineFont);
+
+    cmdExit = new QPushButton(QStringLiteral("&Закрыть"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    connect(cmdExit, &QPushButton::clicked, this, &frmResult::cmdExit_Click);
+
+    auto *separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    QLabel *commentHeading = label(QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"),
+                                   boldItalic(9));
+
+    imgmain = new QLabel(this);
+    imgmain->setObjectName(QStringLiteral("imgmain"));
+    imgmain->setFixedSize(33, 33);
+    imgmain->setAlignment(Qt::AlignCenter);
+
+    comment = label(QStringLiteral("comment"), QString(), boldItalic(9));
+    comment->setFrameShape(QFrame::Box);
+    comment->setAlignment(Qt::AlignCenter);
+    comment->setWordWrap(true);
+    comment->setMinimumHeight(40);
+
+    // the band pictures, kept hidden; the band's one is copied into imgmain
+    for (int n = 1; n <= 8; ++n) {
+        QLabel *picture = new QLabel(this);
+        picture->setObjectName(QStringLiteral("iz%1").arg(n));
+        picture->setPixmap(QPixmap::fromImage(resultpictures::FacePicture(n)));
+        picture->setAccessibleName(resultpictures::FaceDescription(n));
+        picture->setGeometry(-100, -100, resultpictures::kFaceSize, resultpictures::kFaceSize);
+        picture->hide();
+        iz[n - 1] = picture;
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(piclabel);
+    layout->addWidget(tema);
+    for (QLabel *l : {Namer, Kolvo, Prav, Time, resultat}) {
+        layout->addWidget(l);
+    }
+    auto *authorRow = new QHBoxLayout;
+    authorRow->addWidget(Author, 1);
+    authorRow->addWidget(cmdExit);
+    layout->addLayout(authorRow);
+    layout->addWidget(separator);
+    layout->addWidget(commentHeading);
+    auto *commentRow = new QHBoxLayout;
+    commentRow->addWidget(imgmain, 0, Qt::AlignTop);
+    commentRow->addWidget(comment, 1);
+    layout->addLayout(commentRow);
+
+    // what BuildResult decided
+    Namer->setText(view.Namer);
+    tema->setText(view.tema);
+    Author->setText(view.Author);
+    Kolvo->setText(view.Kolvo);
+    Prav->setText(view.Prav);
+    Time->setText(view.Time);
+    resultat->setText(view.resultat);
+    comment->setText(view.comment);
+    if (view.band >= 1 && view.band <= 8) {
+        imgmain->setPixmap(iz[view.band - 1]->pixmap());
+        imgmain->setAccessibleName(iz[view.band - 1]->accessibleName());
+    }
+
+    setMinimumWidth(420);
+    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+}
+
+ResultRecord frmResult::record() const
+{
+    ResultRecord r;
+    r.pupilName = m_view.username;
+    r.testTitle = m_view.testTitle;
+    r.testTopic = m_view.testTopic;
+    r.rightCount = m_view.rightCount;
+    r.usedTime = m_view.usedTime;
+    r.questionCount = m_view.questionCount;
+    r.result = resultat->text();
+    return r;
+}
+
+void frmResult::cmdExit_Click()
+{
+    if (m_stored) {
+        return;
+    }
+    m_stored = true;
+    if (m_store) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QString problem = m_store->append(record());
+        QApplication::restoreOverrideCursor();
+        if (!problem.isEmpty()) {
+            Prompt::error(this, problem);
+        }
+    }
+    QDialog::reject();
+}
+
+void frmResult::reject()
+{
+    cmdExit_Click();
+}
+
+void frmResult::closeEvent(QCloseEvent *event)
+{
+    // the window has no close box; any other close still stores the result
+    cmdExit_Click();
+    event->accept();
+}

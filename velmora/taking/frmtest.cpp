@@ -1,0 +1,308 @@
+#include "frmtest.h"
+
+#include "prompt.h"
+#include "resultpictures.h"
+#include "settingsstore.h"
+#include "steppedtimer.h"
+#include "testr.h"
+#include "tickclock.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont boldItalic(double points, bool underline = false)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    font.setItalic(true);
+    font.setUnderline(underline);
+    return font;
+}
+
+// Hourglass for the life of one handler.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+constexpr int kAnswerWidth = 380;
+// The elapsed time is not on screen: its timer may wake rarely and catch up.
+constexpr int kElapsedWakeMs = 1000;
+
+} // namespace
+
+void VariantButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QRadioButton::mouseDoubleClickEvent(event);
+    setChecked(true);
+    // the release that follows must not click a button of the next question
+    setDown(false);
+    Q_EMIT doubleClicked();
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter) {
+        Q_EMIT clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
+      m_run(run), m_services(services)
+{
+    setObjectName(QStringLiteral("frmtest"));
+
+    QPixmap banner(100, 250);
+    {
+        QPainter painter(&banner);
+        resultpictures::DrawBanner(painter, banner.size());
+    }
+    m_picture = new QLabel(this);
+    m_picture->setPixmap(banner);
+    m_picture->setFixedSize(banner.size());
+    m_picture->setAccessibleName(QStringLiteral("Тестирование"));
+
+    question = new QTextEdit(this);
+    question->setObjectName(QStringLiteral("question"));
+    question->setReadOnly(true);
+    question->setFrameShape(QFrame::NoFrame);
+    question->setFont(boldItalic(9));
+    question->setFixedSize(kAnswerWidth, 80);
+    question->viewport()->setAutoFillBackground(false);
+    question->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); }"));
+    question->setAccessibleName(QStringLiteral("Вопрос"));
+    question->setFocusPolicy(Qt::ClickFocus);
+
+    met = new QLabel(QStringLiteral("Варианты ответа:"), this);
+    met->setObjectName(QStringLiteral("met"));
+    met->setFont(boldItalic(9));
+
+    for (int k = 0; k < 4; ++k) {
+        var[k] = new VariantButton(this);
+        var[k]->setObjectName(QStringLiteral("var%1").arg(k + 1));
+        var[k]->setFixedWidth(kAnswerWidth);
+        connect(var[k], &VariantButton::doubleClicked, this, &frmtest::Next);
+    }
+    var[0]->setChecked(true);
+
+    cmdNext = new QPushButton(QStringLiteral("Д&алее"), this);
+    cmdNext->setObjectName(QStringLiteral("cmdNext"));
+    cmdNext->setDefault(true);
+    cmdNext->setAutoDefault(true);
+    connect(cmdNext, &QPushButton::clicked, this, &frmtest::Next);
+
+    m = new QLabel(QStringLiteral("Времени осталось: "), this);
+    m->setObjectName(QStringLiteral("m"));
+    m->setFont(boldItalic(9.75));
+    // a fixed size: the text changes twenty times a second and must not make
+    // the window lay itself out again each time
+    m->setFixedSize(QFontMetrics(m->font()).horizontalAdvance(QStringLiteral("Осталось времени: 0000:00:00")) + 4,
+                    m->sizeHint().height());
+    QPalette black = m->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    m->setPalette(black);
+
+    Метка1 = new LinkLabel(QStringLiteral("Velmora"), this);
+    Метка1->setObjectName(QStringLiteral("Метка1"));
+    Метка1->setFont(boldItalic(9.75, true));
+    Метка1->setCursor(Qt::PointingHandCursor);
+    Метка1->setFocusPolicy(Qt::TabFocus);
+    Метка1->setAccessibleName(QStringLiteral("Velmora"));
+    Метка1->setAccessibleDescription(QStringLiteral("Страница программы в интернете"));
+    connect(Метка1, &LinkLabel::clicked, this, [this] {
+        if (m_services.openWebPage) {
+            m_services.openWebPage();
+        }
+    });
+
+    auto *answers = new QVBoxLayout;
+    answers->setContentsMargins(8, 6, 8, 4);
+    answers->setSpacing(3);
+    answers->addWidget(question);
+    answers->addWidget(met);
+    for (VariantButton *button : var) {
+        answers->addWidget(button);
+    }
+    answers->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m);
+    bottom->addStretch();
+    bottom->addWidget(cmdNext);
+    answers->addLayout(bottom);
+    auto *link = new QHBoxLayout;
+    link->addStretch();
+    link->addWidget(Метка1);
+    answers->addLayout(link);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_picture, 0, Qt::AlignTop);
+    outer->addLayout(answers);
+    // every question keeps the same window, whatever number of variants it shows
+    setFixedSize(sizeHint().expandedTo(QSize(0, 250)));
+
+    timer = new SteppedTimer(clock, this);
+    timer->setObjectName(QStringLiteral("timer"));
+    timer->setStepMs(testclocks::kCountdownStepMs);
+    connect(timer, &SteppedTimer::tick, this, &frmtest::timer_Timer);
+    timer2 = new SteppedTimer(clock, this);
+    timer2->setObjectName(QStringLiteral("timer2"));
+    timer2->setMinimumWakeMs(kElapsedWakeMs);
+    connect(timer2, &SteppedTimer::tick, this, &frmtest::timer2_Timer);
+
+    // load
+    BusyCursor busy;
+    rr = 1;
+    m_run.rightCount = 0;
+    showView(m_run.ShowQuestion(rr));
+    if (!m_run.questionTotal()) {
+        m_loadError = testr::CheckTestFile(m_run.b1);
+        if (m_loadError.isEmpty()) {
+            m_loadError = m_run.BrokenCountMessage();
+        }
+        m_over = true;
+        return;
+    }
+    countdown.limitMin =
+        testclocks::limitFromSetting(ReadSetting(QStringLiteral("Options"), QStringLiteral("time"),
+                                                 QStringLiteral("2")));
+    countdown.start();
+    setWindowTitle(m_run.FirstCaption());
+    const testclocks::Periods periods = testclocks::periodsFromEnvironment();
+    timer->setInterval(periods.timer);
+    timer2->setInterval(periods.timer2);
+    timer2->setStepMs(periods.timer2);
+    elapsed.reset(periods.timer2);
+    timer->start();
+    timer2->start();
+}
+
+frmtest::~frmtest() = default;
+
+void frmtest::showView(const QuestionView &view)
+{
+    question->setPlainText(view.question);
+    for (int k = 0; k < 4; ++k) {
+        // the selection stays as it was, also on a button that is now hidden
+        var[k]->setText(view.captions[k]);
+        var[k]->setVisible(view.visible[k]);
+    }
+    setWindowTitle(view.caption);
+}
+
+int frmtest::selectedVariant() const
+{
+    for (int k = 0; k < 4; ++k) {
+        if (var[k]->isChecked()) {
+            return k + 1;
+        }
+    }
+    return 0;
+}
+
+void frmtest::Next()
+{
+    if (m_over) {
+        return;
+    }
+    BusyCursor busy;
+    if (!m_run.questionTotal()) {
+        abandon(m_run.BrokenCountMessage());
+        return;
+    }
+    if (!m_run.IsLast(rr)) {
+        m_run.CheckAnswer(selectedVariant());
+        ++rr;
+        showView(m_run.ShowQuestion(rr));
+        countdown.start();
+        timer->setInterval(1);
+        if (!m_run.questionTotal()) {
+            abandon(m_run.BrokenCountMessage());
+        }
+        return;
+    }
+    m_run.CheckAnswer(selectedVariant());
+    m_finished = true;
+    stopClocks();
+    accept();
+}
+
+void frmtest::abandon(const QString &message)
+{
+    stopClocks();
+    Prompt::error(this, message);
+    reject();
+}
+
+void frmtest::stopClocks()
+{
+    m_over = true;
+    // the elapsed time is brought up to the moment the run ends (a time-out
+    // handled late ended it at its tick, not at the late wake-up)
+    timer2->catchUpTo(timer->tickTime());
+    timer->stop();
+    timer2->stop();
+}
+
+void frmtest::timer_Timer()
+{
+    if (!countdown.step()) {
+        m->setText(countdown.updateText());
+        return;
+    }
+    Next();
+    if (!m_over) {
+        m->setText(countdown.updateText());
+    }
+}
+
+void frmtest::timer2_Timer()
+{
+    elapsed.step();
+    hl = elapsed.hl;
+}
+
+void frmtest::keyPressEvent(QKeyEvent *event)
+{
+    // no cancel button: Esc must not throw away a run
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmtest::done(int result)
+{
+    if (!m_over) {
+        stopClocks();
+    }
+    QDialog::done(result);
+}

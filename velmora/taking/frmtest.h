@@ -1,0 +1,104 @@
+#pragma once
+
+#include "testclocks.h"
+#include "testrunservices.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <array>
+#include <cstdint>
+
+class QPushButton;
+class QTextEdit;
+class SteppedTimer;
+class TickClock;
+class testr;
+struct QuestionView;
+
+// An option button that reports a double-click (its first click has already selected it).
+class VariantButton : public QRadioButton
+{
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    // the whole row answers, not only the circle and the text
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// A label that acts as a link: mouse click, or Enter/Space when focused.
+class LinkLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// The test window: one question at a time with up to four variants, a
+// countdown per question and the elapsed time of the whole run.
+class frmtest : public QDialog
+{
+    Q_OBJECT
+public:
+    // Loads question 1 of the run's test and starts the clocks. clock
+    // nullptr takes TickClock::current().
+    frmtest(testr &run, const TestRunServices &services, TickClock *clock = nullptr,
+            QWidget *parent = nullptr);
+    ~frmtest() override;
+
+    int32_t rr = 1;   // the question on screen
+    QString hl;       // elapsed time, kept after the window closes
+    Countdown countdown;
+    ElapsedClock elapsed;
+
+    // Not empty when the test could not be loaded (the window then must not be shown).
+    QString loadError() const { return m_loadError; }
+    // True once the last question has been answered.
+    bool finished() const { return m_finished; }
+
+    // Answers the question on screen with the current selection and goes on.
+    void Next();
+
+    SteppedTimer *timer;
+    SteppedTimer *timer2;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    void timer_Timer();
+    void timer2_Timer();
+    void showView(const QuestionView &view);
+    int selectedVariant() const;
+    void stopClocks();
+    void abandon(const QString &message);
+
+    testr &m_run;
+    TestRunServices m_services;
+    QString m_loadError;
+    bool m_finished = false;
+    bool m_over = false;
+
+    QLabel *m_picture;
+    QTextEdit *question;
+    QLabel *met;
+    std::array<VariantButton *, 4> var{};
+    QPushButton *cmdNext;
+    QLabel *m;
+    LinkLabel *Метка1;
+};

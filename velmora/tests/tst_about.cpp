@@ -1,0 +1,173 @@
+#include "frmAbout.h"
+#include "helpcommands.h"
+#include "launcher.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+void hover(QWidget *widget)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+QColor textColour(QWidget *label)
+{
+    return label->palette().color(QPalette::WindowText);
+}
+} // namespace
+
+class tst_about : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Prompt::setTestMode(true);
+        Launcher::setTestMode(true);
+    }
+    void init()
+    {
+        Prompt::clearRecord();
+        Launcher::clearRecord();
+    }
+
+    void hoverColoursAndCaption_data()
+    {
+        QTest::addColumn<QStringList>("path"); // widgets the pointer moves over, in order
+        QTest::addColumn<QColor>("mailColour");
+        QTest::addColumn<QColor>("webColour");
+        QTest::addColumn<QString>("caption");
+        const QColor navy(0, 0, 128);
+        const QColor red(255, 0, 0);
+        QTest::newRow("mail link")
+            << QStringList{"mailme"} << red << navy << QStringLiteral("Послать письмо");
+        QTest::newRow("web link") << QStringList{"web"} << navy << red
+                                  << QStringLiteral("Посетить сайт программы");
+        QTest::newRow("mail link, then background")
+            << QStringList{"mailme", ""} << navy << navy << QStringLiteral("О программе");
+        QTest::newRow("mail link, then web link") << QStringList{"mailme", "web"} << navy << red
+                                                  << QStringLiteral("Посетить сайт программы");
+    }
+    void hoverColoursAndCaption()
+    {
+        QFETCH(QStringList, path);
+        QFETCH(QColor, mailColour);
+        QFETCH(QColor, webColour);
+        QFETCH(QString, caption);
+        frmAbout window;
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("О программе"));
+        for (const QString &name : path)
+            hover(name.isEmpty() ? static_cast<QWidget *>(&window)
+                                 : window.findChild<QLabel *>(name));
+        QCOMPARE(textColour(window.findChild<QLabel *>("mailme")), mailColour);
+        QCOMPARE(textColour(window.findChild<QLabel *>("web")), webColour);
+        QCOMPARE(window.windowTitle(), caption);
+    }
+
+    void linksRunTheirCommands_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("mailme") << QStringLiteral("mailme") << helpcommands::mailUrl();
+        QTest::newRow("web") << QStringLiteral("web") << helpcommands::webUrl();
+    }
+    void linksRunTheirCommands()
+    {
+        QFETCH(QString, link);
+        QFETCH(QUrl, url);
+        frmAbout window;
+        window.show();
+        QLabel *label = window.findChild<QLabel *>(link);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        label->setFocus();
+        QTest::keyClick(label, Qt::Key_Space);
+        QCOMPARE(Launcher::requests().size(), 2);
+        QCOMPARE(Launcher::requests().at(0).url, url);
+        QCOMPARE(Launcher::requests().at(1).url, url);
+        QVERIFY(window.isVisible());
+        QTest::mouseClick(window.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+        QVERIFY(!window.isVisible());
+    }
+
+    void mailAddress()
+    {
+        const QUrl url = helpcommands::mailUrl();
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QCOMPARE(url.path(), helpcommands::kContactAddress);
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("Subject"), QUrl::FullyDecoded),
+                 QStringLiteral("Программа Velmora"));
+        QVERIFY(helpcommands::webUrl().isValid());
+    }
+
+    // Every command hands its target to the system; only help and web report a failure.
+    void commands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("helpFile"); // help.chm lies beside the program
+        QTest::addColumn<bool>("opens");    // what the system answers
+        QTest::addColumn<QUrl>("target");   // empty: nothing handed on
+        QTest::addColumn<QString>("message");
+        const QUrl help = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                              QStringLiteral("/help.chm"));
+        QTest::newRow("help") << "help" << true << true << help << QString();
+        QTest::newRow("help, viewer fails")
+            << "help" << true << false << help << QStringLiteral("Не удалось открыть файл справки");
+        QTest::newRow("help file missing")
+            << "help" << false << true << QUrl()
+            << QStringLiteral("Файл справки не найден: ") + help.toLocalFile();
+        QTest::newRow("mail") << "mail" << false << true << helpcommands::mailUrl() << QString();
+        QTest::newRow("mail, no mail program")
+            << "mail" << false << false << helpcommands::mailUrl() << QString();
+        QTest::newRow("web") << "web" << false << true << helpcommands::webUrl() << QString();
+        QTest::newRow("web, no browser")
+            << "web" << false << false << helpcommands::webUrl()
+            << QStringLiteral("Не удалось открыть страницу программы: ") +
+                   helpcommands::kWebAddress;
+    }
+    void commands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, helpFile);
+        QFETCH(bool, opens);
+        QFETCH(QUrl, target);
+        QFETCH(QString, message);
+        QFile file(helpcommands::helpFilePath());
+        if (helpFile)
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        else
+            QVERIFY(!file.exists() || file.remove());
+        Launcher::setNextResult(opens);
+
+        if (command == "help")
+            frmAbout::ShowHelp(nullptr);
+        else if (command == "mail")
+            frmAbout::SendMail(nullptr);
+        else
+            frmAbout::OpenWebPage(nullptr);
+        if (helpFile)
+            file.remove();
+
+        QCOMPARE(Launcher::requests().size(), target.isEmpty() ? 0 : 1);
+        if (!target.isEmpty())
+            QCOMPARE(Launcher::requests().at(0).url, target);
+        QCOMPARE(Prompt::shown().size(), message.isNull() ? 0 : 1);
+        if (!message.isNull()) {
+            QCOMPARE(Prompt::shown().at(0).caption, QStringLiteral("Ошибка"));
+            QCOMPARE(Prompt::shown().at(0).text, message);
+        }
+    }
+};
+
+QTEST_MAIN(tst_about)
+#include "tst_about.moc"

@@ -1,0 +1,422 @@
+// The INI document: load rules, lookups, editing members and the write form.
+
+#include "clsINI.h"
+#include "cp1251.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray crlf(const char *utf8Lines)
+{
+    QByteArray text = cp1251::encode(QString::fromUtf8(utf8Lines));
+    text.replace("\n", "\r\n");
+    return text;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A device that accepts only the first n bytes, then fails.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 limit) : m_limit(limit) { open(QIODevice::WriteOnly); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        const qint64 room = m_limit - written.size();
+        if (room <= 0) {
+            return -1;
+        }
+        const qint64 n = std::min(room, len);
+        written.append(data, n);
+        return n;
+    }
+
+private:
+    qint64 m_limit;
+};
+
+} // namespace
+
+class tst_clsINI : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadRules_data();
+    void loadRules();
+    void missingIsNotEmpty();
+    void caseInsensitiveNames_data();
+    void caseInsensitiveNames();
+    void duplicateSections();
+    void duplicateKeysFirstWins();
+    void addAndSetValue();
+    void removeValueKeepsOrder();
+    void removeSectionThenAdd();
+    void positions();
+    void missingFileBindsPath();
+    void writeFormTwoSections();
+    void exampleTestFileRoundTrip();
+    void bareLineFeedsLoadLikeCrLf();
+    void unrepresentableCharactersBecomeQuestionMarks();
+    void failedWriteKeepsOldFile();
+    void failingDeviceReportsFailure();
+    void emptyPathWritesNothing();
+    void manyKeysStayIndexed();
+};
+
+void tst_clsINI::loadRules_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // "<missing>" for the marker
+
+    const QString missing = QStringLiteral("<missing>");
+    QTest::newRow("names ignore case") << crlf("[Main]\nAuthor=X") << "main" << "AUTHOR" << "X";
+    QTest::newRow("empty value") << crlf("[Main]\nKolvo=") << "Main" << "Kolvo" << "";
+    QTest::newRow("absent key") << crlf("[Main]\nKolvo=") << "Main" << "Title" << missing;
+    QTest::newRow("line before first section") << crlf("a=1\n[S]") << "S" << "a" << missing;
+    QTest::newRow("[] skipped, keys stay in the open section")
+        << crlf("[S]\n[]\nk=v") << "S" << "k" << "v";
+    QTest::newRow("=x skipped") << crlf("[S]\n=x") << "S" << "" << missing;
+    QTest::newRow("text without equals sign") << crlf("[S]\nplain text\nk=v") << "S" << "plain text"
+                                              << missing;
+    QTest::newRow("blanks around header trimmed") << crlf("   [Main]   \nk=v") << "Main" << "k" << "v";
+    QTest::newRow("blanks inside brackets kept") << crlf("[ Main ]\nk=v") << "Main" << "k" << missing;
+    QTest::newRow("blanks inside brackets found as is")
+        << crlf("[ Main ]\nk=v") << " Main " << "k" << "v";
+    QTest::newRow("key and value untrimmed") << crlf("[S]\nkey = value") << "S" << "key " << " value";
+    QTest::newRow("untrimmed key not found trimmed") << crlf("[S]\nkey = value") << "S" << "key"
+                                                     << missing;
+    QTest::newRow("further equals sign in value") << crlf("[S]\na=b=c") << "S" << "a" << "b=c";
+    QTest::newRow("semicolon cuts the value")
+        << crlf("[S]\nTitle=Algebra; part 2") << "S" << "Title" << "Algebra";
+    QTest::newRow("cut part not trimmed again") << crlf("[S]\nTitle=abc ;note") << "S" << "Title"
+                                                << "abc ";
+    QTest::newRow("comment after leading blanks") << crlf("[S]\n   ;k=v\nk=w") << "S" << "k" << "w";
+    QTest::newRow("text after bracket ignored") << crlf("[Main]x\nk=v") << "Main" << "k" << "v";
+    QTest::newRow("header without bracket skipped") << crlf("[S]\n[T\nk=v") << "S" << "k" << "v";
+    QTest::newRow("tabs are not blanks") << crlf("[S]\n\tk=v") << "S" << "\tk" << "v";
+    QTest::newRow("last line without line end") << QByteArray("[S]\r\nk=v") << "S" << "k" << "v";
+    QTest::newRow("Cyrillic value in Windows-1251")
+        << crlf("[Variants]\nVariant2(1)=Меркурий") << "variants" << "variant2(1)"
+        << QString::fromUtf8("Меркурий");
+}
+
+void tst_clsINI::loadRules()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+
+    clsINI doc;
+    doc.loadBytes(file);
+    const QString value = doc.Value(section, key);
+    QCOMPARE(clsINI::isMissing(value) ? QStringLiteral("<missing>") : value, expected);
+    QCOMPARE(doc.ValueExists(section, key), !clsINI::isMissing(value));
+}
+
+void tst_clsINI::missingIsNotEmpty()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[Main]\nKolvo="));
+    QCOMPARE(doc.Value("Main", "Kolvo"), QString(""));
+    QCOMPARE(doc.Value("Main", "Title"), QString(QChar(u'\0')));
+    QCOMPARE(doc.Value("Nope", "Kolvo").size(), 1);
+    QVERIFY(doc.Value("Main", "Kolvo") != clsINI::Missing());
+}
+
+void tst_clsINI::caseInsensitiveNames_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("Cyrillic") << QString::fromUtf8("главная") << QString::fromUtf8("ГЛАВНАЯ") << true;
+    QTest::newRow("yo") << QString::fromUtf8("ёлка") << QString::fromUtf8("ЁЛКА") << true;
+    QTest::newRow("mixed Latin and Cyrillic") << QString::fromUtf8("Тест1a") << QString::fromUtf8("тЕСТ1A")
+                                              << true;
+    QTest::newRow("Ukrainian i") << QString::fromUtf8("ї") << QString::fromUtf8("Ї") << true;
+    QTest::newRow("different letters") << QString::fromUtf8("Тест") << QString::fromUtf8("Текст") << false;
+    QTest::newRow("leading blank differs") << QStringLiteral("Main") << QStringLiteral(" Main") << false;
+}
+
+void tst_clsINI::caseInsensitiveNames()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+
+    // a name read from a file and a name added in memory match alike
+    clsINI loaded;
+    loaded.loadBytes(cp1251::encode(QLatin1Char('[') + stored + QStringLiteral("]\r\n") + stored +
+                                    QStringLiteral("=1\r\n")));
+    QCOMPARE(loaded.SectionExists(asked), found);
+    QCOMPARE(loaded.ValueExists(stored, asked), found);
+
+    clsINI built;
+    QVERIFY(built.AddValue(stored, stored, "1"));
+    QCOMPARE(built.SectionExists(asked), found);
+    QCOMPARE(built.AddValue(asked, asked, "2"), !found);
+    QCOMPARE(built.Value(stored, stored), QString("1"));
+}
+
+void tst_clsINI::duplicateSections()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[Main]\na=1\n[Other]\n[main]\nb=2"));
+    QCOMPARE(doc.SectionsCount(), 3);
+    QVERIFY(!doc.ValueExists("Main", "b"));
+    QVERIFY(clsINI::isMissing(doc.Value("Main", "b")));
+    QCOMPARE(doc.ValuesCount("MAIN"), 1);
+    QCOMPARE(doc.ValueName("Main", 1), QString("a"));
+    QVERIFY(clsINI::isMissing(doc.ValueName("Main", 2)));
+
+    QVERIFY(doc.RemoveSection("Main"));
+    QCOMPARE(doc.SectionsCount(), 2);
+    QCOMPARE(doc.SectionName(1), QString("Other"));
+    QCOMPARE(doc.SectionName(2), QString("main"));
+    QCOMPARE(doc.Value("Main", "b"), QString("2"));
+    QVERIFY(!doc.AddSection("MAIN"));
+}
+
+void tst_clsINI::duplicateKeysFirstWins()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[S]\nk=first\nK=second"));
+    QCOMPARE(doc.ValuesCount("S"), 2);
+    QCOMPARE(doc.Value("S", "k"), QString("first"));
+    QCOMPARE(doc.ValueName("S", 2), QString("K"));
+    QVERIFY(doc.RemoveValue("S", "K"));
+    QCOMPARE(doc.Value("S", "k"), QString("second"));
+    QCOMPARE(doc.toBytes(), QByteArray("[S]\r\nK=second\r\n\r\n"));
+}
+
+void tst_clsINI::addAndSetValue()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[Main]\nAuthor=Old"));
+    QVERIFY(!doc.AddValue("main", "AUTHOR", "New"));
+    QCOMPARE(doc.Value("Main", "Author"), QString("Old"));
+
+    doc.setValue("MAIN", "author", "New");
+    QCOMPARE(doc.Value("Main", "Author"), QString("New"));
+    QCOMPARE(doc.ValueName("Main", 1), QString("Author"));
+
+    doc.setValue("Main", "Title", "T");  // appended to the section
+    doc.setValue("Extra", "k", "v");     // a new section with only this key
+    doc.setValue("Extra", "k", "again"); // replaced in place, not appended
+    QVERIFY(doc.AddValue("Fresh", "x", "1")); // AddValue creates the section
+    QCOMPARE(doc.toBytes(),
+             QByteArray("[Main]\r\nAuthor=New\r\nTitle=T\r\n\r\n[Extra]\r\nk=again\r\n\r\n"
+                        "[Fresh]\r\nx=1\r\n\r\n"));
+}
+
+void tst_clsINI::removeValueKeepsOrder()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[S]\na=1\nb=2\nc=3\nd=4"));
+    QVERIFY(doc.RemoveValue("s", "A"));
+    QCOMPARE(doc.ValuesCount("S"), 3);
+    QCOMPARE(doc.ValueName("S", 1), QString("b"));
+    QCOMPARE(doc.ValueName("S", 2), QString("c"));
+    QCOMPARE(doc.ValueName("S", 3), QString("d"));
+    QCOMPARE(doc.Value("S", "d"), QString("4"));
+    QVERIFY(!doc.RemoveValue("S", "a"));
+    QVERIFY(!doc.RemoveValue("T", "b"));
+}
+
+void tst_clsINI::removeSectionThenAdd()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[A]\n[B]\nk=1\n[C]"));
+    QVERIFY(doc.RemoveSection("b"));
+    QVERIFY(!doc.RemoveSection("B"));
+    QCOMPARE(doc.SectionName(2), QString("C"));
+    QVERIFY(doc.AddSection("B"));
+    QCOMPARE(doc.SectionName(3), QString("B"));
+    QCOMPARE(doc.ValuesCount("B"), 0);
+}
+
+void tst_clsINI::positions()
+{
+    clsINI doc;
+    doc.loadBytes(crlf("[A]\nk=1\n[B]"));
+    QCOMPARE(doc.SectionName(1), QString("A"));
+    QVERIFY(clsINI::isMissing(doc.SectionName(0)));
+    QVERIFY(clsINI::isMissing(doc.SectionName(doc.SectionsCount() + 1)));
+    QVERIFY(clsINI::isMissing(doc.ValueName("A", 0)));
+    QVERIFY(clsINI::isMissing(doc.ValueName("Z", 1)));
+    QCOMPARE(doc.ValuesCount("Z"), -1);
+    QCOMPARE(doc.ValuesCount("B"), 0);
+}
+
+void tst_clsINI::missingFileBindsPath()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.vlm");
+    clsINI doc;
+    doc.setFileName(path);
+    QCOMPARE(doc.SectionsCount(), 0);
+    QCOMPARE(doc.FileName(), path);
+    QVERIFY(doc.UpdateFile());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(readAll(path), QByteArray()); // an empty document is an empty file
+
+    doc.AddValue("Main", "Kolvo", "1");
+    QVERIFY(doc.UpdateFile());
+    clsINI again;
+    again.setFileName(path);
+    QCOMPARE(again.Value("Main", "Kolvo"), QString("1"));
+}
+
+void tst_clsINI::writeFormTwoSections()
+{
+    const QByteArray expected = readAll(QStringLiteral(VELMORA_TEST_DATA "/ini_two_sections.ini"));
+    clsINI doc;
+    doc.AddValue("A", "k", "v");
+    doc.AddSection("B");
+    QCOMPARE(doc.toBytes(), expected);
+}
+
+void tst_clsINI::exampleTestFileRoundTrip()
+{
+    const QString fixture = QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm");
+    const QByteArray bytes = readAll(fixture);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("copy.vlm");
+    QVERIFY(QFile::copy(fixture, copy));
+
+    clsINI doc;
+    doc.setFileName(copy);
+    QCOMPARE(doc.Value("main", "kolvo"), QString("2"));
+    QCOMPARE(doc.Value("Variants", "Variant2(1)"), QString::fromUtf8("Меркурий"));
+    QCOMPARE(doc.Value("Variants", "Variant4(2)"), QString(""));
+    QVERIFY(doc.UpdateFile());
+    QCOMPARE(readAll(copy), bytes);
+
+    // a document edited in memory is written from its decoded texts
+    doc.setValue("Main", "Tema", QString::fromUtf8("Астрономия"));
+    QCOMPARE(doc.toBytes(), bytes);
+}
+
+void tst_clsINI::bareLineFeedsLoadLikeCrLf()
+{
+    clsINI crlfDoc;
+    crlfDoc.setFileName(QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm"));
+    clsINI lfDoc;
+    lfDoc.setFileName(QStringLiteral(VELMORA_TEST_DATA "/ini_example_lf.vlm"));
+    QCOMPARE(lfDoc.toBytes(), crlfDoc.toBytes());
+    QCOMPARE(lfDoc.Value("PravVariants", "Variant(2)"), QString("2"));
+}
+
+void tst_clsINI::unrepresentableCharactersBecomeQuestionMarks()
+{
+    clsINI doc;
+    doc.AddValue("S", "k", QString::fromUtf8("a€ü😀b"));
+    QCOMPARE(doc.toBytes(), QByteArray("[S]\r\nk=a\x88??b\r\n\r\n"));
+}
+
+void tst_clsINI::failedWriteKeepsOldFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("test.vlm");
+    const QByteArray old = crlf("[Main]\nKolvo=1\n\n");
+    QVERIFY(writeFile(path, old));
+
+    clsINI doc;
+    doc.setFileName(path);
+    doc.AddValue("Questions", "Question1", QString(4096, u'x'));
+
+    // a file size limit makes the write fail part way, as a full disk would
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = doc.UpdateFile();
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    QVERIFY(!written);
+    QVERIFY(!doc.errorString().isEmpty());
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"test.vlm"});
+
+    // the document is unchanged in memory and can be written again
+    QVERIFY(doc.UpdateFile());
+    clsINI again;
+    again.setFileName(path);
+    QCOMPARE(again.Value("Questions", "Question1").size(), 4096);
+}
+
+void tst_clsINI::failingDeviceReportsFailure()
+{
+    clsINI doc;
+    doc.loadBytes(readAll(QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm")));
+    FailingDevice device(100);
+    QVERIFY(!doc.write(&device));
+    QCOMPARE(device.written, doc.toBytes().left(100));
+}
+
+void tst_clsINI::emptyPathWritesNothing()
+{
+    clsINI doc;
+    doc.AddSection("A");
+    QVERIFY(!doc.UpdateFile());
+    QVERIFY(doc.errorString().isEmpty());
+    QCOMPARE(doc.FileName(), QString());
+
+    // an unwritable path reports its reason
+    doc.setFileName(QStringLiteral("/nonexistent-folder/sub/test.vlm"));
+    doc.AddSection("A");
+    QVERIFY(!doc.UpdateFile());
+    QVERIFY(!doc.errorString().isEmpty());
+}
+
+void tst_clsINI::manyKeysStayIndexed()
+{
+    // the index must keep first-match order through growth, removal and reload
+    clsINI doc;
+    for (int i = 0; i < 5000; ++i) {
+        QVERIFY(doc.AddValue("S", QStringLiteral("Key%1").arg(i), QString::number(i)));
+    }
+    QVERIFY(!doc.AddValue("s", "KEY4999", "dup"));
+    for (int i = 0; i < 5000; i += 2) {
+        QVERIFY(doc.RemoveValue("S", QStringLiteral("key%1").arg(i)));
+    }
+    QCOMPARE(doc.ValuesCount("S"), 2500);
+    QCOMPARE(doc.ValueName("S", 1), QString("Key1"));
+    QCOMPARE(doc.Value("S", "KEY4999"), QString("4999"));
+    QVERIFY(clsINI::isMissing(doc.Value("S", "Key4998")));
+
+    clsINI reloaded;
+    reloaded.loadBytes(doc.toBytes() + crlf("[S]\nKey1=second"));
+    QCOMPARE(reloaded.Value("S", "key1"), QString("1"));
+    QCOMPARE(reloaded.SectionsCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_clsINI)
+#include "tst_clsINI.moc"

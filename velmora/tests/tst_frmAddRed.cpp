@@ -1,0 +1,279 @@
+// The test editor's windows: the command on a fixture through the dialog
+// seam, the header window filled from the file, the question window's
+// selection rules and a failed rewrite that keeps the teacher's entries.
+
+#include "clsINI.h"
+#include "frmAddRed.h"
+#include "frmRedact.h"
+#include "prompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs action on the modal window of class T as soon as it is shown; the
+// watch ends with guard.
+template <typename T> void onModal(QObject *guard, std::function<void(T *)> action, int tries = 500)
+{
+    QTimer::singleShot(tries == 500 ? 0 : 10, guard, [guard, action, tries] {
+        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            action(w);
+            // a failed check left the window open: close it rather than hang
+            for (int i = 0; i < 5 && QTest::currentTestFailed(); ++i) {
+                if (QWidget *open = QApplication::activeModalWidget()) {
+                    open->close();
+                }
+            }
+        } else if (tries > 0) {
+            onModal<T>(guard, action, tries - 1);
+        }
+    });
+}
+
+template <typename T> T *child(QWidget *w, const QString &name)
+{
+    T *c = w->findChild<T *>(name);
+    if (!c) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return c;
+}
+
+QLineEdit *variantBox(QWidget *w, int i)
+{
+    return child<QLineEdit>(w, QStringLiteral("q(%1)").arg(i));
+}
+
+int checkedOption(QWidget *w)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (child<QRadioButton>(w, QStringLiteral("o(%1)").arg(i))->isChecked()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void next(QWidget *w)
+{
+    child<QPushButton>(w, "cmdNext")->click();
+}
+
+} // namespace
+
+class tst_frmAddRed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void editCommandOnAFixture();
+    void cancelledDialogDoesNothing();
+    void headerWindowRefusesZero();
+    void selectionFollowsTheStoredVariant();
+    void failedRewriteKeepsTheEntries();
+
+private:
+    QString copy(const QString &fixture);
+    QTemporaryDir m_dir;
+};
+
+void tst_frmAddRed::init()
+{
+    Prompt::setTestMode(true);
+    Prompt::clearRecord();
+}
+
+QString tst_frmAddRed::copy(const QString &fixture)
+{
+    const QString path = m_dir.filePath(fixture);
+    QFile::remove(path);
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(readAll(QStringLiteral(VELMORA_TEST_DATA "/") + fixture));
+    }
+    return path;
+}
+
+void tst_frmAddRed::editCommandOnAFixture()
+{
+    QObject guard;
+    const QString path = copy("authoring_three.vlm");
+    Prompt::setNextFileName(path);
+    bool questionsSeen = false;
+    onModal<frmAddRed>(&guard, [&](frmAddRed *w) {
+        QCOMPARE(w->windowTitle(), QStringLiteral("Редактирование теста"));
+        QCOMPARE(child<QLineEdit>(w, "txtTitle")->text(), QStringLiteral("Дроби"));
+        QCOMPARE(child<QComboBox>(w, "cbTema")->currentText(), QStringLiteral("Математика"));
+        QCOMPARE(child<QComboBox>(w, "cbTema")->count(), 12);
+        QCOMPARE(child<QLineEdit>(w, "txtKolvo")->text(), QStringLiteral("3"));
+        QCOMPARE(child<QLineEdit>(w, "txtAuthor")->text(), QStringLiteral("Иванова А. П."));
+        child<QLineEdit>(w, "txtKolvo")->setText("2");
+        onModal<frmRedact>(&guard, [&](frmRedact *r) {
+            questionsSeen = true;
+            QCOMPARE(r->windowTitle(), QStringLiteral("Редактирование тестов"));
+            QCOMPARE(child<QLabel>(r, "m")->text(), QStringLiteral("Введите вопрос №1:"));
+            QCOMPARE(child<QPlainTextEdit>(r, "txtVopros")->toPlainText(),
+                     QStringLiteral("Вопрос номер 1?"));
+            QCOMPARE(variantBox(r, 3)->text(), QStringLiteral("Ответ 1.4"));
+            QCOMPARE(checkedOption(r), 0);
+            next(r);
+            QCOMPARE(r->shetchik(), 2);
+            QCOMPARE(child<QLabel>(r, "m")->text(), QStringLiteral("Введите вопрос №2:"));
+            QCOMPARE(checkedOption(r), 1);
+            variantBox(r, 0)->setText(QStringLiteral("Исправленный ответ"));
+            child<QRadioButton>(r, "o(3)")->setChecked(true);
+            next(r);
+        });
+        next(w);
+    });
+    QString a2;
+    QString b2;
+    clsINI rdtest;
+    redact::EditTestCommand(nullptr, a2, b2, rdtest);
+    QVERIFY(questionsSeen);
+    QCOMPARE(a2, QStringLiteral("authoring_three.vlm"));
+    QCOMPARE(b2, path);
+    QCOMPARE(rdtest.FileName(), path);
+    QCOMPARE(Prompt::fileDialogs().first().filter, QStringLiteral("Файл теста (*.vlm)"));
+    QCOMPARE(Prompt::fileDialogs().first().folder, QCoreApplication::applicationDirPath());
+    QVERIFY(Prompt::shown().isEmpty()); // the editor ends without a message
+    clsINI doc;
+    doc.setFileName(path);
+    QCOMPARE(doc.Value("Main", "Kolvo"), QStringLiteral("2"));
+    QCOMPARE(doc.Value("Variants", "Variant1(2)"), QStringLiteral("Исправленный ответ"));
+    QCOMPARE(doc.Value("PravVariants", "Variant(2)"), QStringLiteral("4"));
+    QVERIFY(!doc.ValueExists("Questions", "Question3"));
+}
+
+void tst_frmAddRed::cancelledDialogDoesNothing()
+{
+    QObject guard;
+    bool shown = false;
+    onModal<frmAddRed>(&guard, [&](frmAddRed *w) {
+        shown = true;
+        w->reject();
+    });
+    QString a2 = "old";
+    QString b2 = "old";
+    clsINI rdtest;
+    redact::EditTestCommand(nullptr, a2, b2, rdtest);
+    QCOMPARE(a2, QString());
+    QVERIFY(!shown);
+    QCOMPARE(rdtest.FileName(), QString());
+}
+
+void tst_frmAddRed::headerWindowRefusesZero()
+{
+    const QString path = copy("authoring_three.vlm");
+    const QByteArray before = readAll(path);
+    redact::Editor editor;
+    frmAddRed w(editor, path);
+    w.setHeader({"t", "m", "0", "a"});
+    w.show();
+    next(&w);
+    QCOMPARE(Prompt::shown().size(), 1);
+    QCOMPARE(Prompt::shown().first().text,
+             QStringLiteral("Количество вопросов должно быть целым числом от 1 до 90000"));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QCOMPARE(readAll(path), before);
+
+    auto *kolvo = child<QLineEdit>(&w, "txtKolvo");
+    kolvo->clear();
+    QTest::keyClicks(kolvo, "4x");
+    QCOMPARE(kolvo->text(), QStringLiteral("4"));
+    QCOMPARE(Prompt::beeps(), 1);
+    next(&w);
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(editor.Count(), 4);
+}
+
+void tst_frmAddRed::selectionFollowsTheStoredVariant()
+{
+    // questions 1 to 4 store 4, 7, "x" and nothing; 5 is not in the file
+    const QString path = copy("authoring_bad_correct.vlm");
+    redact::Editor editor;
+    editor.Begin(path, {"t", "m", "5", "a"});
+    frmRedact r(editor);
+    r.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(checkedOption(&r), 3);
+    QVERIFY(Prompt::shown().isEmpty());
+
+    next(&r); // 7: the selection stays
+    QCOMPARE(checkedOption(&r), 3);
+    QVERIFY(Prompt::shown().isEmpty());
+
+    next(&r); // "x": the first option, and the teacher is told
+    QCOMPARE(checkedOption(&r), 0);
+    QCOMPARE(Prompt::shown().size(), 1);
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№3")));
+
+    child<QRadioButton>(&r, "o(2)")->setChecked(true);
+    next(&r); // missing
+    QCOMPARE(checkedOption(&r), 0);
+    QCOMPARE(Prompt::shown().size(), 2);
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№4")));
+
+    child<QRadioButton>(&r, "o(1)")->setChecked(true);
+    next(&r); // beyond the old count: empty boxes and the first option, no message
+    QCOMPARE(r.shetchik(), 5);
+    QCOMPARE(checkedOption(&r), 0);
+    QCOMPARE(child<QPlainTextEdit>(&r, "txtVopros")->toPlainText(), QString());
+    QCOMPARE(Prompt::shown().size(), 2);
+}
+
+void tst_frmAddRed::failedRewriteKeepsTheEntries()
+{
+    const QString blocker = m_dir.filePath("plain");
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    redact::Editor editor;
+    editor.Begin(blocker + "/t.vlm", {"t", "m", "1", "a"});
+    frmRedact r(editor);
+    r.show();
+    child<QPlainTextEdit>(&r, "txtVopros")->setPlainText("Q");
+    variantBox(&r, 1)->setText("b");
+
+    Prompt::setNextAnswer(QMessageBox::No);
+    next(&r);
+    QCOMPARE(Prompt::shown().size(), 1);
+    QVERIFY(
+        Prompt::shown().first().text.startsWith(QStringLiteral("Не удалось записать файл теста")));
+    QVERIFY(r.isVisible());
+    QCOMPARE(r.shetchik(), 1);
+    QCOMPARE(variantBox(&r, 1)->text(), QStringLiteral("b"));
+
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    Prompt::setNextFileName(m_dir.filePath("rescued"));
+    next(&r);
+    QCOMPARE(r.result(), int(QDialog::Accepted));
+    QCOMPARE(editor.path(), m_dir.filePath("rescued.vlm"));
+    clsINI doc;
+    doc.setFileName(m_dir.filePath("rescued.vlm"));
+    QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Q"));
+    QCOMPARE(doc.Value("Variants", "Variant2(1)"), QStringLiteral("b"));
+}
+
+QTEST_MAIN(tst_frmAddRed)
+#include "tst_frmAddRed.moc"

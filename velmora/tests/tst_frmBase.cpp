@@ -1,0 +1,284 @@
+#include "frmBase.h"
+#include "frmResult.h"
+#include "prompt.h"
+#include "resultsdb.h"
+#include "testr.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString kName = QStringLiteral("Фамилия и имя");
+const QString kResult = QStringLiteral("Результат");
+
+ResultRecord record(const QString &name)
+{
+    ResultRecord r;
+    r.pupilName = name;
+    r.testTitle = QStringLiteral("Дроби");
+    r.testTopic = QStringLiteral("Математика");
+    r.rightCount = 2;
+    r.usedTime = QStringLiteral("0:41:7");
+    r.questionCount = QStringLiteral("3");
+    r.result = QStringLiteral("Работа выполнена на 66%");
+    return r;
+}
+
+QString boxText(frmBase &w, const QString &field)
+{
+    auto *box = w.findChild<QLineEdit *>(field);
+    return box ? box->text() : QStringLiteral("<no box>");
+}
+
+void click(frmBase &w, const char *button)
+{
+    auto *b = w.findChild<QPushButton *>(QString::fromLatin1(button));
+    QVERIFY2(b, button);
+    b->click();
+}
+
+} // namespace
+
+class tst_frmBase : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<QTemporaryDir> m_program;
+
+    ResultsDatabase database() const { return ResultsDatabase(m_program->path()); }
+
+    void fill(const QStringList &names)
+    {
+        ResultsDatabase db = database();
+        for (const QString &n : names)
+            QCOMPARE(db.append(record(n)), QString());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Prompt::setTestMode(true);
+    }
+
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        m_program = std::make_unique<QTemporaryDir>();
+        qputenv("TMP", m_tmp->path().toLocal8Bit());
+        Prompt::clearRecord();
+    }
+
+    void layout()
+    {
+        frmBase w(database());
+        QCOMPARE(w.windowTitle(), QStringLiteral("База данных результатов"));
+        QVERIFY(w.findChild<QWidget *>(QStringLiteral("data")));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdDelete"))->text(),
+                 QStringLiteral("&Удалить запись"));
+        QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("cmdExit"))->text(),
+                 QStringLiteral("&Выйти"));
+        // only "Результат" can be typed into
+        for (const QString &field : ResultsDatabase::fieldNames()) {
+            auto *box = w.findChild<QLineEdit *>(field);
+            QVERIFY2(box, qPrintable(field));
+            QCOMPARE(box->isReadOnly(), field != kResult || w.currentRow() < 0);
+            QVERIFY(!box->accessibleName().isEmpty());
+        }
+        // Enter in the text box must not press delete
+        for (auto *b : w.findChildren<QPushButton *>())
+            QVERIFY(!b->autoDefault() && !b->isDefault());
+    }
+
+    void finishedRunIsStoredAndShown_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<QStringList>("shown"); // the seven boxes
+
+        QTest::newRow("2 of 3") << "results_three.vlm" << 2
+                                << QStringList{"Иванов Пётр",
+                                               "Планеты",
+                                               "Астрономия",
+                                               "2",
+                                               "0:41:7",
+                                               "3",
+                                               "Работа выполнена на 66%"};
+        QTest::newRow("count written 012")
+            << "results_zeros.vlm" << 12
+            << QStringList{"Иванов Пётр", "Таблица умножения",       "Арифметика", "12", "0:41:7",
+                           "012",         "Работа выполнена на 100%"};
+    }
+
+    void finishedRunIsStoredAndShown()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, right);
+        QFETCH(QStringList, shown);
+        testr run(QStringLiteral(VELMORA_TEST_DATA "/") + file);
+        run.rightCount = right;
+        const ResultView view =
+            run.BuildResult(QStringLiteral("Иванов Пётр"), QStringLiteral("0:41:7"));
+        ResultsDatabase store = database();
+        {
+            frmResult result(view, &store);
+            result.show();
+            QTest::keyClick(&result, Qt::Key_Escape);
+            QVERIFY(result.stored());
+        }
+        QCOMPARE(Prompt::shown().size(), 0);
+
+        frmBase w(database());
+        QCOMPARE(w.recordCount(), 1);
+        QStringList boxes;
+        for (const QString &field : ResultsDatabase::fieldNames())
+            boxes << boxText(w, field);
+        QCOMPARE(boxes, shown);
+    }
+
+    void browse_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("opens at the first") << QStringList{} << "a";
+        QTest::newRow("next") << QStringList{"cmdNext"} << "b";
+        QTest::newRow("next beyond the last stays")
+            << QStringList{"cmdNext", "cmdNext", "cmdNext"} << "c";
+        QTest::newRow("last") << QStringList{"cmdLast"} << "c";
+        QTest::newRow("last, previous") << QStringList{"cmdLast", "cmdPrevious"} << "b";
+        QTest::newRow("previous at the first stays") << QStringList{"cmdPrevious"} << "a";
+        QTest::newRow("last, first") << QStringList{"cmdLast", "cmdFirst"} << "a";
+    }
+
+    void browse()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, shown);
+        fill({"a", "b", "c"});
+        frmBase w(database());
+        for (const QString &b : buttons)
+            click(w, qPrintable(b));
+        QCOMPARE(boxText(w, kName), shown);
+        QCOMPARE(boxText(w, QStringLiteral("Название теста")), QStringLiteral("Дроби"));
+        QCOMPARE(boxText(w, QStringLiteral("Тематика теста")), QStringLiteral("Математика"));
+        QCOMPARE(boxText(w, QStringLiteral("Количество правельных ответов")), QStringLiteral("2"));
+        QCOMPARE(boxText(w, QStringLiteral("Время")), QStringLiteral("0:41:7"));
+        QCOMPARE(boxText(w, QStringLiteral("Число вопросов")), QStringLiteral("3"));
+        QCOMPARE(boxText(w, kResult), QStringLiteral("Работа выполнена на 66%"));
+    }
+
+    void lastOfALargeTable()
+    {
+        QStringList names;
+        for (int i = 1; i <= 300; ++i)
+            names << QString::number(i);
+        fill(names);
+        frmBase w(database());
+        click(w, "cmdLast");
+        QCOMPARE(boxText(w, kName), QStringLiteral("300"));
+    }
+
+    void editIsKept_data()
+    {
+        QTest::addColumn<QString>("leave");         // how the edited record is left
+        QTest::addColumn<bool>("writtenMeanwhile"); // another run stored a record meanwhile
+
+        QTest::addColumn<bool>("closes");
+
+        QTest::newRow("move on") << "cmdNext" << false << false;
+        QTest::newRow("exit button") << "cmdExit" << false << true;
+        QTest::newRow("Esc in the box") << "esc" << false << true;
+        QTest::newRow("move on after another write") << "cmdFirst" << true << false;
+    }
+
+    void editIsKept()
+    {
+        QFETCH(QString, leave);
+        QFETCH(bool, writtenMeanwhile);
+        QFETCH(bool, closes);
+        fill({"a", "b", "c"});
+        {
+            frmBase w(database());
+            w.show();
+            click(w, "cmdNext");
+            auto *box = w.findChild<QLineEdit *>(kResult);
+            box->selectAll();
+            // typed as one key event carrying Cyrillic text
+            QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QStringLiteral("исправлено"),
+                                Qt::NoModifier);
+            if (writtenMeanwhile)
+                fill({"d"});
+            if (leave == "esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                click(w, qPrintable(leave));
+            QCOMPARE(Prompt::shown().size(), 0);
+            QCOMPARE(w.isVisible(), !closes);
+        }
+        frmBase again(database());
+        QCOMPARE(again.recordCount(), writtenMeanwhile ? 4 : 3);
+        QCOMPARE(boxText(again, kResult), QStringLiteral("Работа выполнена на 66%"));
+        click(again, "cmdNext");
+        QCOMPARE(boxText(again, kName), QStringLiteral("b"));
+        QCOMPARE(boxText(again, kResult), QStringLiteral("исправлено"));
+        click(again, "cmdNext");
+        QCOMPARE(boxText(again, kResult), QStringLiteral("Работа выполнена на 66%"));
+    }
+
+    void deleteDownToEmpty()
+    {
+        fill({"a", "b"});
+        frmBase w(database());
+        click(w, "cmdDelete");
+        QCOMPARE(boxText(w, kName), QStringLiteral("b"));
+        click(w, "cmdDelete");
+        QCOMPARE(w.currentRow(), -1);
+        QCOMPARE(boxText(w, kName), QString());
+        QVERIFY(w.findChild<QLineEdit *>(kResult)->isReadOnly());
+        click(w, "cmdDelete"); // nothing left: silently nothing
+        QCOMPARE(Prompt::shown().size(), 0);
+        frmBase again(database());
+        QCOMPARE(again.recordCount(), 0);
+    }
+
+    void openingMovesTheShippedFile()
+    {
+        // a copy shipped in the program folder is moved under TMP and used there
+        {
+            qputenv("TMP", m_program->path().toLocal8Bit());
+            fill({"shipped"});
+            qputenv("TMP", m_tmp->path().toLocal8Bit());
+        }
+        frmBase w(database());
+        QCOMPARE(boxText(w, kName), QStringLiteral("shipped"));
+        QVERIFY(!QFile::exists(m_program->filePath(QStringLiteral("base.mdb"))));
+        QVERIFY(QFile::exists(m_tmp->filePath(QStringLiteral("base.mdb"))));
+    }
+
+    void unopenableDatabaseIsReported()
+    {
+        QVERIFY(QDir().mkdir(m_tmp->filePath(QStringLiteral("base.mdb"))));
+        frmBase w(database());
+        QCOMPARE(w.currentRow(), -1);
+        w.show();
+        QTRY_COMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().first().text, w.openError());
+        QVERIFY(w.openError().contains(QStringLiteral("базу данных результатов")));
+        click(w, "cmdNext"); // nothing to browse, nothing breaks
+        click(w, "cmdDelete");
+    }
+};
+
+QTEST_MAIN(tst_frmBase)
+#include "tst_frmBase.moc"

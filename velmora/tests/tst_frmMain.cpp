@@ -1,0 +1,466 @@
+#include "frmMain.h"
+
+#include "clsINI.h"
+#include "prompt.h"
+#include "resultsstore.h"
+#include "settingsstore.h"
+#include "testfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+const QString kNotFound = QStringLiteral("Файл теста не найден!");
+
+class RecordingStore : public ResultsStore
+{
+public:
+    QList<ResultRecord> records;
+    QString append(const ResultRecord &record) override
+    {
+        records.append(record);
+        return QString();
+    }
+};
+
+QString sampleTest(const QString &name)
+{
+    return QStringLiteral(VELMORA_TEST_DATA "/../../resources/samples/") + name;
+}
+} // namespace
+
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString makeTest(const QString &fileName, const QString &title)
+    {
+        testfile::Content content;
+        content.title = title;
+        content.topic = QStringLiteral("Физика");
+        content.author = QStringLiteral("Иванова");
+        content.countText = QStringLiteral("1");
+        testfile::Question q;
+        q.text = QStringLiteral("Вопрос");
+        q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
+        content.questions.push_back(q);
+        clsINI doc;
+        const QString path = QDir(m_dir->path()).filePath(fileName);
+        doc.setFileName(path);
+        if (!testfile::writeContent(doc, content))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    // A shown, active main window, so that its shortcuts reach it.
+    std::unique_ptr<frmMain> shownWindow()
+    {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("main window not active");
+        return w;
+    }
+
+    // Alt+Ч, the access key of "О&чистить список"
+    static void altChe(QWidget *w)
+    {
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(0x0427), QString(), Qt::AltModifier);
+    }
+
+    static QAction *action(frmMain &w, const char *name)
+    {
+        return w.findChild<QAction *>(QString::fromLatin1(name));
+    }
+
+    void selectTitle(frmMain &w, const QString &title)
+    {
+        const QList<QListWidgetItem *> found = w.spis->findItems(title, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        w.spis->setCurrentItem(found.first());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Prompt::setTestMode(true);
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        Prompt::clearRecord();
+    }
+    void cleanup()
+    {
+        SetSettingsFolder(QString());
+        m_dir.reset();
+    }
+
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("begin") << "cmdBeginTest"
+                               << "Начать те&стирование";
+        QTest::newRow("add") << "cmdAddNewTest"
+                             << "Д&обавить тест";
+        QTest::newRow("clear") << "cmdClearSpis"
+                               << "О&чистить список";
+        QTest::newRow("search") << "Комманда1"
+                                << "По&иск теста";
+        QTest::newRow("end") << "cmdEnd"
+                             << "В&ыход";
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        frmMain w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Velmora"));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        auto *button = w.findChild<QPushButton *>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), caption);
+        QVERIFY(!button->accessibleName().isEmpty());
+        QCOMPARE(w.findChild<QGroupBox *>("Рамка1")->title(), QStringLiteral("Информация"));
+        QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста:"));
+        QCOMPARE(w.Author->text(), QStringLiteral("Автор теста:"));
+    }
+
+    void menuShortcuts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("new") << "mnuTestNew"
+                             << "&Создать тест" << QKeySequence("Ctrl+N");
+        QTest::newRow("edit") << "mnuTestRedact"
+                              << "&Редактирование теста" << QKeySequence("Ctrl+A");
+        QTest::newRow("end") << "mnuEnd"
+                             << "&Выход" << QKeySequence("Ctrl+Q");
+        QTest::newRow("add") << "mnuAddTest"
+                             << "&Добавить тест" << QKeySequence("Ctrl+F1");
+        QTest::newRow("begin") << "mnuBeginTest"
+                               << "&Начать тестирование" << QKeySequence("F12");
+        QTest::newRow("base") << "mnuResultResult"
+                              << "&База данных результатов" << QKeySequence("F7");
+        QTest::newRow("options") << "mnuResultOptions"
+                                 << "Настройки" << QKeySequence("F11");
+        QTest::newRow("help") << "mnuHelpHelp"
+                              << "&Справка" << QKeySequence("F1");
+        QTest::newRow("about") << "mnuHelpAbout"
+                               << "О &программе" << QKeySequence("F2");
+        QTest::newRow("mail") << "mnuHelpMail"
+                              << "Письмо автору" << QKeySequence("Ctrl+Ins");
+        QTest::newRow("web") << "mnuHelpWeb"
+                             << "Домашняя страничка" << QKeySequence("Shift+Ins");
+    }
+    void menuShortcuts()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        frmMain w;
+        auto *a = w.findChild<QAction *>(name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), caption);
+        QCOMPARE(a->shortcut(), shortcut);
+        QVERIFY(a->isEnabled());
+        QStringList menus;
+        for (QAction *m : w.menuBar()->actions())
+            menus.append(m->text());
+        QCOMPARE(menus, (QStringList{"Тест", "Тестирование", "Дополнительно", "Помощь"}));
+    }
+
+    void startupFillsTheSortedList()
+    {
+        QVERIFY(WriteSetting("Options", "Tests", "3"));
+        QVERIFY(WriteSetting("List", "Test1", "Планеты"));
+        QVERIFY(WriteSetting("List", "Test2", "Алгебра"));
+        QVERIFY(WriteSetting("List", "Test3", "Звёзды"));
+        frmMain w;
+        QStringList items;
+        for (int i = 0; i < w.spis->count(); ++i)
+            items.append(w.spis->item(i)->text());
+        QCOMPARE(items, (QStringList{"Алгебра", "Звёзды", "Планеты"}));
+        QVERIFY(w.spis->selectedItems().isEmpty());
+    }
+
+    void etchedLineAlongTheTop()
+    {
+        frmMain w;
+        QWidget *client = w.centralWidget();
+        const QImage image = client->grab().toImage();
+        for (const int x : {0, client->width() / 2, client->width() - 1}) {
+            QCOMPARE(image.pixelColor(x, 0), QColor(128, 128, 128));
+            QCOMPARE(image.pixelColor(x, 1), QColor(255, 255, 255));
+        }
+    }
+
+    void addTestThroughTheDialogThenCancel()
+    {
+        frmMain w;
+        const QString path = makeTest("planets.vlm", "Планеты");
+        Prompt::setNextFileName(path);
+        QTest::mouseClick(w.findChild<QPushButton *>("cmdAddNewTest"), Qt::LeftButton);
+        QCOMPARE(w.spis->count(), 1);
+        QCOMPARE(w.spis->item(0)->text(), QStringLiteral("Планеты"));
+        QCOMPARE(w.a1, QStringLiteral("planets.vlm"));
+        QCOMPARE(w.b1, path);
+        QCOMPARE(ReadSetting("Tests", "планеты"), path);
+        const QList<Prompt::FileDialogCall> calls = Prompt::fileDialogs();
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(calls[0].filter, QStringLiteral("Файл теста (*.vlm)"));
+        QCOMPARE(calls[0].initialName, QString());
+
+        // cancelled right after: the list, the store and a1/b1 say so
+        QFile store(SettingsFilePath());
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        const QByteArray before = store.readAll();
+        store.close();
+        w.mnuAddTest_Click();
+        QCOMPARE(w.spis->count(), 1);
+        QCOMPARE(w.a1, QString());
+        QCOMPARE(w.b1, QString());
+        QVERIFY(store.open(QIODevice::ReadOnly));
+        QCOMPARE(store.readAll(), before);
+        QCOMPARE(Prompt::shown().size(), 0);
+    }
+
+    void addingAListedTitleShowsTheDuplicateMessage()
+    {
+        frmMain w;
+        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest("b.vlm", "Планеты"));
+        w.mnuAddTest_Click();
+        w.mnuAddTest_Click();
+        QCOMPARE(w.spis->count(), 1);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown()[0].caption, QStringLiteral("Информация"));
+        QCOMPARE(Prompt::shown()[0].text, mdlMenu::duplicateMessage());
+        QCOMPARE(Prompt::shown()[0].icon, Prompt::Icon::Information);
+    }
+
+    void beginTestWithoutAFile_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("deleteFile");
+        QTest::newRow("nothing selected") << QString() << false;
+        QTest::newRow("file deleted since added") << "Планеты" << true;
+        // a file without a title is listed as an empty item
+        QTest::newRow("empty item of an absent file") << "" << false;
+    }
+    void beginTestWithoutAFile()
+    {
+        QFETCH(QString, select);
+        QFETCH(bool, deleteFile);
+        const QString path = makeTest("planets.vlm", "Планеты");
+        frmMain w;
+        Prompt::setNextFileName(path);
+        w.mnuAddTest_Click();
+        Prompt::setNextFileName(QDir(m_dir->path()).filePath("absent.vlm"));
+        w.mnuAddTest_Click();
+        QCOMPARE(w.spis->count(), 2);
+        if (deleteFile)
+            QVERIFY(QFile::remove(path));
+        if (!select.isNull())
+            selectTitle(w, select);
+        w.mnuBeginTest_Click();
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(Prompt::shown()[0].text, kNotFound);
+        QCOMPARE(Prompt::shown()[0].icon, Prompt::Icon::Critical);
+    }
+
+    void clearListKeepsTheLabels()
+    {
+        frmMain w;
+        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        w.mnuAddTest_Click();
+        selectTitle(w, "Планеты");
+        QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Физика"));
+        QTest::mouseClick(w.findChild<QPushButton *>("cmdClearSpis"), Qt::LeftButton);
+        QCOMPARE(w.spis->count(), 0);
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("0"));
+        QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Физика"));
+        QCOMPARE(w.Author->text(), QStringLiteral(" Автор: Иванова"));
+        w.mnuBeginTest_Click();
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown()[0].text, kNotFound);
+    }
+
+    void keysOfTheWindow()
+    {
+        auto w = shownWindow();
+        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        QTest::keyClick(w.get(), Qt::Key_F1, Qt::ControlModifier); // add test
+        QCOMPARE(w->spis->count(), 1);
+        QVERIFY(QFile::remove(w->b1));
+
+        // Enter on the list begins the selected test; so does F12
+        w->spis->setFocus();
+        selectTitle(*w, "Планеты");
+        QTest::keyClick(w->spis, Qt::Key_Return);
+        QTest::keyClick(w.get(), Qt::Key_F12);
+        QCOMPARE(Prompt::shown().size(), 2);
+        QCOMPARE(Prompt::shown()[1].text, kNotFound);
+
+        // Alt with the marked letter: "О&чистить список"
+        altChe(w.get());
+        QTRY_COMPARE(w->spis->count(), 0); // an access key clicks after a short animation
+
+        QSignalSpy ended(w.get(), &frmMain::ended);
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!w->isVisible());
+    }
+
+    void everyWayOfClosingEndsTheProgram_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("exit button") << 0;
+        QTest::newRow("exit menu item") << 1;
+        QTest::newRow("close box") << 2;
+    }
+    void everyWayOfClosingEndsTheProgram()
+    {
+        QFETCH(int, way);
+        frmMain w;
+        w.show();
+        QSignalSpy ended(&w, &frmMain::ended);
+        if (way == 0)
+            w.findChild<QPushButton *>("cmdEnd")->click();
+        else if (way == 1)
+            action(w, "mnuEnd")->trigger();
+        else
+            QVERIFY(w.close());
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void pupilModeDisablesTeacherCommands_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("new test") << "mnuTestNew" << QKeySequence("Ctrl+N");
+        QTest::newRow("edit test") << "mnuTestRedact" << QKeySequence("Ctrl+A");
+        QTest::newRow("results") << "mnuResultResult" << QKeySequence("F7");
+        QTest::newRow("options") << "mnuResultOptions" << QKeySequence("F11");
+    }
+    void pupilModeDisablesTeacherCommands()
+    {
+        QFETCH(QString, name);
+        QFETCH(QKeySequence, keys);
+        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        auto w = shownWindow();
+        w->mnuAddTest_Click();
+        auto *command = w->findChild<QAction *>(name);
+        // the command's own window is not wanted here, only whether it is reached
+        QVERIFY(disconnect(command, &QAction::triggered, w.get(), nullptr));
+        QSignalSpy triggered(command, &QAction::triggered);
+        QTest::keySequence(w.get(), keys);
+        w->spis->setFocus(); // the list must not swallow Ctrl+A
+        QTest::keySequence(w->spis, keys);
+        QCOMPARE(triggered.count(), 2);
+
+        w->setPupilMode(true);
+        QVERIFY(w->pupilMode());
+        QVERIFY(!command->isEnabled());
+        QTest::keySequence(w.get(), keys);
+        QTest::keySequence(w->spis, keys);
+        QCOMPARE(triggered.count(), 2);
+
+        auto *clear = w->findChild<QPushButton *>("cmdClearSpis");
+        QVERIFY(!clear->isEnabled());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        altChe(w.get());
+        QTest::qWait(300); // an access key would click after a short animation
+        QCOMPARE(w->spis->count(), 1);
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
+        // the pupil's own commands stay
+        QVERIFY(action(*w, "mnuBeginTest")->isEnabled());
+        QVERIFY(action(*w, "mnuAddTest")->isEnabled());
+        QVERIFY(w->findChild<QPushButton *>("Комманда1")->isEnabled());
+    }
+
+    void doubleClickRunsTheTestToItsResult()
+    {
+        const QString path = QDir(m_dir->path()).filePath("astronomy.vlm");
+        QVERIFY(QFile::copy(sampleTest("astronomy.vlm"), path));
+        RecordingStore store;
+        frmMain w;
+        w.services.store = &store;
+        Prompt::setNextFileName(path);
+        w.mnuAddTest_Click();
+        w.show();
+
+        // The pupil signs in, answers every question with the first variant
+        // and closes the result window.
+        QStringList seen;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const QString name = modal->objectName();
+            if (seen.isEmpty() || seen.last() != name)
+                seen.append(name);
+            if (name == "frmLogin") {
+                modal->findChild<QLineEdit *>("txtlogin")->setText("Иван Петров");
+                modal->findChild<QPushButton *>("cmdOK")->click();
+            } else if (name == "frmtest") {
+                modal->findChild<QPushButton *>("cmdNext")->click();
+            } else if (name == "frmResult") {
+                modal->close();
+            } else if (seen.size() > 50) {
+                modal->close();
+            }
+        });
+        driver.start(20);
+
+        QListWidgetItem *item = w.spis->item(0);
+        const QPoint centre = w.spis->visualItemRect(item).center();
+        // press, release, press, double click, release: what the platform sends
+        QWidget *viewport = w.spis->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, centre);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, centre, viewport->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &doubleClick);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
+        driver.stop();
+
+        QCOMPARE(w.spis->currentItem(), item);
+        QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Астрономия"));
+        QCOMPARE(w.b1, path);
+        QCOMPARE(seen, (QStringList{"frmLogin", "frmtest", "frmResult"}));
+        QCOMPARE(store.records.size(), 1);
+        QCOMPARE(store.records[0].pupilName, QStringLiteral("Иван Петров"));
+        QCOMPARE(store.records[0].testTitle, QStringLiteral("Солнечная система"));
+        QCOMPARE(store.records[0].questionCount, QStringLiteral("5"));
+        QCOMPARE(store.records[0].rightCount, 2); // questions 4 and 5 have variant 1
+    }
+};
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmMain.moc"

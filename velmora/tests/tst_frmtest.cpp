@@ -1,0 +1,319 @@
+// The test window: a whole run by clicks, double-clicks and time-outs, the
+// countdown on screen, the timer periods, and the ways a run ends early.
+#include "frmtest.h"
+#include "prompt.h"
+#include "steppedtimer.h"
+#include "testclocks.h"
+#include "testr.h"
+#include "tickclock.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+class tst_frmtest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void wholeRun_data();
+    void wholeRun();
+    void hiddenVariantStaysSelected();
+    void timeOutAnswersEveryQuestion();
+    void countdownOnScreen();
+    void timerPeriods_data();
+    void timerPeriods();
+    void closingEndsTheRun();
+    void escapeKeepsTheRun();
+    void productLabelOpensWebPage();
+    void countGoneBadDuringRun();
+    void unusableCountIsNotLoaded();
+
+private:
+    static QRadioButton *var(frmtest &w, int k)
+    {
+        return w.findChild<QRadioButton *>(QStringLiteral("var%1").arg(k));
+    }
+    static QString shownTime(frmtest &w) { return w.findChild<QLabel *>(QStringLiteral("m"))->text(); }
+    static void clickNext(frmtest &w)
+    {
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
+    }
+
+    ManualTickClock m_clock;
+    TestRunServices m_services;
+};
+
+namespace {
+const QString kThree = QStringLiteral(VELMORA_TEST_DATA "/taking_three.vlm");
+constexpr int64_t kTick = testclocks::kCountdownStepMs;
+// The default limit of 2 minutes runs out on this tick.
+constexpr int64_t kDefaultTimeOutTick = 2325;
+} // namespace
+
+void tst_frmtest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Prompt::setTestMode(true);
+}
+
+void tst_frmtest::init()
+{
+    qunsetenv("windir");
+    Prompt::clearRecord();
+}
+
+void tst_frmtest::wholeRun_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("choices"); // the variant chosen for each question
+    QTest::addColumn<int>("right");
+
+    QTest::newRow("clicks, all correct") << QStringLiteral("click") << QList<int>{2, 1, 3} << 3;
+    QTest::newRow("clicks, untouched") << QStringLiteral("click") << QList<int>{0, 0, 0} << 1;
+    QTest::newRow("Enter presses Next") << QStringLiteral("enter") << QList<int>{2, 2, 4} << 1;
+    QTest::newRow("double-clicks") << QStringLiteral("double") << QList<int>{2, 1, 3} << 3;
+    QTest::newRow("double-click on var3") << QStringLiteral("double") << QList<int>{3, 2, 3} << 1;
+}
+
+void tst_frmtest::wholeRun()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<int>, choices);
+    QFETCH(int, right);
+
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QVERIFY(w.loadError().isEmpty());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Тест: вопрос №1 из 3"));
+    QCOMPARE(shownTime(w), QStringLiteral("Времени осталось: "));
+    QVERIFY(var(w, 1)->isChecked());
+
+    const QStringList captions = {QStringLiteral("Тест: вопрос №1 из 3"),
+                                  QStringLiteral("Тест: вопрос № 2 из 3"),
+                                  QStringLiteral("Тест: вопрос № 3 из 3")};
+    for (int i = 0; i < choices.size(); ++i) {
+        QCOMPARE(w.windowTitle(), captions[i]);
+        QCOMPARE(w.rr, i + 1);
+        QVERIFY(w.isVisible());
+        const int k = choices[i];
+        if (how == u"double") {
+            QTest::mouseDClick(var(w, k), Qt::LeftButton);
+        } else {
+            if (k) {
+                QTest::mouseClick(var(w, k), Qt::LeftButton);
+                QVERIFY(var(w, k)->isChecked());
+            }
+            if (how == u"enter") {
+                QTest::keyClick(&w, Qt::Key_Return);
+            } else {
+                clickNext(w);
+            }
+        }
+        if (i == 0) {
+            // question 2 offers two variants only
+            QVERIFY(var(w, 1)->isVisible() && var(w, 2)->isVisible());
+            QVERIFY(!var(w, 3)->isVisible() && !var(w, 4)->isVisible());
+        }
+    }
+    QVERIFY(w.finished());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(run.rightCount, right);
+    QVERIFY(!w.timer->isActive());
+    QVERIFY(!w.timer2->isActive());
+}
+
+void tst_frmtest::hiddenVariantStaysSelected()
+{
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QTest::mouseClick(var(w, 4), Qt::LeftButton);
+    clickNext(w);
+    QVERIFY(!var(w, 4)->isVisible());
+    QVERIFY(var(w, 4)->isChecked());
+    clickNext(w); // scores variant 4 for question 2: no point
+    QCOMPARE(run.rightCount, 0);
+    // question 3 shows all four again, var4 still the choice
+    QVERIFY(var(w, 3)->isVisible() && var(w, 4)->isVisible());
+    QVERIFY(var(w, 4)->isChecked());
+}
+
+void tst_frmtest::timeOutAnswersEveryQuestion()
+{
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QTest::mouseClick(var(w, 2), Qt::LeftButton);
+
+    m_clock.advance((kDefaultTimeOutTick - 1) * kTick);
+    QCOMPARE(w.rr, 1);
+    m_clock.advance(kTick);
+    QCOMPARE(w.rr, 2);
+    QCOMPARE(run.rightCount, 1); // variant 2 was right for question 1
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: 01:59:00"));
+
+    // one late wake-up covering both remaining questions answers them in turn
+    m_clock.advance(2 * kDefaultTimeOutTick * kTick + 5000);
+    QVERIFY(w.finished());
+    QVERIFY(!w.isVisible());
+    QCOMPARE(run.rightCount, 1); // variant 2 is wrong for questions 2 and 3
+    // 3 x 116.25 s of real time; the 5 s after the end do not count
+    QCOMPARE(w.hl, QStringLiteral("05:48:75"));
+}
+
+void tst_frmtest::countdownOnScreen()
+{
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QVERIFY(w.hl.isEmpty());
+    m_clock.advance(kTick);
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: 01:59:19"));
+    m_clock.advance(30000 - kTick);
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: 01:29:00"));
+    QCOMPARE(w.hl, QStringLiteral("00:30:00"));
+
+    // answered after 30 s: the label keeps its value until the next tick,
+    // which starts from the full limit again; the elapsed time goes on
+    clickNext(w);
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: 01:29:00"));
+    m_clock.advance(kTick);
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: 01:59:19"));
+    QCOMPARE(w.hl, QStringLiteral("00:30:05"));
+}
+
+void tst_frmtest::timerPeriods_data()
+{
+    QTest::addColumn<QByteArray>("windir");
+    QTest::addColumn<int>("timer");
+    QTest::addColumn<int>("timer2");
+    QTest::addColumn<QString>("secondHl");
+    QTest::newRow("C:\\WINNT") << QByteArray("C:\\WINNT") << 100 << 100 << QStringLiteral("00:01:00");
+    QTest::newRow("c:\\winnt") << QByteArray("c:\\winnt") << 1 << 10 << QStringLiteral("00:01:00");
+    QTest::newRow("C:\\WINDOWS") << QByteArray("C:\\WINDOWS") << 1 << 10 << QStringLiteral("00:01:00");
+}
+
+void tst_frmtest::timerPeriods()
+{
+    QFETCH(QByteArray, windir);
+    QFETCH(int, timer);
+    QFETCH(int, timer2);
+    QFETCH(QString, secondHl);
+    qputenv("windir", windir);
+
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QCOMPARE(w.timer->interval(), timer);
+    QCOMPARE(w.timer2->interval(), timer2);
+    // whatever the periods, the clocks count real time
+    m_clock.advance(1000);
+    QCOMPARE(w.hl, secondHl);
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: 01:58:00"));
+    clickNext(w);
+    QCOMPARE(w.timer->interval(), 1);
+    QCOMPARE(w.timer2->interval(), timer2);
+}
+
+void tst_frmtest::closingEndsTheRun()
+{
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    clickNext(w);
+    m_clock.advance(1000);
+    QVERIFY(w.close());
+    QVERIFY(!w.finished());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+    QVERIFY(!w.timer->isActive());
+    QVERIFY(!w.timer2->isActive());
+    QCOMPARE(w.hl, QStringLiteral("00:01:00"));
+    m_clock.advance(10 * 60 * 1000);
+    QCOMPARE(w.rr, 2);
+}
+
+void tst_frmtest::escapeKeepsTheRun()
+{
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QVERIFY(w.isVisible());
+    QVERIFY(w.timer->isActive());
+}
+
+void tst_frmtest::productLabelOpensWebPage()
+{
+    int opened = 0;
+    TestRunServices services;
+    services.openWebPage = [&opened] { ++opened; };
+    testr run(kThree);
+    frmtest w(run, services, &m_clock);
+    w.show();
+    auto *label = w.findChild<QLabel *>(QStringLiteral("Метка1"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("Velmora"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(opened, 1);
+    QCOMPARE(w.rr, 1);
+    QVERIFY(w.isVisible());
+
+    // without the command the click does nothing
+    testr other(kThree);
+    frmtest quiet(other, m_services, &m_clock);
+    quiet.show();
+    QTest::mouseClick(quiet.findChild<QLabel *>(QStringLiteral("Метка1")), Qt::LeftButton);
+    QVERIFY(quiet.isVisible());
+}
+
+void tst_frmtest::countGoneBadDuringRun()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.vlm"));
+    QVERIFY(QFile::copy(kThree, path));
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    clickNext(w);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.replace("Kolvo=3", "Kolvo=0");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    clickNext(w); // shows question 3 with the count now 0: the run stops
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.finished());
+    QCOMPARE(Prompt::shown().size(), 1);
+    QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Ошибка"));
+    QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("t.vlm")));
+}
+
+void tst_frmtest::unusableCountIsNotLoaded()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.vlm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Main]\r\nKolvo=x\r\n");
+    file.close();
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    QVERIFY(w.loadError().contains(QStringLiteral("bad.vlm")));
+    QVERIFY(!w.timer->isActive());
+}
+
+QTEST_MAIN(tst_frmtest)
+#include "tst_frmtest.moc"

@@ -1,0 +1,344 @@
+#include "clsINI.h"
+#include "mdlMenu.h"
+#include "settingsstore.h"
+#include "testfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// The main window as the catalogue sees it: a sorted list, two captions and
+// the messages shown.
+class FakeWindow : public mdlMenu::Window
+{
+public:
+    QStringList items;
+    int selected = -1;
+    QString path;
+    QString topic = QStringLiteral("Тематика теста:");
+    QString author = QStringLiteral("Автор теста:");
+    QStringList messages;
+
+    QStringList listItems() const override { return items; }
+    void appendItem(const QString &title) override
+    {
+        items.insert(mdlMenu::insertPosition(items, title), title);
+    }
+    void clearItems() override { items.clear(); }
+    QString currentText() const override { return selected < 0 ? QString() : items.at(selected); }
+    QString testPath() const override { return path; }
+    void setTopicCaption(const QString &caption) override { topic = caption; }
+    void setAuthorCaption(const QString &caption) override { author = caption; }
+    void showInfo(const QString &text) override { messages.append(text); }
+};
+
+QByteArray storeBytes()
+{
+    QFile f(SettingsFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class tst_mdlMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // A test file with the given title, written as the wizard writes it.
+    QString makeTest(const QString &fileName, const QString &title,
+                     const QString &topic = QStringLiteral("Физика"),
+                     const QString &author = QStringLiteral("Иванова А. П."))
+    {
+        testfile::Content content;
+        content.title = title;
+        content.topic = topic;
+        content.author = author;
+        content.countText = QStringLiteral("1");
+        testfile::Question q;
+        q.text = QStringLiteral("Вопрос");
+        q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
+        content.questions.push_back(q);
+        clsINI doc;
+        const QString path = QDir(m_dir->path()).filePath(fileName);
+        QFile::remove(path); // a fresh file, not added to an old one
+        doc.setFileName(path);
+        if (!testfile::writeContent(doc, content))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    void add(FakeWindow &w, mdlMenu &m, const QString &path)
+    {
+        w.path = path;
+        m.AddTest();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+    }
+    void cleanup()
+    {
+        SetSettingsFolder(QString());
+        m_dir.reset();
+    }
+
+    void emptyStoreListsNothing()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        m.LoadTestList();
+        QCOMPARE(w.items, QStringList());
+    }
+
+    void firstAddWritesEntryOne()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        const QString path = makeTest("planets.vlm", "Планеты");
+        add(w, m, path);
+        QCOMPARE(w.messages, QStringList());
+        QCOMPARE(w.items, QStringList{"Планеты"});
+        QCOMPARE(ReadSetting("Tests", "Планеты"), path);
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Планеты"));
+        // written in the stated order: the path, the count, the list entry
+        QCOMPARE(SettingKeys("Tests"), QStringList{"Планеты"});
+        const QByteArray bytes = storeBytes();
+        QVERIFY(bytes.indexOf("Tests\t") < bytes.indexOf("Options\t"));
+        QVERIFY(bytes.indexOf("Options\t") < bytes.indexOf("List\t"));
+    }
+
+    void exactDuplicateIsRefused()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        add(w, m, makeTest("a.vlm", "Планеты"));
+        add(w, m, makeTest("b.vlm", "Звёзды"));
+        const QByteArray before = storeBytes();
+        add(w, m, makeTest("c.vlm", "Планеты"));
+        QCOMPARE(w.messages, QStringList{mdlMenu::duplicateMessage()});
+        QCOMPARE(w.items, (QStringList{"Звёзды", "Планеты"}));
+        QCOMPARE(storeBytes(), before);
+    }
+
+    void titleDifferingInCaseSharesOnePath()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        add(w, m, makeTest("a.vlm", "Планеты"));
+        const QString later = makeTest("b.vlm", "ПЛАНЕТЫ");
+        add(w, m, later);
+        QCOMPARE(w.messages, QStringList());
+        QCOMPARE(w.items.size(), 2);
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("2"));
+        QCOMPARE(ReadSetting("List", "Test2"), QStringLiteral("ПЛАНЕТЫ"));
+        QCOMPARE(ReadSetting("Tests", "Планеты"), later);
+        QCOMPARE(SettingKeys("Tests").size(), 1);
+    }
+
+    void listIsSortedWhateverTheOrderOfAdding()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        add(w, m, makeTest("b.vlm", "Б"));
+        add(w, m, makeTest("a.vlm", "А"));
+        QCOMPARE(w.items, (QStringList{"А", "Б"}));
+        QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Б"));
+        FakeWindow reloaded;
+        mdlMenu again(reloaded);
+        again.LoadTestList();
+        QCOMPARE(reloaded.items, (QStringList{"А", "Б"}));
+    }
+
+    void alphabeticalOrder_data()
+    {
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("yo sorts as ye")
+            << QStringList{"Жуки", "Ёлки", "Еноты"} << QStringList{"Ёлки", "Еноты", "Жуки"};
+        QTest::newRow("small yo before ya")
+            << QStringList{"ёлка", "яблоко", "жук"} << QStringList{"ёлка", "жук", "яблоко"};
+        QTest::newRow("letter case ignored")
+            << QStringList{"бабочки", "Азбука", "Вода"} << QStringList{"Азбука", "бабочки", "Вода"};
+        QTest::newRow("cyrillic before latin")
+            << QStringList{"Zoology", "Алгебра"} << QStringList{"Алгебра", "Zoology"};
+        QTest::newRow("empty title first")
+            << QStringList{"Б", "", "А"} << QStringList{"", "А", "Б"};
+        QTest::newRow("equal in case, stable")
+            << QStringList{"тест", "Тест"} << QStringList{"Тест", "тест"};
+    }
+    void alphabeticalOrder()
+    {
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, listed);
+        QStringList items;
+        for (const QString &t : added)
+            items.insert(mdlMenu::insertPosition(items, t), t);
+        QCOMPARE(items, listed);
+        // the start-up list, sorted in one go, comes out the same
+        QStringList sorted = added;
+        mdlMenu::sortForList(sorted);
+        QCOMPARE(sorted, listed);
+    }
+
+    void clearingRestartsNumbering()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        const QString first = makeTest("a.vlm", "Планеты");
+        add(w, m, first);
+        add(w, m, makeTest("b.vlm", "Звёзды"));
+        QVERIFY(m.ClearList());
+        QCOMPARE(w.items, QStringList());
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("0"));
+        QCOMPARE(ReadSetting("Tests", "Планеты"), first); // the path stays stored
+        add(w, m, makeTest("c.vlm", "Кометы"));
+        QCOMPARE(w.items, QStringList{"Кометы"});
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Кометы"));
+        QCOMPARE(ReadSetting("List", "Test2"), QStringLiteral("Звёзды"));
+    }
+
+    void absentListValueIsAnEmptyItem()
+    {
+        QVERIFY(WriteSetting("Options", "Tests", "3"));
+        QVERIFY(WriteSetting("List", "Test1", "Б"));
+        QVERIFY(WriteSetting("List", "Test3", "А"));
+        FakeWindow w;
+        mdlMenu m(w);
+        m.LoadTestList();
+        QCOMPARE(w.items, (QStringList{"", "А", "Б"}));
+    }
+
+    void countThatIsNotAWholeNumberIsZero_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("count");
+        QTest::newRow("plain") << "2" << 2;
+        QTest::newRow("leading zero") << "02" << 2;
+        QTest::newRow("trailing letters") << "2x" << 0;
+        QTest::newRow("letters") << "abc" << 0;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("fraction") << "1.5" << 0;
+        QTest::newRow("negative") << "-1" << 0;
+        QTest::newRow("past the 16-bit limit") << "32768" << 0;
+        QTest::newRow("at the limit") << "32767" << 32767;
+    }
+    void countThatIsNotAWholeNumberIsZero()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, count);
+        QCOMPARE(mdlMenu::entryCount(stored), count);
+    }
+
+    void badCountStartsAgainAtOne()
+    {
+        QVERIFY(WriteSetting("Options", "Tests", "7 tests"));
+        QVERIFY(WriteSetting("List", "Test1", "Старый"));
+        FakeWindow w;
+        mdlMenu m(w);
+        m.LoadTestList();
+        QCOMPARE(w.items, QStringList());
+        add(w, m, makeTest("a.vlm", "Новый"));
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Новый"));
+    }
+
+    void fullCatalogueRefusesAndKeepsTheCount()
+    {
+        QVERIFY(WriteSetting("Options", "Tests", QString::number(mdlMenu::kMaxEntries)));
+        FakeWindow w;
+        w.items = {"Планеты"};
+        mdlMenu m(w);
+        const QByteArray before = storeBytes();
+        add(w, m, makeTest("a.vlm", "Кометы"));
+        QCOMPARE(w.messages, QStringList{mdlMenu::fullMessage()});
+        QCOMPARE(w.items, QStringList{"Планеты"});
+        QCOMPARE(storeBytes(), before);
+    }
+
+    void fileWithoutTitleIsAddedUnderTheEmptyName()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        add(w, m, makeTest("a.vlm", "Планеты"));
+        const QString missing = QDir(m_dir->path()).filePath("gone.vlm");
+        add(w, m, missing);
+        add(w, m, missing); // no title is never a duplicate
+        QCOMPARE(w.messages, QStringList());
+        QCOMPARE(w.items, (QStringList{"", "", "Планеты"}));
+        QCOMPARE(ReadSetting("Tests", "", "absent"), missing);
+        QCOMPARE(ReadSetting("List", "Test3", "absent"), QString());
+    }
+
+    void failedStoreChangesNothing()
+    {
+        // a plain file where the settings folder should be
+        const QString blocker = QDir(m_dir->path()).filePath("blocker");
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        SetSettingsFolder(blocker + "/settings");
+        FakeWindow w;
+        w.items = {"Планеты"};
+        mdlMenu m(w);
+        add(w, m, makeTest("a.vlm", "Кометы"));
+        QVERIFY(!m.ClearList());
+        QCOMPARE(w.messages,
+                 (QStringList{mdlMenu::storeFailedMessage(), mdlMenu::storeFailedMessage()}));
+        QCOMPARE(w.items, QStringList{"Планеты"});
+    }
+
+    void showTestInfo_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("file present") << true << "Тематика теста: Физика"
+                                      << " Автор: Иванова А. П.";
+        QTest::newRow("file deleted") << false << "Тематика теста: "
+                                      << " Автор: ";
+    }
+    void showTestInfo()
+    {
+        QFETCH(bool, fileExists);
+        QFETCH(QString, topic);
+        QFETCH(QString, author);
+        FakeWindow w;
+        mdlMenu m(w);
+        const QString path = makeTest("a.vlm", "Планеты");
+        add(w, m, path);
+        if (!fileExists)
+            QVERIFY(QFile::remove(path));
+        w.selected = 0;
+        m.ShowTestInfo();
+        QCOMPARE(w.topic, topic);
+        QCOMPARE(w.author, author);
+    }
+
+    void showTestInfoReadsTheFileAsItIsNow()
+    {
+        FakeWindow w;
+        mdlMenu m(w);
+        add(w, m, makeTest("a.vlm", "Планеты"));
+        w.selected = 0;
+        m.ShowTestInfo();
+        makeTest("a.vlm", "Планеты", "Астрономия", "Петров");
+        m.ShowTestInfo();
+        QCOMPARE(w.topic, QStringLiteral("Тематика теста: Астрономия"));
+        QCOMPARE(w.author, QStringLiteral(" Автор: Петров"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_mdlMenu)
+#include "tst_mdlMenu.moc"

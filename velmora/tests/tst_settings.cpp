@@ -1,0 +1,243 @@
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+
+namespace {
+// A worker process started by the concurrency test: writes its own keys and
+// one key shared with every other worker, then exits 0 if all writes stored.
+const char *const kWorkerVar = "VELMORA_SETTINGS_WORKER";
+
+int runWorker(const QString &spec)
+{
+    const QStringList parts = spec.split(u'|');
+    if (parts.size() != 3)
+        return 2;
+    SetSettingsFolder(parts[0]);
+    const QString id = parts[1];
+    const int count = parts[2].toInt();
+    for (int i = 0; i < count; ++i) {
+        if (!WriteSetting(QStringLiteral("Worker"), id + u'-' + QString::number(i),
+                          QStringLiteral("значение %1").arg(i)))
+            return 1;
+        // differently cased names of one shared value
+        const QString shared = i % 2 ? QStringLiteral("ОБЩИЙ") : QStringLiteral("общий");
+        if (!WriteSetting(QStringLiteral("Shared"), shared, id))
+            return 1;
+    }
+    return 0;
+}
+} // namespace
+
+class tst_settings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QVERIFY(m_dir->isValid());
+        SetSettingsFolder(m_dir->path());
+    }
+    void cleanup()
+    {
+        SetSettingsFolder(QString());
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void defaultFolderIsKeptOffUserFiles()
+    {
+        SetSettingsFolder(QString());
+        const QString folder = SettingsFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY2(folder.contains(QStringLiteral(".qttest")), qPrintable(folder));
+    }
+
+    void namesIgnoreLetterCase_data()
+    {
+        QTest::addColumn<QString>("writeSection");
+        QTest::addColumn<QString>("writeKey");
+        QTest::addColumn<QString>("readSection");
+        QTest::addColumn<QString>("readKey");
+        QTest::newRow("latin key") << "Options"
+                                   << "Time"
+                                   << "Options"
+                                   << "time";
+        QTest::newRow("latin section") << "Options"
+                                       << "Pass"
+                                       << "OPTIONS"
+                                       << "Pass";
+        QTest::newRow("cyrillic title") << "Tests"
+                                        << "Планеты"
+                                        << "tests"
+                                        << "ПЛАНЕТЫ";
+        QTest::newRow("cyrillic yo") << "Tests"
+                                     << "Ёлка"
+                                     << "Tests"
+                                     << "ёЛКА";
+        QTest::newRow("mixed scripts") << "Список"
+                                       << "Test1"
+                                       << "СПИСОК"
+                                       << "TEST1";
+    }
+    void namesIgnoreLetterCase()
+    {
+        QFETCH(QString, writeSection);
+        QFETCH(QString, writeKey);
+        QFETCH(QString, readSection);
+        QFETCH(QString, readKey);
+        QVERIFY(WriteSetting(writeSection, writeKey, QStringLiteral("first")));
+        QCOMPARE(ReadSetting(readSection, readKey, QStringLiteral("none")),
+                 QStringLiteral("first"));
+        // a write under the other spelling replaces the one value
+        QVERIFY(WriteSetting(readSection, readKey, QStringLiteral("second")));
+        QCOMPARE(ReadSetting(writeSection, writeKey), QStringLiteral("second"));
+        QCOMPARE(SettingKeys(writeSection), QStringList{writeKey});
+    }
+
+    void readsDefaultOnlyWhenAbsent()
+    {
+        QCOMPARE(ReadSetting("Options", "Tests", "0"), QStringLiteral("0"));
+        QVERIFY(WriteSetting("Options", "Login", QString()));
+        QCOMPARE(ReadSetting("Options", "Login", "x"), QString());
+        // "Tests" the key of "Options" and "Tests" the section are unrelated
+        QVERIFY(WriteSetting("Tests", "Tests", "path"));
+        QCOMPARE(ReadSetting("Options", "Tests", "0"), QStringLiteral("0"));
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("separators") << QStringLiteral("a\tb=c [d] ;e");
+        QTest::newRow("line breaks") << QStringLiteral("one\r\ntwo\nthree\r");
+        QTest::newRow("backslashes") << QStringLiteral("C:\\Тесты\\n\\t.vlm\\");
+        QTest::newRow("nul") << QString(QChar(0));
+        QTest::newRow("unicode") << QStringLiteral("Привет, 世界 ✓");
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, text);
+        // the same text as section, key and value
+        QVERIFY(WriteSetting(text, text, text));
+        QVERIFY(WriteSetting("Other", "key", "after"));
+        SetSettingsFolder(QString()); // drops the cached copy
+        SetSettingsFolder(m_dir->path());
+        QCOMPARE(ReadSetting(text, text, "absent"), text);
+        QCOMPARE(ReadSetting("Other", "key"), QStringLiteral("after"));
+    }
+
+    void transactionIsAllOrNothing()
+    {
+        QVERIFY(WriteSetting("Options", "Tests", "1"));
+        const bool declined = ModifySettings([](SettingsTransaction &t) {
+            t.write("List", "Test2", "Б");
+            t.write("Options", "Tests", "2");
+            return false;
+        });
+        QVERIFY(!declined);
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("List", "Test2", "absent"), QStringLiteral("absent"));
+        QVERIFY(ModifySettings([](SettingsTransaction &t) {
+            t.write("list", "test2", "Б");
+            t.write("Options", "Tests", QString::number(t.read("OPTIONS", "TESTS").toInt() + 1));
+            return true;
+        }));
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("2"));
+        QCOMPARE(ReadSetting("List", "Test2"), QStringLiteral("Б"));
+    }
+
+    void seesWritesOfAnotherProcess()
+    {
+        QVERIFY(WriteSetting("Options", "Time", "2"));
+        QCOMPARE(ReadSetting("Options", "time"), QStringLiteral("2"));
+        QVERIFY(startWorkers(1, 1));
+        QCOMPARE(ReadSetting("worker", "w0-0"), QStringLiteral("значение 0"));
+        QCOMPARE(ReadSetting("Options", "Time"), QStringLiteral("2"));
+    }
+
+    void concurrentProcessesLoseNothing()
+    {
+        const int workers = 4;
+        const int writes = 40;
+        QVERIFY(startWorkers(workers, writes));
+        for (int w = 0; w < workers; ++w)
+            for (int i = 0; i < writes; ++i)
+                QCOMPARE(ReadSetting("Worker", QStringLiteral("w%1-%2").arg(w).arg(i)),
+                         QStringLiteral("значение %1").arg(i));
+        QCOMPARE(SettingKeys("Worker").size(), workers * writes);
+        QCOMPARE(SettingKeys("Shared").size(), 1);
+        QVERIFY(ReadSetting("shared", "общий").startsWith(u'w'));
+        QVERIFY(!QFile::exists(QDir(m_dir->path()).filePath("settings.lock")));
+    }
+
+    void failedWriteIsReportedAndHarmsNothing()
+    {
+        // the folder cannot be created: a plain file is in its place
+        const QString blocker = QDir(m_dir->path()).filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SetSettingsFolder(blocker + "/Velmora");
+        QVERIFY(!WriteSetting("Options", "Time", "5"));
+        QCOMPARE(ReadSetting("Options", "Time", "2"), QStringLiteral("2"));
+    }
+
+    void unreadableStoreIsNeverReplaced()
+    {
+        QVERIFY(WriteSetting("Options", "Time", "3"));
+        // a folder where the file should be: it exists but cannot be read
+        const QString path = SettingsFilePath();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY(!WriteSetting("Options", "Time", "4"));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+private:
+    bool startWorkers(int count, int writes)
+    {
+        QList<QProcess *> processes;
+        for (int w = 0; w < count; ++w) {
+            auto *p = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kWorkerVar,
+                       QStringLiteral("%1|w%2|%3").arg(m_dir->path()).arg(w).arg(writes));
+            p->setProcessEnvironment(env);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            processes.append(p);
+        }
+        bool ok = true;
+        for (QProcess *p : processes) {
+            ok = p->waitForFinished(120000) && p->exitStatus() == QProcess::NormalExit &&
+                 p->exitCode() == 0 && ok;
+            delete p;
+        }
+        return ok;
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    if (const char *spec = std::getenv(kWorkerVar)) {
+        QCoreApplication app(argc, argv);
+        return runWorker(QString::fromLocal8Bit(spec));
+    }
+    QCoreApplication app(argc, argv);
+    tst_settings test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings.moc"
