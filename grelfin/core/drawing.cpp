@@ -128,10 +128,10 @@ QString Drawing::loadFrom(const QString &path)
     if (read.truncated || !read.error.isEmpty()) {
         // the trailer was in the part that is lost: every whole triple is a point
         m_table.clearRows(stored + 1, PointTable::Rows);
-        note = (read.truncated ? QStringLiteral("Файл \"%1\" обрывается внутри записи точки.")
-                               : read.error + QLatin1Char(' '))
-                   .arg(QFileInfo(path).fileName()) +
-               QStringLiteral(" Загружены точки, записанные полностью: %1.").arg(stored);
+        note = read.truncated ? QStringLiteral("Файл \"%1\" обрывается внутри записи точки.")
+                                    .arg(QFileInfo(path).fileName())
+                              : read.error;
+        note += QStringLiteral(" Загружены точки, записанные полностью: %1.").arg(stored);
     } else {
         // drop the trailer: empty rows T..255
         m_table.clearRows(std::max<int>(triples.size(), 1), PointTable::Rows);

@@ -2,6 +2,7 @@
 #include "Form2.h"
 #include "prompt.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -148,6 +149,13 @@ private Q_SLOTS:
         QCOMPARE(grid->columnWidth(0), 33);
         QCOMPARE(grid->rowHeight(0), 16);
         QCOMPARE(drawing().board().pixel(200, 100), qRgb(0, 0, 255));
+
+        // showing the window gives the table the focus: still board mode
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        grid->setFocus();
+        QVERIFY(grid->hasFocus() || QApplication::focusWidget() == nullptr);
+        QVERIFY(drawing().BoardMode);
     }
 
     void startUpWithFilesMissing_data()

@@ -218,18 +218,18 @@ void TestHelp3::splitRuns_data()
 
     QTest::newRow("A @r B @k C") << "A@rB@kC" << QStringList{"A", "B", "C"}
                                  << QStringList{"#008000", "#ff0000", "#000000"} << "#000000";
-    QTest::newRow("blue and green") << "@bx@gy" << QStringList{"x", "y"}
-                                    << QStringList{"#0000ff", "#008000"} << "#008000";
+    QTest::newRow("blue and green")
+        << "@bx@gy" << QStringList{"x", "y"} << QStringList{"#0000ff", "#008000"} << "#008000";
     QTest::newRow("unknown letter removed, no change")
         << "a@xb" << QStringList{"a", "b"} << QStringList{"#008000", "#008000"} << "#008000";
     QTest::newRow("letters are lower case only")
         << "a@Rb" << QStringList{"a", "b"} << QStringList{"#008000", "#008000"} << "#008000";
-    QTest::newRow("@ at the end removed") << "end@" << QStringList{"end"}
-                                          << QStringList{"#008000"} << "#008000";
-    QTest::newRow("colour at the end carries on") << "text@r" << QStringList{"text"}
-                                                  << QStringList{"#008000"} << "#ff0000";
-    QTest::newRow("@@ takes @ as the letter") << "a@@rb" << QStringList{"a", "rb"}
-                                               << QStringList{"#008000", "#008000"} << "#008000";
+    QTest::newRow("@ at the end removed")
+        << "end@" << QStringList{"end"} << QStringList{"#008000"} << "#008000";
+    QTest::newRow("colour at the end carries on")
+        << "text@r" << QStringList{"text"} << QStringList{"#008000"} << "#ff0000";
+    QTest::newRow("@@ takes @ as the letter")
+        << "a@@rb" << QStringList{"a", "rb"} << QStringList{"#008000", "#008000"} << "#008000";
 }
 
 void TestHelp3::splitRuns()

@@ -83,8 +83,8 @@ void TestHelpWindow::pagingByButtonsAndArrows()
         else
             QTest::mouseClick(ahead ? forward : back, Qt::LeftButton);
     };
-    const QList<std::pair<bool, int>> steps = {
-        {true, 1}, {true, 2}, {true, 2}, {false, 1}, {false, 0}, {false, 0}, {true, 1}};
+    const QList<std::pair<bool, int>> steps = {{true, 1},  {true, 2},  {true, 2}, {false, 1},
+                                               {false, 0}, {false, 0}, {true, 1}};
     for (const auto &[ahead, page] : steps) {
         turn(ahead);
         QCOMPARE(int(form.help().HelpPage), page);

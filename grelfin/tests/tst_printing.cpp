@@ -107,8 +107,8 @@ void TestPrinting::printsTheFittedPicture()
     QCOMPARE(shownTexts(), QStringList());
     QCOMPARE(m_printer.pages.size(), 1);
     const QImage &page = m_printer.pages.first();
-    QCOMPARE(page.pixelColor(124, 800), maroon);                // the 0 line of X
-    QCOMPARE(page.pixelColor(1000, 1186), navy);                // the picture along y = 1
+    QCOMPARE(page.pixelColor(124, 800), maroon);                    // the 0 line of X
+    QCOMPARE(page.pixelColor(1000, 1186), navy);                    // the picture along y = 1
     QCOMPARE(page.pixelColor(50 + 2, 1700 + 2), QColor(Qt::white)); // list text, not a box
     int listNavy = 0;
     for (int y = 1700; y < 1760; ++y)
@@ -171,12 +171,16 @@ void TestPrinting::withoutPrinterOffersPdf_data()
     QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("failed");
 
-    QTest::newRow("cancel the question") << false << "" << "" << false;
-    QTest::newRow("cancel the dialog") << true << "" << "" << false;
-    QTest::newRow("save, .pdf added") << true << "house" << "house.pdf" << false;
-    QTest::newRow("save under its own name") << true << "house.PDF" << "house.PDF" << false;
-    QTest::newRow("folder missing: told, nothing written")
-        << true << "missing/house.pdf" << "" << true;
+    QTest::newRow("cancel the question") << false << ""
+                                         << "" << false;
+    QTest::newRow("cancel the dialog") << true << ""
+                                       << "" << false;
+    QTest::newRow("save, .pdf added") << true << "house"
+                                      << "house.pdf" << false;
+    QTest::newRow("save under its own name") << true << "house.PDF"
+                                             << "house.PDF" << false;
+    QTest::newRow("folder missing: told, nothing written") << true << "missing/house.pdf"
+                                                           << "" << true;
 }
 
 void TestPrinting::withoutPrinterOffersPdf()

@@ -96,8 +96,7 @@ void TestPrintLayout::pageStep_data()
     QTest::newRow("fractional edges") << window(-2.5, 2, -1.5, 2) << 393 << 4 << 3;
     QTest::newRow("tall window: height decides") << window(0, 1, 0, 10) << 177 << 1 << 10;
     QTest::newRow("wider than 1771 units: step 0") << window(0, 2000, 0, 1) << 0 << 2000 << 1;
-    QTest::newRow("tiny window: step held at 32767") << window(0, 0.01, 0, 0.01) << 32767 << 0
-                                                     << 0;
+    QTest::newRow("tiny window: step held at 32767") << window(0, 0.01, 0, 0.01) << 32767 << 0 << 0;
 }
 
 void TestPrintLayout::pageStep()

@@ -94,12 +94,12 @@ void TestSnap::snapPoint_data()
     QTest::newRow("node (1, 1)") << start << node(1, 1) << QPointF(1, 1);
     QTest::newRow("y between nodes") << start << QPoint(200, 189) << QPointF(0, 0.5);
     QTest::newRow("left of the grid") << start << QPoint(0, 0) << QPointF(-9, 9);
-    QTest::newRow("half of a half to even, down") << view(0, 0, 4, 4) << QPoint(25, 40)
-                                                  << QPointF(0, 0);
-    QTest::newRow("half of a half to even, up") << view(0, 0, 4, 4) << QPoint(27, 38)
-                                                << QPointF(1, 0.5);
-    QTest::newRow("16-bit wrap of the half units") << view(20000, 0, 4, 1) << QPoint(24, 28)
-                                                   << QPointF(-12768, 0);
+    QTest::newRow("half of a half to even, down")
+        << view(0, 0, 4, 4) << QPoint(25, 40) << QPointF(0, 0);
+    QTest::newRow("half of a half to even, up")
+        << view(0, 0, 4, 4) << QPoint(27, 38) << QPointF(1, 0.5);
+    QTest::newRow("16-bit wrap of the half units")
+        << view(20000, 0, 4, 1) << QPoint(24, 28) << QPointF(-12768, 0);
 }
 
 void TestSnap::snapPoint()
@@ -117,16 +117,16 @@ void TestSnap::strokes_data()
     QTest::addColumn<QList<QLine>>("strokes"); // in table units
     QTest::addColumn<QStringList>("table");
 
-    QTest::newRow("(1,1) to (4,1)") << QList<QLine>{QLine(1, 1, 4, 1)}
-                                    << QStringList{"  1.0|  1.0|+", "  4.0|  1.0|"};
+    QTest::newRow("(1,1) to (4,1)")
+        << QList<QLine>{QLine(1, 1, 4, 1)} << QStringList{"  1.0|  1.0|+", "  4.0|  1.0|"};
     QTest::newRow("second stroke at the last point continues")
         << QList<QLine>{QLine(1, 1, 4, 1), QLine(4, 1, 4, 3)}
         << QStringList{"  1.0|  1.0|+", "  4.0|  1.0|", "  4.0|  3.0|"};
     QTest::newRow("second stroke elsewhere starts anew")
         << QList<QLine>{QLine(1, 1, 4, 1), QLine(-2, -3, -5, 0)}
         << QStringList{"  1.0|  1.0|+", "  4.0|  1.0|", " -2.0| -3.0|+", " -5.0|  0.0|"};
-    QTest::newRow("click: two equal rows") << QList<QLine>{QLine(2, 2, 2, 2)}
-                                           << QStringList{"  2.0|  2.0|+", "  2.0|  2.0|"};
+    QTest::newRow("click: two equal rows")
+        << QList<QLine>{QLine(2, 2, 2, 2)} << QStringList{"  2.0|  2.0|+", "  2.0|  2.0|"};
     QTest::newRow("click at the last point: one row")
         << QList<QLine>{QLine(1, 1, 4, 1), QLine(4, 1, 4, 1)}
         << QStringList{"  1.0|  1.0|+", "  4.0|  1.0|", "  4.0|  1.0|"};
@@ -169,8 +169,7 @@ void TestSnap::overflowAt255()
     Mouse mouse;
 
     // the press fills row 255; the release finds the table full
-    QCOMPARE(strokeOn(drawing, mouse, node(2, 2), node(3, 3)),
-             QStringList{overflowMessage()});
+    QCOMPARE(strokeOn(drawing, mouse, node(2, 2), node(3, 3)), QStringList{overflowMessage()});
     QCOMPARE(drawing.table().cell(255, 0), QStringLiteral("  2.0"));
     QCOMPARE(drawing.table().cell(255, 2), QStringLiteral("+"));
     QCOMPARE(int(drawing.FirstEmptyRow), 256);

@@ -87,6 +87,9 @@ void Form1::setupControls()
     grid->setAccessibleName(QStringLiteral("Таблица точек"));
     grid->setAccessibleDescription(
         QStringLiteral("Столбцы X, Y и отметка начала новой линии; до 255 строк"));
+    // the first cell is current from the start, so the table taking the focus
+    // is no cell change and leaves board mode alone
+    grid->setCurrentIndex(m_drawing.table().index(0, 0));
     connect(grid, &QTableView::clicked, this, &Form1::StringGrid1Click);
     connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &Form1::StringGrid1Click);

@@ -83,8 +83,8 @@ void Form2::pageChanged()
             plain += run.text;
         text << plain;
     }
-    setAccessibleDescription(
-        QStringLiteral("Страница %1. ").arg(m_help.HelpPage + 1) + text.join(QLatin1Char('\n')));
+    setAccessibleDescription(QStringLiteral("Страница %1. ").arg(m_help.HelpPage + 1) +
+                             text.join(QLatin1Char('\n')));
     update();
 }
 
@@ -125,8 +125,7 @@ void Form2::changeEvent(QEvent *event)
 
 bool Form2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress &&
-        FormKeyDown(static_cast<QKeyEvent *>(event)->key()))
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent *>(event)->key()))
         return true;
     return QWidget::eventFilter(watched, event);
 }

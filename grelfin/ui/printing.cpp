@@ -92,8 +92,8 @@ QString savePdf(const QString &path, const PagePainter &paint)
     {
         QPdfWriter writer(&file);
         writer.setResolution(printlayout::Dpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setTitle(QFileInfo(path).completeBaseName());
         writer.setCreator(QStringLiteral("Рисуем по координатам"));
         QPainter painter;
@@ -140,9 +140,9 @@ void PrintPicture(QWidget *parent, Drawing &drawing)
 
     if (!Prompt::confirm(parent, noPrinterQuestion()))
         return;
-    QString path = Prompt::saveFile(parent, QStringLiteral("Сохранение страницы в PDF"),
-                                    pdfFolder(drawing), QStringLiteral("PDF (*.pdf)"),
-                                    title + QStringLiteral(".pdf"));
+    QString path =
+        Prompt::saveFile(parent, QStringLiteral("Сохранение страницы в PDF"), pdfFolder(drawing),
+                         QStringLiteral("PDF (*.pdf)"), title + QStringLiteral(".pdf"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

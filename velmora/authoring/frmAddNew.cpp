@@ -1,12 +1,12 @@
 #include "frmAddNew.h"
 
 #include "frmAuthoring.h"
+#include "frmMain.h"
 #include "frmVelmora.h"
 #include "prompt.h"
 #include "ui_frmAddNew.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 frmAddNew::frmAddNew(tess::Wizard &wizard, const QString &path, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAddNew>()),
@@ -57,13 +57,16 @@ void frmAddNew::cmdNext_Click()
 
 namespace tess {
 
-void NewTestCommand(QWidget *parent, QString &a, QString &b)
+void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString &b)
 {
-    const QString chosen = Prompt::saveFile(parent, QStringLiteral("Сохранить как"),
-                                            QCoreApplication::applicationDirPath(),
-                                            QStringLiteral("Новый тест (*.vlm)"));
-    a = QFileInfo(chosen).fileName();
-    b = NewTestPath(chosen);
+    dlg.FileName.clear();
+    dlg.FileTitle.clear();
+    dlg.CancelError = false;
+    dlg.Filter = QStringLiteral("Новый тест|*.vlm");
+    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.ShowSave(parent);
+    a = dlg.FileTitle;
+    b = NewTestPath(dlg.FileName);
     if (a.isEmpty()) {
         return;
     }

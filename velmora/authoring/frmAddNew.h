@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class SharedFileDialog;
+
 namespace Ui {
 class frmAddNew;
 }
@@ -39,10 +41,11 @@ private:
 
 namespace tess {
 
-// The main window's new-test command. a and b are the main window's fields:
-// a gets the file name chosen in the save dialog (empty when cancelled), b the
-// full path of the new test, the chosen name followed by ".vlm".
-void NewTestCommand(QWidget *parent, QString &a, QString &b);
+// The main window's new-test command, with the main window's shared file
+// dialog and its fields: a gets the file name chosen in the save dialog (empty
+// when cancelled), b the full path of the new test, the chosen name followed
+// by ".vlm".
+void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString &b);
 
 // The wizard for the new test at path: frmAddNew, then frmVelmora. If the
 // teacher saves the test elsewhere after a failed write, path is updated.

@@ -2,12 +2,12 @@
 
 #include "clsINI.h"
 #include "frmAuthoring.h"
+#include "frmMain.h"
 #include "frmRedact.h"
 #include "prompt.h"
 #include "ui_frmAddRed.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 frmAddRed::frmAddRed(redact::Editor &editor, const QString &path, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAddRed>()),
@@ -66,11 +66,17 @@ void frmAddRed::cmdNext_Click()
 
 namespace redact {
 
-void EditTestCommand(QWidget *parent, QString &a2, QString &b2, clsINI &rdtest)
+void EditTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a2, QString &b2,
+                     clsINI &rdtest)
 {
-    b2 = Prompt::openFile(parent, QStringLiteral("Открыть"), QCoreApplication::applicationDirPath(),
-                          QStringLiteral("Файл теста (*.vlm)"));
-    a2 = QFileInfo(b2).fileName();
+    dlg.FileName.clear();
+    dlg.FileTitle.clear();
+    dlg.CancelError = false;
+    dlg.Filter = QStringLiteral("Файл теста|*.vlm");
+    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.ShowOpen(parent);
+    a2 = dlg.FileTitle;
+    b2 = dlg.FileName;
     if (a2.isEmpty()) {
         return;
     }

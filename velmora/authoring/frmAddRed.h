@@ -7,6 +7,7 @@
 #include <memory>
 
 class clsINI;
+class SharedFileDialog;
 
 namespace Ui {
 class frmAddRed;
@@ -43,11 +44,12 @@ private:
 
 namespace redact {
 
-// The main window's edit command. a2 and b2 are the main window's fields: a2
-// gets the file name chosen in the open dialog (empty when cancelled), b2 its
-// full path; rdtest, the main window's document, is loaded from b2 to fill
-// the header window.
-void EditTestCommand(QWidget *parent, QString &a2, QString &b2, clsINI &rdtest);
+// The main window's edit command, with the main window's shared file dialog
+// and its fields: a2 gets the file name chosen in the open dialog (empty when
+// cancelled), b2 its full path; rdtest, the main window's document, is loaded
+// from b2 to fill the header window.
+void EditTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a2, QString &b2,
+                     clsINI &rdtest);
 
 // The editor for the test at path with its stored header: frmAddRed, then
 // frmRedact. If the teacher saves elsewhere after a failed write, path is

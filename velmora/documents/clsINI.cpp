@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <array>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -100,7 +101,8 @@ private:
     }
 };
 
-// Names made of a prefix, a number and a suffix ("Variant3(" 12 ")"), as
+// Names made of a prefix, a number and a suffix without digits
+// ("Variant3(" 12 ")"), as
 // test files are full of: a family per prefix and suffix maps each number
 // straight to its position, so walking or filling a section in question
 // order touches memory in order instead of at random.
@@ -122,34 +124,36 @@ struct NumberedName
 constexpr uint32_t kMaxFamilyNumber = 1u << 20;
 constexpr size_t kMaxFamilies = 64;
 
-// Splits a name given unit by unit (upper case). Numbers with leading zeros
-// stay out ("Question01" is not "Question1"), as do names with two numbers.
+// Splits a name given unit by unit (upper case) around its last run of
+// digits. Numbers with leading zeros stay out ("Question01" is not
+// "Question1").
 template <typename Unit> NumberedName splitNumbered(qsizetype len, Unit &&unit)
 {
     NumberedName n;
-    qsizetype d = 0;
-    while (d < len && !(unit(d) >= u'0' && unit(d) <= u'9')) {
-        ++d;
+    const auto digit = [&](qsizetype i) { return unit(i) >= u'0' && unit(i) <= u'9'; };
+    qsizetype e = len;
+    while (e > 0 && !digit(e - 1)) {
+        --e;
     }
-    if (d == len) {
+    if (e == 0) {
         return n;
     }
-    qsizetype e = d;
-    uint32_t value = 0;
-    while (e < len && unit(e) >= u'0' && unit(e) <= u'9') {
-        value = value * 10 + uint32_t(unit(e) - u'0');
-        ++e;
+    qsizetype d = e;
+    while (d > 0 && digit(d - 1)) {
+        --d;
         if (e - d > 7) {
             return n;
         }
     }
-    if ((unit(d) == u'0' && e - d > 1) || value >= kMaxFamilyNumber) {
+    if (unit(d) == u'0' && e - d > 1) {
         return n;
     }
-    for (qsizetype i = e; i < len; ++i) {
-        if (unit(i) >= u'0' && unit(i) <= u'9') {
-            return n;
-        }
+    uint32_t value = 0;
+    for (qsizetype i = d; i < e; ++i) {
+        value = value * 10 + uint32_t(unit(i) - u'0');
+    }
+    if (value >= kMaxFamilyNumber) {
+        return n;
     }
     n.ok = true;
     n.digitsStart = d;
@@ -240,34 +244,40 @@ struct Query
 {
     explicit Query(const QString &name)
     {
-        units = reinterpret_cast<const char16_t *>(name.constData());
+        const char16_t *src = reinterpret_cast<const char16_t *>(name.constData());
         size = name.size();
-        uint32_t h = kFnvOffset;
-        qsizetype i = 0;
-        for (; i < size && units[i] < 128; ++i) {
-            h = (h ^ upperAscii(units[i])) * kFnvPrime;
+        // short ASCII names, the usual kind, are upper-cased into a buffer here
+        if (size <= qsizetype(sizeof(small) / sizeof(small[0]))) {
+            uint32_t h = kFnvOffset;
+            qsizetype i = 0;
+            for (; i < size && src[i] < 128; ++i) {
+                small[i] = upperAscii(src[i]);
+                h = (h ^ small[i]) * kFnvPrime;
+            }
+            if (i == size) {
+                units = small;
+                hash = finish(h);
+                return;
+            }
         }
-        ascii = i == size;
-        if (ascii) {
-            hash = finish(h);
-        } else {
-            upper = name.toUpper();
-            units = reinterpret_cast<const char16_t *>(upper.constData());
-            size = upper.size();
-            hash = hashUnits(units, size, false);
-        }
+        upper = upperName(name);
+        units = reinterpret_cast<const char16_t *>(upper.constData());
+        size = upper.size();
+        hash = hashUnits(units, size, false);
     }
-    bool ascii = true;
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    char16_t small[48];
     QString upper;
-    const char16_t *units = nullptr;
+    const char16_t *units = nullptr; // upper case
     qsizetype size = 0;
     uint32_t hash = 0;
 
-    char16_t at(qsizetype i) const { return ascii ? upperAscii(units[i]) : units[i]; }
+    char16_t at(qsizetype i) const { return units[i]; }
     QString upperText() const
     {
-        return ascii ? upperName(QString::fromRawData(reinterpret_cast<const QChar *>(units), size))
-                     : upper;
+        return upper.isNull() ? QString(reinterpret_cast<const QChar *>(units), size) : upper;
     }
 };
 
@@ -284,9 +294,14 @@ struct clsINI::Impl
     mutable bool sectionsIndexed = false;
     // the last section name asked for and where it was found: readers ask
     // for the same few sections over and over
-    mutable QString lastSectionAsked;
-    mutable int32_t lastSectionFound = -1;
-    mutable bool lastSectionValid = false;
+    struct SectionMemo
+    {
+        QString asked; // holds the caller's text, so its buffer cannot be reused
+        int32_t found = -1;
+    };
+    mutable std::array<SectionMemo, 4> sectionMemo;
+    mutable size_t nextMemo = 0;
+    mutable bool lastSectionValid = false; // false: forget every memo
 
     QByteArrayView bytes(Text t) const { return QByteArrayView(raw.constData() + t.off, t.len); }
 
@@ -337,20 +352,8 @@ struct clsINI::Impl
     bool matches(Text t, const Query &q) const
     {
         if (t.owned()) {
-            const QString &name = pool[t.off];
-            if (q.ascii && isAscii(name)) {
-                if (name.size() != q.size) {
-                    return false;
-                }
-                const char16_t *p = reinterpret_cast<const char16_t *>(name.constData());
-                for (qsizetype i = 0; i < q.size; ++i) {
-                    if (upperAscii(p[i]) != q.at(i)) {
-                        return false;
-                    }
-                }
-                return true;
-            }
-            return upperName(name) == q.upperText();
+            // only names with characters outside Windows-1251 live in the pool
+            return upperName(pool[t.off]) == q.upperText();
         }
         if (qsizetype(t.len) != q.size) {
             return false;
@@ -408,13 +411,22 @@ struct clsINI::Impl
 
     int32_t findSection(const QString &name) const
     {
-        if (lastSectionValid && lastSectionAsked == name) {
-            return lastSectionFound;
+        if (!lastSectionValid) {
+            sectionMemo = {};
+            lastSectionValid = true;
         }
-        lastSectionFound = findSection(Query(name));
-        lastSectionAsked = name;
-        lastSectionValid = true;
-        return lastSectionFound;
+        for (const SectionMemo &m : sectionMemo) {
+            // the same text object (a shared constant) or an equal text
+            if ((m.asked.constData() == name.constData() && m.asked.size() == name.size() &&
+                 !m.asked.isNull()) ||
+                (!m.asked.isNull() && m.asked == name)) {
+                return m.found;
+            }
+        }
+        SectionMemo &m = sectionMemo[nextMemo++ % sectionMemo.size()];
+        m.found = findSection(Query(name));
+        m.asked = name;
+        return m.found;
     }
 
     int32_t findSection(const Query &q) const
@@ -897,56 +909,95 @@ QString clsINI::ValueName(const QString &section, int32_t index) const
     return d->text(sec.entries[size_t(index - 1)].key);
 }
 
-QByteArray clsINI::toBytes() const
+// Produces the file form in pieces of at most about chunk bytes, each
+// handed to sink(const char *, qsizetype) -> bool; false stops.
+template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) const
 {
-    // sized once from an upper bound, written through a pointer, then cut
-    qsizetype bound = 0;
+    QByteArray buffer;
+    const auto flush = [&] {
+        const bool ok = buffer.isEmpty() || sink(buffer.constData(), buffer.size());
+        buffer.resize(0);
+        return ok;
+    };
     for (const Section &s : d->sections) {
-        bound += d->length(s.name) + 6; // "[" name "]" CR LF ... CR LF
+        qsizetype bound = d->length(s.name) + 6; // "[" name "]" CR LF ... CR LF
         for (const Entry &e : s.entries) {
             bound += d->length(e.key) + d->length(e.value) + 3;
         }
-    }
-    QByteArray out(bound, Qt::Uninitialized);
-    char *p = out.data();
-    for (const Section &s : d->sections) {
+        // a big section goes out in pieces; the sizes are upper bounds
+        size_t i = 0;
         const size_t n = s.entries.size();
-        *p++ = '[';
-        p = d->writeText(p, s.name);
-        *p++ = ']';
-        *p++ = '\r';
-        *p++ = '\n';
-        for (size_t i = 0; i < n; ++i) {
-            // texts set in memory live in separate blocks: fetch a few ahead
-            if (i + 8 < n) {
-                d->prefetch(s.entries[i + 8].value);
+        bool header = true;
+        while (header || i < n) {
+            qsizetype room = header ? d->length(s.name) + 6 : 0;
+            size_t end = i;
+            while (end < n && (room < chunk || end == i)) {
+                room += d->length(s.entries[end].key) + d->length(s.entries[end].value) + 3;
+                ++end;
             }
-            const Entry &e = s.entries[i];
-            p = d->writeText(p, e.key);
-            *p++ = '=';
-            p = d->writeText(p, e.value);
-            *p++ = '\r';
-            *p++ = '\n';
+            if (end == n) {
+                room += 2;
+            }
+            const qsizetype start = buffer.size();
+            buffer.resize(start + room);
+            char *p = buffer.data() + start;
+            if (header) {
+                *p++ = '[';
+                p = d->writeText(p, s.name);
+                *p++ = ']';
+                *p++ = '\r';
+                *p++ = '\n';
+                header = false;
+            }
+            for (; i < end; ++i) {
+                // texts that are not in the byte store live in separate blocks
+                if (i + 8 < n) {
+                    d->prefetch(s.entries[i + 8].value);
+                }
+                const Entry &e = s.entries[i];
+                p = d->writeText(p, e.key);
+                *p++ = '=';
+                p = d->writeText(p, e.value);
+                *p++ = '\r';
+                *p++ = '\n';
+            }
+            if (i == n) {
+                *p++ = '\r';
+                *p++ = '\n';
+            }
+            buffer.truncate(p - buffer.constData());
+            if (buffer.size() >= chunk && !flush()) {
+                return false;
+            }
         }
-        *p++ = '\r';
-        *p++ = '\n';
+        (void)bound;
     }
-    out.truncate(p - out.constData());
+    return flush();
+}
+
+QByteArray clsINI::toBytes() const
+{
+    QByteArray out;
+    produce(qsizetype(1) << 30, [&out](const char *data, qsizetype size) {
+        out.append(data, size);
+        return true;
+    });
     return out;
 }
 
 bool clsINI::write(QIODevice *device) const
 {
-    const QByteArray bytes = toBytes();
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = device->write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            return false;
+    return produce(qsizetype(1) << 20, [device](const char *data, qsizetype size) {
+        qsizetype done = 0;
+        while (done < size) {
+            const qint64 n = device->write(data + done, size - done);
+            if (n <= 0) {
+                return false;
+            }
+            done += qsizetype(n);
         }
-        done += n;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool clsINI::UpdateFile()

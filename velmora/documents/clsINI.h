@@ -70,6 +70,8 @@ public:
     void clear();
 
 private:
+    template <typename Sink> bool produce(qsizetype chunk, Sink &&sink) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
     QString m_path;

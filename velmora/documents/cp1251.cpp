@@ -75,6 +75,10 @@ bool encodeExact(char *dst, const QString &text)
             dst[i] = char(u);
             continue;
         }
+        if (u >= 0x0410 && u <= 0x044F) { // А..я
+            dst[i] = char(u - 0x350);
+            continue;
+        }
         const uint8_t b = map[u];
         if (b == 0) {
             return false;

@@ -2,12 +2,16 @@
 
 #include "clsINI.h"
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace testfile {
 
 namespace {
-// Builds prefix + n + suffix in one allocation; keys are built 540000 times
-// when a big test is written.
-QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
+// Writes prefix + n + suffix into key, reusing its buffer: a big test needs
+// 540000 keys.
+void setNumberedKey(QString &key, QStringView prefix, int32_t n, QStringView suffix)
 {
     char16_t digits[12];
     int count = 0;
@@ -19,7 +23,7 @@ QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
     if (n < 0) {
         digits[count++] = u'-';
     }
-    QString key(prefix.size() + count + suffix.size(), Qt::Uninitialized);
+    key.resize(prefix.size() + count + suffix.size());
     char16_t *out = reinterpret_cast<char16_t *>(key.data());
     for (const QChar c : prefix) {
         *out++ = c.unicode();
@@ -30,8 +34,16 @@ QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
     for (const QChar c : suffix) {
         *out++ = c.unicode();
     }
+}
+
+QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
+{
+    QString key;
+    setNumberedKey(key, prefix, n, suffix);
     return key;
 }
+
+const char16_t *const kVariantPrefixes[] = {u"Variant1(", u"Variant2(", u"Variant3(", u"Variant4("};
 } // namespace
 
 QString questionKey(int32_t n)
@@ -41,9 +53,8 @@ QString questionKey(int32_t n)
 
 QString variantKey(int v, int32_t n)
 {
-    static const char16_t *const prefixes[] = {u"Variant1(", u"Variant2(", u"Variant3(", u"Variant4("};
     if (v >= 1 && v <= 4) {
-        return numberedKey(prefixes[v - 1], n, u")");
+        return numberedKey(kVariantPrefixes[v - 1], n, u")");
     }
     return QStringLiteral("Variant") + QString::number(v) + u'(' + QString::number(n) + u')';
 }
@@ -63,14 +74,30 @@ void addContent(clsINI &doc, const Content &content)
     doc.AddSection(kQuestions);
     doc.AddSection(kVariants);
     doc.AddSection(kPravVariants);
+    static const QString digits[] = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s,
+                                     u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s};
+    const size_t count = content.questions.size();
+    QString key; // one buffer for every key
     int32_t n = 0;
-    for (const Question &q : content.questions) {
-        ++n;
-        doc.AddValue(kQuestions, questionKey(n), q.text);
-        for (int v = 1; v <= 4; ++v) {
-            doc.AddValue(kVariants, variantKey(v, n), q.variants[size_t(v - 1)]);
+    for (size_t i = 0; i < count; ++i) {
+        // the texts of a big test lie all over the heap: fetch a few questions ahead
+        if (i + 4 < count) {
+            const Question &ahead = content.questions[i + 4];
+            __builtin_prefetch(ahead.text.constData());
+            for (const QString &v : ahead.variants) {
+                __builtin_prefetch(v.constData());
+            }
         }
-        doc.AddValue(kPravVariants, correctKey(n), QString::number(q.correct));
+        const Question &q = content.questions[i];
+        ++n;
+        setNumberedKey(key, u"Question", n, {});
+        doc.AddValue(kQuestions, key, q.text);
+        for (int v = 1; v <= 4; ++v) {
+            setNumberedKey(key, kVariantPrefixes[v - 1], n, u")");
+            doc.AddValue(kVariants, key, q.variants[size_t(v - 1)]);
+        }
+        setNumberedKey(key, u"Variant(", n, u")");
+        doc.AddValue(kPravVariants, key, digits[size_t(std::clamp(q.correct, 0, 9))]);
     }
 }
 

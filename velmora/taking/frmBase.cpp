@@ -107,8 +107,9 @@ void frmBase::showRow(int row)
 
 void frmBase::moveTo(int row)
 {
-    storeEdit();
-    showRow(row);
+    // an edit that could not be stored keeps its record current
+    if (storeEdit())
+        showRow(row);
 }
 
 bool frmBase::storeEdit()
@@ -119,12 +120,16 @@ bool frmBase::storeEdit()
     if (!m_model->isDirty())
         return true;
     const int row = m_current;
+    const QString typed = ui->txtResult->text();
     const bool stored = m_model->store();
     // storing reads the table again; the same record stays current
     showRow(row);
-    if (!stored)
+    if (!stored) {
+        // the text stays in the box, to be stored by the next try
+        ui->txtResult->setText(typed);
         Prompt::error(this, QStringLiteral("Изменение поля «Результат» не сохранено: базу данных "
                                            "результатов не удалось записать."));
+    }
     return stored;
 }
 
@@ -133,7 +138,8 @@ void frmBase::deleteCurrent()
     // without a current record there is nothing to delete
     if (!m_model || m_current < 0)
         return;
-    storeEdit();
+    if (!storeEdit())
+        return;
     bool ok = true;
     const int next = m_model->deleteRecord(m_current, &ok);
     showRow(next);

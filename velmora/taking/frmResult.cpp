@@ -60,8 +60,8 @@ void HeadingBox::paintEvent(QPaintEvent *)
 }
 
 frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_view(view), m_store(store)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_view(view),
+      m_store(store)
 {
     setObjectName(QStringLiteral("frmResult"));
     setWindowTitle(QStringLiteral("Ваши результаты"));
@@ -98,8 +98,8 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
 
-    QLabel *commentHeading = label(QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"),
-                                   boldItalic(9));
+    QLabel *commentHeading =
+        label(QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"), boldItalic(9));
 
     imgmain = new QLabel(this);
     imgmain->setObjectName(QStringLiteral("imgmain"));

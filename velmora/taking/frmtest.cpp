@@ -62,8 +62,8 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 
 void LinkLabel::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
-        || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
         Q_EMIT clicked();
         return;
     }
@@ -71,9 +71,9 @@ void LinkLabel::keyPressEvent(QKeyEvent *event)
 }
 
 frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       m_run(run), m_services(services)
 {
     setObjectName(QStringLiteral("frmtest"));
@@ -97,7 +97,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     question->viewport()->setAutoFillBackground(false);
     question->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); }"));
     question->setAccessibleName(QStringLiteral("Вопрос"));
-    question->setFocusPolicy(Qt::ClickFocus);
+    question->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     met = new QLabel(QStringLiteral("Варианты ответа:"), this);
     met->setObjectName(QStringLiteral("met"));
@@ -122,8 +122,10 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     m->setFont(boldItalic(9.75));
     // a fixed size: the text changes twenty times a second and must not make
     // the window lay itself out again each time
-    m->setFixedSize(QFontMetrics(m->font()).horizontalAdvance(QStringLiteral("Осталось времени: 0000:00:00")) + 4,
-                    m->sizeHint().height());
+    m->setFixedSize(
+        QFontMetrics(m->font()).horizontalAdvance(QStringLiteral("Осталось времени: 0000:00:00")) +
+            4,
+        m->sizeHint().height());
     QPalette black = m->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     m->setPalette(black);
@@ -140,6 +142,15 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
             m_services.openWebPage();
         }
     });
+
+    // the answers come first for the keyboard; the question text last, for reading it again
+    setTabOrder(var[0], var[1]);
+    setTabOrder(var[1], var[2]);
+    setTabOrder(var[2], var[3]);
+    setTabOrder(var[3], cmdNext);
+    setTabOrder(cmdNext, Метка1);
+    setTabOrder(Метка1, question);
+    var[0]->setFocus();
 
     auto *answers = new QVBoxLayout;
     answers->setContentsMargins(8, 6, 8, 4);
@@ -190,9 +201,8 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
         m_over = true;
         return;
     }
-    countdown.limitMin =
-        testclocks::limitFromSetting(ReadSetting(QStringLiteral("Options"), QStringLiteral("time"),
-                                                 QStringLiteral("2")));
+    countdown.limitMin = testclocks::limitFromSetting(
+        ReadSetting(QStringLiteral("Options"), QStringLiteral("time"), QStringLiteral("2")));
     countdown.start();
     setWindowTitle(m_run.FirstCaption());
     const testclocks::Periods periods = testclocks::periodsFromEnvironment();

@@ -60,8 +60,8 @@ public:
             QWidget *parent = nullptr);
     ~frmtest() override;
 
-    int32_t rr = 1;   // the question on screen
-    QString hl;       // elapsed time, kept after the window closes
+    int32_t rr = 1; // the question on screen
+    QString hl;     // elapsed time, kept after the window closes
     Countdown countdown;
     ElapsedClock elapsed;
 

@@ -23,8 +23,8 @@ QuestionView testr::ShowQuestion(int32_t rr)
 
     const QString n = QString::number(rr);
     QuestionView view;
-    view.question = QStringLiteral("Вопрос №") + n + QStringLiteral(": ")
-                    + testDoc.Value(testfile::kQuestions, testfile::questionKey(rr));
+    view.question = QStringLiteral("Вопрос №") + n + QStringLiteral(": ") +
+                    testDoc.Value(testfile::kQuestions, testfile::questionKey(rr));
     for (int k = 1; k <= 4; ++k) {
         const QString text = testDoc.Value(testfile::kVariants, testfile::variantKey(k, rr));
         // an absent key is not empty: its button stays and shows the marker
@@ -72,7 +72,8 @@ ResultView testr::BuildResult(const QString &username, const QString &hl)
     r.band = grading::Band(r.score);
     r.comment = grading::Comment(r.band);
     r.Namer = QStringLiteral("Имя и фамилия: ") + username;
-    r.tema = QStringLiteral("Тест под названием ") + testTitle + QStringLiteral(", на тему ") + testTopic;
+    r.tema = QStringLiteral("Тест под названием ") + testTitle + QStringLiteral(", на тему ") +
+             testTopic;
     r.Author = QStringLiteral("Автор теста: ") + testAuthor;
     r.Kolvo = QStringLiteral("Количество вопросов: ") + questionCount;
     r.Prav = QStringLiteral("Правильных ответов: ") + QString::number(rightCount);

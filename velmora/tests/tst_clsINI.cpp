@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <csignal>
@@ -84,6 +85,8 @@ private slots:
     void failingDeviceReportsFailure();
     void emptyPathWritesNothing();
     void manyKeysStayIndexed();
+    void matchesLinearModel_data();
+    void matchesLinearModel();
 };
 
 void tst_clsINI::loadRules_data()
@@ -416,6 +419,180 @@ void tst_clsINI::manyKeysStayIndexed()
     reloaded.loadBytes(doc.toBytes() + crlf("[S]\nKey1=second"));
     QCOMPARE(reloaded.Value("S", "key1"), QString("1"));
     QCOMPARE(reloaded.SectionsCount(), 2);
+}
+
+namespace {
+// The document as the rules describe it: plain lists, scanned in order.
+struct ModelDoc
+{
+    struct Section
+    {
+        QString name;
+        QList<QPair<QString, QString>> keys;
+    };
+    QList<Section> sections;
+
+    static bool same(const QString &a, const QString &b) { return a.toUpper() == b.toUpper(); }
+    int section(const QString &name) const
+    {
+        for (int i = 0; i < sections.size(); ++i) {
+            if (same(sections[i].name, name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    int key(int s, const QString &name) const
+    {
+        const auto &keys = sections[s].keys;
+        for (int i = 0; i < keys.size(); ++i) {
+            if (same(keys[i].first, name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    QString value(const QString &s, const QString &k) const
+    {
+        const int si = section(s);
+        const int ki = si < 0 ? -1 : key(si, k);
+        return ki < 0 ? clsINI::Missing() : sections[si].keys[ki].second;
+    }
+    bool add(const QString &s, const QString &k, const QString &v)
+    {
+        int si = section(s);
+        if (si < 0) {
+            sections.append({s, {}});
+            si = int(sections.size()) - 1;
+        }
+        if (key(si, k) >= 0) {
+            return false;
+        }
+        sections[si].keys.append({k, v});
+        return true;
+    }
+    void set(const QString &s, const QString &k, const QString &v)
+    {
+        const int si = section(s);
+        const int ki = si < 0 ? -1 : key(si, k);
+        if (ki >= 0) {
+            sections[si].keys[ki].second = v;
+        } else {
+            add(s, k, v);
+        }
+    }
+    bool removeKey(const QString &s, const QString &k)
+    {
+        const int si = section(s);
+        const int ki = si < 0 ? -1 : key(si, k);
+        if (ki < 0) {
+            return false;
+        }
+        sections[si].keys.removeAt(ki);
+        return true;
+    }
+    bool removeSection(const QString &s)
+    {
+        const int si = section(s);
+        if (si < 0) {
+            return false;
+        }
+        sections.removeAt(si);
+        return true;
+    }
+    QByteArray bytes() const
+    {
+        QString text;
+        for (const auto &s : sections) {
+            text += u'[' + s.name + QStringLiteral("]\r\n");
+            for (const auto &[k, v] : s.keys) {
+                text += k + u'=' + v + QStringLiteral("\r\n");
+            }
+            text += QStringLiteral("\r\n");
+        }
+        return cp1251::encode(text);
+    }
+};
+} // namespace
+
+void tst_clsINI::matchesLinearModel_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("seed");
+    // numbered names of a few families, with leading zeros, case and Cyrillic variants
+    const QStringList numbered = {"Question1", "question1", "QUESTION2", "Question01", "Question10",
+                                  "Variant1(1)", "variant1(1)", "Variant2(1)", "Variant1(10)",
+                                  "Variant(1)", "Variant(2)", "Вопрос3", "вопрос3", "k", "K", "key 1",
+                                  "a1b2", "0", "00", "Question1048576"};
+    QTest::newRow("numbered names") << numbered << 1;
+    QTest::newRow("numbered names, other seed") << numbered << 7;
+    // more families than the index keeps apart, and huge numbers, so names spill over
+    QStringList spill;
+    for (int i = 0; i < 80; ++i) {
+        spill << QStringLiteral("F%1x_%2").arg(QChar(u'A' + i % 26)).arg(i / 26);
+    }
+    for (int i = 0; i < 80; ++i) {
+        spill << QStringLiteral("fam%1_%2").arg(i % 3).arg(i * 40000);
+    }
+    QTest::newRow("families spill over") << spill << 3;
+}
+
+void tst_clsINI::matchesLinearModel()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, seed);
+    const QStringList sectionNames = {"Main", "MAIN", "Variants", "Вопросы", "вопросы"};
+    QRandomGenerator rng{quint32(seed)};
+    const auto pick = [&](const QStringList &from) { return from[int(rng.bounded(quint32(from.size())))]; };
+
+    ModelDoc model;
+    clsINI doc;
+    for (int step = 0; step < 4000; ++step) {
+        const QString s = pick(sectionNames);
+        const QString k = pick(names);
+        const QString v = QString::number(step);
+        switch (rng.bounded(8)) {
+        case 0:
+        case 1:
+            QCOMPARE(doc.AddValue(s, k, v), model.add(s, k, v));
+            break;
+        case 2:
+            doc.setValue(s, k, v);
+            model.set(s, k, v);
+            break;
+        case 3:
+            QCOMPARE(doc.RemoveValue(s, k), model.removeKey(s, k));
+            break;
+        case 4:
+            if (rng.bounded(20) == 0) {
+                QCOMPARE(doc.RemoveSection(s), model.removeSection(s));
+            }
+            break;
+        case 5:
+            if (rng.bounded(50) == 0) {
+                // reloading keeps what the adding members never make: duplicates
+                const QByteArray twice = model.bytes() + model.bytes();
+                doc.loadBytes(twice);
+                ModelDoc reloaded;
+                for (int r = 0; r < 2; ++r) {
+                    for (const auto &sec : model.sections) {
+                        reloaded.sections.append(sec);
+                    }
+                }
+                model = reloaded;
+            }
+            break;
+        default:
+            QCOMPARE(doc.Value(s, k), model.value(s, k));
+            break;
+        }
+    }
+    QCOMPARE(doc.toBytes(), model.bytes());
+    for (const QString &s : sectionNames) {
+        for (const QString &k : names) {
+            QCOMPARE(doc.Value(s, k), model.value(s, k));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_clsINI)

@@ -3,6 +3,7 @@
 // a failed write that keeps the teacher's entries.
 
 #include "clsINI.h"
+#include "frmMain.h"
 #include "frmAddNew.h"
 #include "frmVelmora.h"
 #include "prompt.h"
@@ -158,7 +159,8 @@ void tst_frmAddNew::wholeWizardThroughTheCommand()
     });
     QString a = "old";
     QString b = "old";
-    tess::NewTestCommand(nullptr, a, b);
+    SharedFileDialog dlg;
+    tess::NewTestCommand(nullptr, dlg, a, b);
     QVERIFY(velmoraSeen);
     QCOMPARE(a, QStringLiteral("planets"));
     QCOMPARE(b, chosen + ".vlm");
@@ -204,7 +206,10 @@ void tst_frmAddNew::nameFromTheDialog()
     });
     QString fieldA;
     QString fieldB;
-    tess::NewTestCommand(nullptr, fieldA, fieldB);
+    SharedFileDialog dlg;
+    dlg.FileName = dir.filePath("left from the add command.vlm"); // must not count as chosen
+    dlg.FileTitle = "left from the add command.vlm";
+    tess::NewTestCommand(nullptr, dlg, fieldA, fieldB);
     QCOMPARE(fieldA, a);
     QCOMPARE(wizardShown, !typed.isEmpty());
     if (!written.isEmpty()) {
@@ -247,7 +252,8 @@ void tst_frmAddNew::leavingEarlyWritesNothing()
     });
     QString a;
     QString b;
-    tess::NewTestCommand(nullptr, a, b);
+    SharedFileDialog dlg;
+    tess::NewTestCommand(nullptr, dlg, a, b);
     QVERIFY(!QFile::exists(b));
     QVERIFY(QDir(dir.path()).isEmpty());
     QVERIFY(Prompt::shown().isEmpty());

@@ -3,6 +3,7 @@
 // selection rules and a failed rewrite that keeps the teacher's entries.
 
 #include "clsINI.h"
+#include "frmMain.h"
 #include "frmAddRed.h"
 #include "frmRedact.h"
 #include "prompt.h"
@@ -148,7 +149,8 @@ void tst_frmAddRed::editCommandOnAFixture()
     QString a2;
     QString b2;
     clsINI rdtest;
-    redact::EditTestCommand(nullptr, a2, b2, rdtest);
+    SharedFileDialog dlg;
+    redact::EditTestCommand(nullptr, dlg, a2, b2, rdtest);
     QVERIFY(questionsSeen);
     QCOMPARE(a2, QStringLiteral("authoring_three.vlm"));
     QCOMPARE(b2, path);
@@ -175,7 +177,10 @@ void tst_frmAddRed::cancelledDialogDoesNothing()
     QString a2 = "old";
     QString b2 = "old";
     clsINI rdtest;
-    redact::EditTestCommand(nullptr, a2, b2, rdtest);
+    SharedFileDialog dlg;
+    dlg.FileName = copy("authoring_three.vlm"); // left by an earlier command
+    dlg.FileTitle = "authoring_three.vlm";
+    redact::EditTestCommand(nullptr, dlg, a2, b2, rdtest);
     QCOMPARE(a2, QString());
     QVERIFY(!shown);
     QCOMPARE(rdtest.FileName(), QString());

@@ -1,15 +1,20 @@
 #include "frmBase.h"
+#include "frmMain.h"
 #include "frmResult.h"
 #include "prompt.h"
 #include "resultsdb.h"
+#include "settingsstore.h"
 #include "testr.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -264,6 +269,73 @@ private Q_SLOTS:
         QCOMPARE(boxText(w, kName), QStringLiteral("shipped"));
         QVERIFY(!QFile::exists(m_program->filePath(QStringLiteral("base.mdb"))));
         QVERIFY(QFile::exists(m_tmp->filePath(QStringLiteral("base.mdb"))));
+    }
+
+    void lockedDatabaseIsReported_data()
+    {
+        QTest::addColumn<bool>("deleting"); // else editing "Результат"
+        QTest::newRow("edit") << false;
+        QTest::newRow("delete") << true;
+    }
+
+    void lockedDatabaseIsReported()
+    {
+        QFETCH(bool, deleting);
+        fill({"a", "b"});
+        ResultsDatabase db = database();
+        db.setBusyTimeout(200);
+        frmBase w(db);
+        auto *box = w.findChild<QLineEdit *>(kResult);
+        if (!deleting)
+            box->setText(QStringLiteral("исправлено"));
+
+        // another instance holds the database for writing meanwhile
+        ResultsConnection other;
+        QCOMPARE(database().open(other), QString());
+        QVERIFY(QSqlQuery(other.database()).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        click(w, deleting ? "cmdDelete" : "cmdNext");
+        QVERIFY(QSqlQuery(other.database()).exec(QStringLiteral("ROLLBACK")));
+
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY(Prompt::shown().first().text.contains(QStringLiteral(" не ")));
+        // nothing is gone: both records are there, the first still current
+        // and a typed edit still in its box
+        QCOMPARE(w.recordCount(), 2);
+        QCOMPARE(boxText(w, kName), QStringLiteral("a"));
+        QCOMPARE(boxText(w, kResult), deleting ? QStringLiteral("Работа выполнена на 66%")
+                                               : QStringLiteral("исправлено"));
+        // once the database is free again, the edit is stored by the next move
+        click(w, "cmdNext");
+        frmBase again(database());
+        QCOMPARE(boxText(again, kResult), deleting ? QStringLiteral("Работа выполнена на 66%")
+                                                   : QStringLiteral("исправлено"));
+        QCOMPARE(Prompt::shown().size(), 1);
+    }
+
+    void openedFromTheMainWindow()
+    {
+        SetSettingsFolder(m_tmp->filePath(QStringLiteral("settings")));
+        fill({"a"});
+        {
+            frmMain w;
+            QString shownName = QStringLiteral("<no results window>");
+            QTimer::singleShot(0, this, [&] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (auto *base = qobject_cast<frmBase *>(modal))
+                    shownName = boxText(*base, kName);
+                if (modal)
+                    modal->close();
+            });
+            w.findChild<QAction *>(QStringLiteral("mnuResultResult"))->trigger();
+            QCOMPARE(shownName, QStringLiteral("a"));
+
+            // the main window's runs store their results here too
+            QVERIFY(w.services.store);
+            QCOMPARE(w.services.store->append(record(QStringLiteral("b"))), QString());
+        }
+        SetSettingsFolder(QString());
+        frmBase check(database());
+        QCOMPARE(check.recordCount(), 2);
     }
 
     void unopenableDatabaseIsReported()

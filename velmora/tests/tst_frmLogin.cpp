@@ -4,6 +4,7 @@
 #include "prompt.h"
 #include "resultpictures.h"
 #include "resultsstore.h"
+#include "settingsstore.h"
 #include "testclocks.h"
 #include "tickclock.h"
 
@@ -68,8 +69,7 @@ private:
     QString m_lastName;
 };
 
-template<typename T>
-T *child(QWidget *w, const char *name)
+template <typename T> T *child(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QString::fromUtf8(name));
 }
@@ -100,12 +100,14 @@ private Q_SLOTS:
 
 private:
     ManualTickClock m_clock;
+    QTemporaryDir m_settings; // no "time" in it: the default limit of 2 minutes
 };
 
 void tst_frmLogin::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     Prompt::setTestMode(true);
+    SetSettingsFolder(m_settings.path());
 }
 
 void tst_frmLogin::init()
@@ -125,7 +127,8 @@ void tst_frmLogin::signInWindow_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("problem");
     QTest::newRow("empty") << QString() << QStringLiteral("Вы забыли ввести своё имя и фамилию");
-    QTest::newRow("one word") << QStringLiteral("Анна") << QStringLiteral("Вы ввели не полные данные");
+    QTest::newRow("one word") << QStringLiteral("Анна")
+                              << QStringLiteral("Вы ввели не полные данные");
     QTest::newRow("tab only") << QStringLiteral("Анна\tПетрова")
                               << QStringLiteral("Вы ввели не полные данные");
     QTest::newRow("two words") << QStringLiteral("Анна Петрова") << QString();
@@ -175,7 +178,8 @@ void tst_frmLogin::wholeRun_data()
     QTest::addColumn<int>("picture");
 
     QTest::newRow("clicks") << QStringLiteral("clicks") << 2 << QStringLiteral("00:12:34") << 5;
-    QTest::newRow("double-clicks") << QStringLiteral("double") << 3 << QStringLiteral("00:12:34") << 8;
+    QTest::newRow("double-clicks")
+        << QStringLiteral("double") << 3 << QStringLiteral("00:12:34") << 8;
     // untouched: variant 1 is right for question 2 only; 3 x 116.25 s
     QTest::newRow("time-outs") << QStringLiteral("timeout") << 1 << QStringLiteral("05:48:75") << 3;
     QTest::newRow("test window closed") << QStringLiteral("close") << -1 << QString() << 0;
@@ -224,8 +228,8 @@ void tst_frmLogin::wholeRun()
         }
     };
     driver.actions[QStringLiteral("frmResult")] = [&](QWidget *w) {
-        for (const char *name : {"Namer", "tema", "Kolvo", "Prav", "Time", "resultat", "Author",
-                                 "comment"}) {
+        for (const char *name :
+             {"Namer", "tema", "Kolvo", "Prav", "Time", "resultat", "Author", "comment"}) {
             shownCaptions << child<QLabel>(w, name)->text();
         }
         shownPicture = child<QLabel>(w, "imgmain")->pixmap().toImage();

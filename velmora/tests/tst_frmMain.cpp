@@ -192,6 +192,46 @@ private Q_SLOTS:
         QCOMPARE(menus, (QStringList{"Тест", "Тестирование", "Дополнительно", "Помощь"}));
     }
 
+    void dialogFilter_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("qt");
+        QTest::newRow("one pair") << "Файл теста|*.vlm"
+                                  << "Файл теста (*.vlm)";
+        QTest::newRow("two pairs, two patterns") << "Тесты|*.vlm;*.ini|Все файлы|*.*"
+                                                 << "Тесты (*.vlm *.ini);;Все файлы (*.*)";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void dialogFilter()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, qt);
+        QCOMPARE(SharedFileDialog::qtFilter(filter), qt);
+    }
+
+    void sharedDialogKeepsNamesWhenCancelled()
+    {
+        SharedFileDialog dlg;
+        dlg.Filter = QStringLiteral("Файл теста|*.vlm");
+        dlg.FileName = QDir(m_dir->path()).filePath("old.vlm");
+        dlg.FileTitle = QStringLiteral("old.vlm");
+        dlg.ShowSave(nullptr); // cancelled
+        QCOMPARE(dlg.FileName, QDir(m_dir->path()).filePath("old.vlm"));
+        QCOMPARE(dlg.FileTitle, QStringLiteral("old.vlm"));
+        // the name box starts with the file name, in its folder
+        QCOMPARE(Prompt::fileDialogs().last().folder, m_dir->path());
+        QCOMPARE(Prompt::fileDialogs().last().initialName, QStringLiteral("old.vlm"));
+
+        const QString chosen = QDir(m_dir->path()).filePath("Новый тест.vlm");
+        Prompt::setNextFileName(chosen);
+        dlg.FileName.clear();
+        dlg.ShowOpen(nullptr);
+        QCOMPARE(dlg.FileName, chosen);
+        QCOMPARE(dlg.FileTitle, QStringLiteral("Новый тест.vlm"));
+        QCOMPARE(Prompt::fileDialogs().last().folder, QCoreApplication::applicationDirPath());
+    }
+
     void startupFillsTheSortedList()
     {
         QVERIFY(WriteSetting("Options", "Tests", "3"));

@@ -119,8 +119,9 @@ void tst_frmResult::showsTheBand()
     QCOMPARE(img->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
              resultpictures::FacePicture(picture));
     // the score is dark blue
-    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("resultat"))->palette().color(QPalette::WindowText),
-             QColor(0, 0, 192));
+    QCOMPARE(
+        w.findChild<QLabel *>(QStringLiteral("resultat"))->palette().color(QPalette::WindowText),
+        QColor(0, 0, 192));
 }
 
 void tst_frmResult::headingIsDrawn()

@@ -2,6 +2,7 @@
 // countdown on screen, the timer periods, and the ways a run ends early.
 #include "frmtest.h"
 #include "prompt.h"
+#include "settingsstore.h"
 #include "steppedtimer.h"
 #include "testclocks.h"
 #include "testr.h"
@@ -23,9 +24,12 @@ private Q_SLOTS:
     void init();
     void wholeRun_data();
     void wholeRun();
+    void limitFromSettings_data();
+    void limitFromSettings();
     void hiddenVariantStaysSelected();
     void timeOutAnswersEveryQuestion();
     void countdownOnScreen();
+    void systemClockDrivesTheWindow();
     void timerPeriods_data();
     void timerPeriods();
     void closingEndsTheRun();
@@ -39,7 +43,10 @@ private:
     {
         return w.findChild<QRadioButton *>(QStringLiteral("var%1").arg(k));
     }
-    static QString shownTime(frmtest &w) { return w.findChild<QLabel *>(QStringLiteral("m"))->text(); }
+    static QString shownTime(frmtest &w)
+    {
+        return w.findChild<QLabel *>(QStringLiteral("m"))->text();
+    }
     static void clickNext(frmtest &w)
     {
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdNext")), Qt::LeftButton);
@@ -47,6 +54,7 @@ private:
 
     ManualTickClock m_clock;
     TestRunServices m_services;
+    std::unique_ptr<QTemporaryDir> m_settings;
 };
 
 namespace {
@@ -66,6 +74,9 @@ void tst_frmtest::init()
 {
     qunsetenv("windir");
     Prompt::clearRecord();
+    // every test starts with an empty settings store
+    m_settings = std::make_unique<QTemporaryDir>();
+    SetSettingsFolder(m_settings->path());
 }
 
 void tst_frmtest::wholeRun_data()
@@ -77,6 +88,8 @@ void tst_frmtest::wholeRun_data()
     QTest::newRow("clicks, all correct") << QStringLiteral("click") << QList<int>{2, 1, 3} << 3;
     QTest::newRow("clicks, untouched") << QStringLiteral("click") << QList<int>{0, 0, 0} << 1;
     QTest::newRow("Enter presses Next") << QStringLiteral("enter") << QList<int>{2, 2, 4} << 1;
+    QTest::newRow("Enter in the question text")
+        << QStringLiteral("enterQuestion") << QList<int>{2, 1, 3} << 3;
     QTest::newRow("double-clicks") << QStringLiteral("double") << QList<int>{2, 1, 3} << 3;
     QTest::newRow("double-click on var3") << QStringLiteral("double") << QList<int>{3, 2, 3} << 1;
 }
@@ -112,6 +125,9 @@ void tst_frmtest::wholeRun()
             }
             if (how == u"enter") {
                 QTest::keyClick(&w, Qt::Key_Return);
+            } else if (how == u"enterQuestion") {
+                QTest::keyClick(w.findChild<QTextEdit *>(QStringLiteral("question")),
+                                Qt::Key_Return);
             } else {
                 clickNext(w);
             }
@@ -128,6 +144,45 @@ void tst_frmtest::wholeRun()
     QCOMPARE(run.rightCount, right);
     QVERIFY(!w.timer->isActive());
     QVERIFY(!w.timer2->isActive());
+}
+
+void tst_frmtest::limitFromSettings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("firstTick");
+    QTest::addColumn<int>("timeOutTick");
+    QTest::newRow("absent") << QString() << QString() << QStringLiteral("01:59:19") << 2325;
+    QTest::newRow("1") << QStringLiteral("time") << QStringLiteral("1")
+                       << QStringLiteral("00:59:19") << 1160;
+    QTest::newRow("written as Time")
+        << QStringLiteral("Time") << QStringLiteral("3") << QStringLiteral("02:59:19") << 3525;
+    QTest::newRow("0 falls back") << QStringLiteral("time") << QStringLiteral("0")
+                                  << QStringLiteral("01:59:19") << 2325;
+    QTest::newRow("40000 falls back")
+        << QStringLiteral("time") << QStringLiteral("40000") << QStringLiteral("01:59:19") << 2325;
+    QTest::newRow("letters fall back")
+        << QStringLiteral("time") << QStringLiteral("abc") << QStringLiteral("01:59:19") << 2325;
+}
+
+void tst_frmtest::limitFromSettings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, firstTick);
+    QFETCH(int, timeOutTick);
+    if (!key.isEmpty()) {
+        QVERIFY(WriteSetting(QStringLiteral("Options"), key, value));
+    }
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    m_clock.advance(kTick);
+    QCOMPARE(shownTime(w), QStringLiteral("Осталось времени: ") + firstTick);
+    m_clock.advance((timeOutTick - 2) * kTick);
+    QCOMPARE(w.rr, 1);
+    m_clock.advance(kTick);
+    QCOMPARE(w.rr, 2);
 }
 
 void tst_frmtest::hiddenVariantStaysSelected()
@@ -190,15 +245,27 @@ void tst_frmtest::countdownOnScreen()
     QCOMPARE(w.hl, QStringLiteral("00:30:05"));
 }
 
+void tst_frmtest::systemClockDrivesTheWindow()
+{
+    TickClock::setCurrent(nullptr);
+    testr run(kThree);
+    frmtest w(run, m_services);
+    w.show();
+    QTRY_VERIFY(shownTime(w).startsWith(QStringLiteral("Осталось времени: 01:59:")));
+    QTRY_VERIFY(!w.hl.isEmpty());
+}
+
 void tst_frmtest::timerPeriods_data()
 {
     QTest::addColumn<QByteArray>("windir");
     QTest::addColumn<int>("timer");
     QTest::addColumn<int>("timer2");
     QTest::addColumn<QString>("secondHl");
-    QTest::newRow("C:\\WINNT") << QByteArray("C:\\WINNT") << 100 << 100 << QStringLiteral("00:01:00");
+    QTest::newRow("C:\\WINNT") << QByteArray("C:\\WINNT") << 100 << 100
+                               << QStringLiteral("00:01:00");
     QTest::newRow("c:\\winnt") << QByteArray("c:\\winnt") << 1 << 10 << QStringLiteral("00:01:00");
-    QTest::newRow("C:\\WINDOWS") << QByteArray("C:\\WINDOWS") << 1 << 10 << QStringLiteral("00:01:00");
+    QTest::newRow("C:\\WINDOWS") << QByteArray("C:\\WINDOWS") << 1 << 10
+                                 << QStringLiteral("00:01:00");
 }
 
 void tst_frmtest::timerPeriods()

@@ -67,8 +67,7 @@ void tst_grading::score()
     QVERIFY(got.has_value());
     QCOMPARE(int(*got), score);
     QCOMPARE(grading::Band(*got), band);
-    QCOMPARE(grading::ResultCaption(*got),
-             QStringLiteral("Работа выполнена на %1%").arg(score));
+    QCOMPARE(grading::ResultCaption(*got), QStringLiteral("Работа выполнена на %1%").arg(score));
 }
 
 void tst_grading::scoreWithoutQuestions()
@@ -146,8 +145,8 @@ void tst_grading::facesAreYellowRoundAndOutlined()
         QCOMPARE(qAlpha(face.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(face.pixel(31, 31)), 0);
         // a black outline crosses every edge of the circle
-        QVERIFY2(isDark(face.pixel(16, 1)) && isDark(face.pixel(1, 16))
-                     && isDark(face.pixel(30, 16)) && isDark(face.pixel(16, 30)),
+        QVERIFY2(isDark(face.pixel(16, 1)) && isDark(face.pixel(1, 16)) &&
+                     isDark(face.pixel(30, 16)) && isDark(face.pixel(16, 30)),
                  qPrintable(QStringLiteral("face %1").arg(n)));
         // and it is mostly yellow inside
         QVERIFY2(count(face, isYellow) > 300, qPrintable(QStringLiteral("face %1").arg(n)));
@@ -159,7 +158,8 @@ void tst_grading::facesDiffer()
     QSet<QByteArray> seen;
     for (int n = 1; n <= 8; ++n) {
         const QImage face = resultpictures::FacePicture(n);
-        seen.insert(QByteArray(reinterpret_cast<const char *>(face.constBits()), face.sizeInBytes()));
+        seen.insert(
+            QByteArray(reinterpret_cast<const char *>(face.constBits()), face.sizeInBytes()));
     }
     QCOMPARE(seen.size(), 8);
 }
@@ -183,7 +183,8 @@ void tst_grading::faceFeatures()
     QFETCH(int, face);
     QFETCH(QPoint, at);
     QFETCH(QString, what);
-    const QRgb c = resultpictures::FacePicture(face).convertToFormat(QImage::Format_ARGB32).pixel(at);
+    const QRgb c =
+        resultpictures::FacePicture(face).convertToFormat(QImage::Format_ARGB32).pixel(at);
     if (what == u"red") {
         QVERIFY2(qRed(c) > 150 && qGreen(c) < 120 && qBlue(c) < 140, qPrintable(QColor(c).name()));
     } else if (what == u"mouth") {

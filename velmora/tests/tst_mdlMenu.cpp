@@ -326,6 +326,44 @@ private Q_SLOTS:
         QCOMPARE(w.author, author);
     }
 
+    // The tests shipped in the program's folder are whole, runnable tests.
+    void sampleTestsAreComplete_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("astronomy") << "astronomy.vlm";
+        QTest::newRow("arithmetic") << "arithmetic.vlm";
+        QTest::newRow("chemistry") << "chemistry.vlm";
+    }
+    void sampleTestsAreComplete()
+    {
+        QFETCH(QString, file);
+        QFile f(QStringLiteral(VELMORA_TEST_DATA "/../../resources/samples/") + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.endsWith("\r\n\r\n"));
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QVERIFY(!bytes.contains(';'));
+        clsINI doc;
+        doc.loadBytes(bytes);
+        for (const QString &key : {testfile::kAuthor, testfile::kTema, testfile::kTitle})
+            QVERIFY(!doc.Value(testfile::kMain, key).isEmpty() &&
+                    !clsINI::isMissing(doc.Value(testfile::kMain, key)));
+        bool whole = false;
+        const int64_t count =
+            testfile::leadingNumber(doc.Value(testfile::kMain, testfile::kKolvo), &whole);
+        QVERIFY(whole && count >= 1);
+        QCOMPARE(doc.ValuesCount(testfile::kQuestions), int32_t(count));
+        QCOMPARE(doc.ValuesCount(testfile::kVariants), int32_t(4 * count));
+        for (int32_t n = 1; n <= count; ++n) {
+            QVERIFY(!clsINI::isMissing(doc.Value(testfile::kQuestions, testfile::questionKey(n))));
+            const int correct = doc.Value(testfile::kPravVariants, testfile::correctKey(n)).toInt();
+            QVERIFY2(correct >= 1 && correct <= 4, qPrintable(testfile::correctKey(n)));
+            const QString answer = doc.Value(testfile::kVariants, testfile::variantKey(correct, n));
+            QVERIFY2(!answer.isEmpty() && !clsINI::isMissing(answer),
+                     qPrintable(testfile::variantKey(correct, n)));
+        }
+    }
+
     void showTestInfoReadsTheFileAsItIsNow()
     {
         FakeWindow w;

@@ -320,49 +320,40 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         ResultsDatabase db = database();
         db.setBusyTimeout(200);
-        QByteArray before;
-        std::unique_ptr<ResultsConnection> locker;
-        if (fault == "locked" || fault == "readonly") {
+        const bool hasRecord = fault == "locked" || fault == "readonly";
+        if (hasRecord)
             QCOMPARE(db.append(record(QStringLiteral("kept"))), QString());
-        }
+
+        const QString foreign = QStringLiteral(VELMORA_TEST_DATA "/results_notadb.mdb");
+        ResultsConnection locker;
         if (fault == "locked") {
-            locker = std::make_unique<ResultsConnection>();
-            QCOMPARE(db.open(*locker), QString());
-            QSqlQuery(locker->database()).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            QCOMPARE(db.open(locker), QString());
+            QVERIFY(QSqlQuery(locker.database()).exec(QStringLiteral("BEGIN EXCLUSIVE")));
         } else if (fault == "readonly") {
             QFile::setPermissions(tmpPath(), QFileDevice::ReadOwner);
             QFile probe(tmpPath());
             if (probe.open(QIODevice::ReadWrite))
                 QSKIP("this user may write read-only files");
         } else if (fault == "garbage") {
-            QFile f(tmpPath());
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(4096, 'x'));
-            f.close();
+            QVERIFY(QFile::copy(foreign, tmpPath()));
         } else {
             QVERIFY(QDir().mkdir(tmpPath()));
-        }
-        if (QFileInfo(tmpPath()).isFile() && fault != "readonly" && fault != "locked") {
-            QFile f(tmpPath());
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            before = f.readAll();
         }
 
         const QString message = db.append(record(QStringLiteral("lost")));
         QVERIFY2(message.startsWith(QStringLiteral("Результат не сохранён")), qPrintable(message));
-
-        if (locker) {
-            QSqlQuery(locker->database()).exec(QStringLiteral("ROLLBACK"));
-            locker.reset();
-        }
+        locker.close();
         QFile::setPermissions(tmpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (fault == "locked" || fault == "readonly") {
-            QCOMPARE(rows(tmpPath()).size(), 1);
-            QVERIFY(rows(tmpPath()).first().startsWith(QStringLiteral("kept|")));
-        } else if (!before.isEmpty()) {
-            QFile f(tmpPath());
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), before); // a foreign file is left alone
+
+        if (hasRecord) {
+            const QStringList stored = rows(tmpPath());
+            QCOMPARE(stored.size(), 1);
+            QVERIFY(stored.first().startsWith(QStringLiteral("kept|")));
+        } else if (fault == "garbage") {
+            // a file that is no database is left as it was
+            QFile f(tmpPath()), original(foreign);
+            QVERIFY(f.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), original.readAll());
         }
     }
 

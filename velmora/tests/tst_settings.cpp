@@ -15,9 +15,9 @@ namespace {
 // one key shared with every other worker, then exits 0 if all writes stored.
 const char *const kWorkerVar = "VELMORA_SETTINGS_WORKER";
 
-int runWorker(const QString &spec)
+int runWorker(const QString &job)
 {
-    const QStringList parts = spec.split(u'|');
+    const QStringList parts = job.split(u'|');
     if (parts.size() != 3)
         return 2;
     SetSettingsFolder(parts[0]);
@@ -30,6 +30,15 @@ int runWorker(const QString &spec)
         // differently cased names of one shared value
         const QString shared = i % 2 ? QStringLiteral("ОБЩИЙ") : QStringLiteral("общий");
         if (!WriteSetting(QStringLiteral("Shared"), shared, id))
+            return 1;
+        // read and written under one lock: no increment may be lost
+        const bool counted = ModifySettings([](SettingsTransaction &t) {
+            const int n =
+                t.read(QStringLiteral("Counter"), QStringLiteral("n"), QStringLiteral("0")).toInt();
+            t.write(QStringLiteral("Counter"), QStringLiteral("n"), QString::number(n + 1));
+            return true;
+        });
+        if (!counted)
             return 1;
     }
     return 0;
@@ -164,6 +173,7 @@ private Q_SLOTS:
         QVERIFY(WriteSetting("Options", "Time", "2"));
         QCOMPARE(ReadSetting("Options", "time"), QStringLiteral("2"));
         QVERIFY(startWorkers(1, 1));
+        QCOMPARE(ReadSetting("Counter", "N"), QStringLiteral("1"));
         QCOMPARE(ReadSetting("worker", "w0-0"), QStringLiteral("значение 0"));
         QCOMPARE(ReadSetting("Options", "Time"), QStringLiteral("2"));
     }
@@ -179,6 +189,7 @@ private Q_SLOTS:
                          QStringLiteral("значение %1").arg(i));
         QCOMPARE(SettingKeys("Worker").size(), workers * writes);
         QCOMPARE(SettingKeys("Shared").size(), 1);
+        QCOMPARE(ReadSetting("Counter", "n"), QString::number(workers * writes));
         QVERIFY(ReadSetting("shared", "общий").startsWith(u'w'));
         QVERIFY(!QFile::exists(QDir(m_dir->path()).filePath("settings.lock")));
     }
@@ -231,9 +242,9 @@ private:
 
 int main(int argc, char *argv[])
 {
-    if (const char *spec = std::getenv(kWorkerVar)) {
+    if (const char *job = std::getenv(kWorkerVar)) {
         QCoreApplication app(argc, argv);
-        return runWorker(QString::fromLocal8Bit(spec));
+        return runWorker(QString::fromLocal8Bit(job));
     }
     QCoreApplication app(argc, argv);
     tst_settings test;

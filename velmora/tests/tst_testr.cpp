@@ -69,8 +69,8 @@ void tst_testr::showQuestion_data()
         << QStringLiteral("1100") << QStringLiteral("Тест: вопрос № 2 из 3");
     QTest::newRow("question 3, four again")
         << 3 << QStringLiteral("Вопрос №3: Какая планета самая большая?")
-        << QStringList{QStringLiteral("Сатурн"), QStringLiteral("Нептун"),
-                       QStringLiteral("Юпитер"), QStringLiteral("Уран")}
+        << QStringList{QStringLiteral("Сатурн"), QStringLiteral("Нептун"), QStringLiteral("Юпитер"),
+                       QStringLiteral("Уран")}
         << QStringLiteral("1111") << QStringLiteral("Тест: вопрос № 3 из 3");
 }
 
@@ -135,15 +135,15 @@ void tst_testr::checkAnswer_data()
         << QStringLiteral("taking_three.vlm") << QList<int>{1, 1, 1} << 1;
     QTest::newRow("var4 hidden but selected on question 2")
         << QStringLiteral("taking_three.vlm") << QList<int>{4, 4, 3} << 1;
-    QTest::newRow("nothing selected") << QStringLiteral("taking_three.vlm") << QList<int>{0, 0, 0}
-                                      << 0;
+    QTest::newRow("nothing selected")
+        << QStringLiteral("taking_three.vlm") << QList<int>{0, 0, 0} << 0;
     QTest::newRow("twelve, all variant 1")
         << QStringLiteral("taking_twelve.vlm") << QList<int>(12, 1) << 12;
     // "04" counts as 4; absent, "5" and "x" earn nothing whatever is chosen
-    QTest::newRow("gaps, best choices") << QStringLiteral("taking_gaps.vlm")
-                                        << QList<int>{4, 1, 1, 1} << 1;
-    QTest::newRow("gaps, other choices") << QStringLiteral("taking_gaps.vlm")
-                                         << QList<int>{1, 2, 3, 4} << 0;
+    QTest::newRow("gaps, best choices")
+        << QStringLiteral("taking_gaps.vlm") << QList<int>{4, 1, 1, 1} << 1;
+    QTest::newRow("gaps, other choices")
+        << QStringLiteral("taking_gaps.vlm") << QList<int>{1, 2, 3, 4} << 0;
 }
 
 void tst_testr::checkAnswer()
@@ -211,7 +211,8 @@ void tst_testr::buildResult()
     testr run(data("taking_three.vlm"));
     run.ShowQuestion(1);
     run.rightCount = 2;
-    const ResultView r = run.BuildResult(QStringLiteral(" Анна  Петрова "), QStringLiteral("01:05:42"));
+    const ResultView r =
+        run.BuildResult(QStringLiteral(" Анна  Петрова "), QStringLiteral("01:05:42"));
     QCOMPARE(r.Namer, QStringLiteral("Имя и фамилия:  Анна  Петрова "));
     QCOMPARE(r.tema, QStringLiteral("Тест под названием Планеты, на тему Астрономия"));
     QCOMPARE(r.Author, QStringLiteral("Автор теста: Иванова М. П."));
@@ -289,7 +290,8 @@ void tst_testr::checkTestFile_data()
     QTest::newRow("1") << withCount("Kolvo=1") << true << QString();
     QTest::newRow("012") << withCount("Kolvo=012") << true << QString();
     QTest::newRow("90000") << withCount("Kolvo=90000") << true << QString();
-    QTest::newRow("absent") << withCount("") << false << QStringLiteral("не указано число вопросов");
+    QTest::newRow("absent") << withCount("") << false
+                            << QStringLiteral("не указано число вопросов");
     QTest::newRow("empty") << withCount("Kolvo=") << false << QStringLiteral("«»");
     QTest::newRow("0") << withCount("Kolvo=0") << false << QStringLiteral("«0»");
     QTest::newRow("negative") << withCount("Kolvo=-2") << false << QStringLiteral("«-2»");
