@@ -27,7 +27,6 @@ struct Entry
 {
     Text key;
     Text value;
-    uint32_t hash = 0; // of the key's upper case; valid while the section is indexed
 };
 
 // Open-addressing table from a name's hash to the position of the first item
@@ -130,7 +129,7 @@ constexpr size_t kMaxFamilies = 64;
 template <typename Unit> NumberedName splitNumbered(qsizetype len, Unit &&unit)
 {
     NumberedName n;
-    const auto digit = [&](qsizetype i) { return unit(i) >= u'0' && unit(i) <= u'9'; };
+    const auto digit = [&](qsizetype i) { return char16_t(unit(i) - u'0') <= 9; };
     qsizetype e = len;
     while (e > 0 && !digit(e - 1)) {
         --e;
@@ -514,13 +513,15 @@ struct clsINI::Impl
     {
         int32_t found = -1;
         int32_t *slot = nullptr;
+        bool numbered = false;
     };
 
-    template <typename Unit, typename Matches>
-    Place locate(Section &s, uint32_t hash, qsizetype len, Unit &&unit, Matches &&matches, bool create) const
+    template <typename Hash, typename Unit, typename Matches>
+    Place locate(Section &s, Hash &&hash, qsizetype len, Unit &&unit, Matches &&matches, bool create) const
     {
         Place place;
         const NumberedName n = splitNumbered(len, unit);
+        place.numbered = n.ok;
         if (n.ok) {
             const int32_t f = familyOf(s, n, len, unit, create);
             if (f >= 0) {
@@ -545,7 +546,7 @@ struct clsINI::Impl
                 return place; // no numbered name lives in index
             }
         }
-        place.found = s.index.find(hash, matches);
+        place.found = s.index.find(hash(), matches);
         if (place.found >= 0) {
             place.slot = nullptr;
         }
@@ -553,13 +554,13 @@ struct clsINI::Impl
     }
 
     // Records the first position of a name not yet present.
-    void record(Section &s, const Place &place, uint32_t hash, int32_t pos, bool numbered)
+    void record(Section &s, const Place &place, uint32_t hash, int32_t pos)
     {
         if (place.slot) {
             *place.slot = pos;
             return;
         }
-        if (numbered) {
+        if (place.numbered) {
             ++s.spilled;
         }
         s.index.insertNew(hash, pos);
@@ -581,12 +582,22 @@ struct clsINI::Impl
         for (size_t i = 0; i < s.entries.size(); ++i) {
             const Entry &e = s.entries[i];
             withUnits(e.key, [&](qsizetype len, auto unit) {
+                // only names kept outside the families need their hash
+                uint32_t h = 0;
+                bool hashed = false;
+                const auto hash = [&] {
+                    if (!hashed) {
+                        h = hashOf(e.key);
+                        hashed = true;
+                    }
+                    return h;
+                };
                 const auto same = [&](int32_t p) { return sameName(s.entries[size_t(p)].key, e.key); };
-                const Place place = locate(s, e.hash, len, unit, same, true);
+                const Place place = locate(s, hash, len, unit, same, true);
                 if (place.found >= 0) {
                     s.unique = false;
                 } else {
-                    self.record(s, place, e.hash, int32_t(i), splitNumbered(len, unit).ok);
+                    self.record(s, place, place.slot ? 0 : hash(), int32_t(i));
                 }
                 return 0;
             });
@@ -599,14 +610,13 @@ struct clsINI::Impl
         if (pos < 0 || size_t(pos) >= s.entries.size()) {
             return false;
         }
-        const Entry &e = s.entries[size_t(pos)];
-        return e.hash == q.hash && matches(e.key, q);
+        return matches(s.entries[size_t(pos)].key, q);
     }
 
     Place locateQuery(Section &s, const Query &q, bool create) const
     {
         const auto same = [&](int32_t p) { return matches(s.entries[size_t(p)].key, q); };
-        return locate(s, q.hash, q.size, [&q](qsizetype i) { return q.at(i); }, same, create);
+        return locate(s, [&q] { return q.hash; }, q.size, [&q](qsizetype i) { return q.at(i); }, same, create);
     }
 
     int32_t findKey(const Section &cs, const Query &q) const
@@ -642,23 +652,28 @@ struct clsINI::Impl
         Entry e;
         e.key = own(key);
         e.value = own(value);
-        e.hash = q.hash;
         s.entries.push_back(e);
-        const bool numbered = splitNumbered(q.size, [&q](qsizetype i) { return q.at(i); }).ok;
-        record(s, place, q.hash, int32_t(s.entries.size() - 1), numbered);
+        record(s, place, q.hash, int32_t(s.entries.size() - 1));
         return true;
     }
 
     // --- loading ---
 
-    void parse()
+    // Where parsing has got to, so that a file can be parsed piece by piece
+    // as it is read, while each piece is still in the cache.
+    size_t parsed = 0;
+    size_t current = 0; // 1-based position of the current section; 0 before the first
+
+    // Parses the lines of raw[parsed, n): whole lines only, unless final.
+    void parse(size_t n, bool final)
     {
         const char *base = raw.constData();
-        const size_t n = size_t(raw.size());
-        size_t pos = 0;
-        size_t current = 0; // 1-based position of the current section; 0 before the first
+        size_t pos = parsed;
         while (pos < n) {
             const char *nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
+            if (!nl && !final) {
+                break; // the rest of this line is still to be read
+            }
             size_t end = nl ? size_t(nl - base) : n;
             const size_t next = nl ? end + 1 : n;
             // CR LF ends a line; a bare LF from another editor does too
@@ -702,10 +717,10 @@ struct clsINI::Impl
                 Entry entry;
                 entry.key = Text{uint32_t(b), uint32_t(q - b)};
                 entry.value = Text{uint32_t(q + 1), uint32_t(e - q - 1)};
-                entry.hash = hashOf(entry.key); // while the bytes are in cache
                 sections[current - 1].entries.push_back(entry);
             }
         }
+        parsed = pos;
     }
 
     // upper bound of the bytes a text takes in the file
@@ -743,6 +758,13 @@ void clsINI::clear()
     d = std::make_unique<Impl>();
 }
 
+void clsINI::reserve(qsizetype bytes)
+{
+    if (bytes > 0 && d->raw.size() + bytes < qsizetype(Text::kOwned)) {
+        d->raw.reserve(d->raw.size() + bytes);
+    }
+}
+
 void clsINI::setFileName(const QString &path)
 {
     m_path = path;
@@ -766,16 +788,22 @@ void clsINI::load(QIODevice *device)
         if (size < 0 || size >= std::numeric_limits<int32_t>::max()) {
             return;
         }
-        bytes.resize(qsizetype(size));
+        clear();
+        d->raw.resize(qsizetype(size));
+        // read and parse in pieces, each parsed while it is in the cache
+        constexpr qint64 kPiece = 256 * 1024;
         qint64 got = 0;
         while (got < size) {
-            const qint64 r = device->read(bytes.data() + got, size - got);
+            const qint64 r = device->read(d->raw.data() + got, std::min(kPiece, size - got));
             if (r <= 0) {
                 break; // keep what was read up to the failure
             }
             got += r;
+            d->parse(size_t(got), false);
         }
-        bytes.truncate(qsizetype(got));
+        d->raw.truncate(qsizetype(got));
+        d->parse(size_t(got), true);
+        return;
     } else {
         bytes = device->readAll();
         if (bytes.size() >= std::numeric_limits<int32_t>::max()) {
@@ -792,7 +820,7 @@ void clsINI::loadBytes(const QByteArray &bytes)
         return;
     }
     d->raw = bytes;
-    d->parse();
+    d->parse(size_t(bytes.size()), true);
 }
 
 QString clsINI::Value(const QString &section, const QString &valueName) const

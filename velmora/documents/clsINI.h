@@ -66,6 +66,9 @@ public:
     // Writes toBytes() to a device; false if the device refused any byte.
     bool write(QIODevice *device) const;
 
+    // Makes room for about this many more bytes of text, ahead of many additions.
+    void reserve(qsizetype bytes);
+
     // Empties the document without touching the path.
     void clear();
 

@@ -35,10 +35,21 @@ QString decode(QByteArrayView bytes)
     QString out(bytes.size(), Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
-    // ASCII and the Cyrillic block А..я map arithmetically; the rest by table
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    // ASCII and the Cyrillic block А..я map arithmetically, in a loop the
+    // compiler vectorises; the few bytes 0x80..0xBF are put right afterwards
+    const qsizetype n = bytes.size();
+    unsigned char odd = 0;
+    for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = src[i];
-        dst[i] = b < 0x80 ? char16_t(b) : b >= 0xC0 ? char16_t(b + 0x350) : map[b];
+        dst[i] = char16_t(b + (b >= 0xC0 ? 0x350 : 0));
+        odd |= (b & 0xC0) == 0x80 ? 1 : 0;
+    }
+    if (odd) {
+        for (qsizetype i = 0; i < n; ++i) {
+            if ((src[i] & 0xC0) == 0x80) {
+                dst[i] = map[src[i]];
+            }
+        }
     }
     return out;
 }

@@ -66,6 +66,14 @@ QString correctKey(int32_t n)
 
 void addContent(clsINI &doc, const Content &content)
 {
+    // room for every text at once, so the document's byte store grows once
+    qsizetype bytes = content.author.size() + content.topic.size() + content.countText.size() +
+                      content.title.size() + 128;
+    for (const Question &q : content.questions) {
+        bytes += q.text.size() + q.variants[0].size() + q.variants[1].size() +
+                 q.variants[2].size() + q.variants[3].size() + 80;
+    }
+    doc.reserve(bytes);
     doc.AddSection(kMain);
     doc.AddValue(kMain, kAuthor, content.author);
     doc.AddValue(kMain, kTema, content.topic);

@@ -85,6 +85,7 @@ private slots:
     void failingDeviceReportsFailure();
     void emptyPathWritesNothing();
     void manyKeysStayIndexed();
+    void bigFileLoadsWhole();
     void matchesLinearModel_data();
     void matchesLinearModel();
 };
@@ -419,6 +420,26 @@ void tst_clsINI::manyKeysStayIndexed()
     reloaded.loadBytes(doc.toBytes() + crlf("[S]\nKey1=second"));
     QCOMPARE(reloaded.Value("S", "key1"), QString("1"));
     QCOMPARE(reloaded.SectionsCount(), 2);
+}
+
+void tst_clsINI::bigFileLoadsWhole()
+{
+    // a file read in several pieces: lines cross the piece boundaries
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.vlm");
+    clsINI doc;
+    doc.setFileName(path);
+    for (int i = 1; i <= 20000; ++i) {
+        doc.AddValue(QStringLiteral("S%1").arg(i % 3), QStringLiteral("Key%1").arg(i),
+                     QString::fromUtf8("значение %1").arg(i) + QString::fromUtf8(" и ещё").repeated(i % 5));
+    }
+    QVERIFY(doc.UpdateFile());
+    QVERIFY(QFileInfo(path).size() > 3 * 256 * 1024);
+
+    clsINI loaded;
+    loaded.setFileName(path);
+    QCOMPARE(loaded.toBytes(), doc.toBytes());
+    QCOMPARE(loaded.Value("s2", "key20000"), QString::fromUtf8("значение 20000"));
 }
 
 namespace {
