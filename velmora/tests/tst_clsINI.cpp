@@ -429,7 +429,7 @@ void tst_clsINI::bigFileLoadsWhole()
     const QString path = dir.filePath("big.vlm");
     clsINI doc;
     doc.setFileName(path);
-    for (int i = 1; i <= 20000; ++i) {
+    for (int i = 1; i <= 40000; ++i) {
         doc.AddValue(QStringLiteral("S%1").arg(i % 3), QStringLiteral("Key%1").arg(i),
                      QString::fromUtf8("значение %1").arg(i) + QString::fromUtf8(" и ещё").repeated(i % 5));
     }
@@ -439,7 +439,7 @@ void tst_clsINI::bigFileLoadsWhole()
     clsINI loaded;
     loaded.setFileName(path);
     QCOMPARE(loaded.toBytes(), doc.toBytes());
-    QCOMPARE(loaded.Value("s2", "key20000"), QString::fromUtf8("значение 20000"));
+    QCOMPARE(loaded.Value("s1", "key40000"), QString::fromUtf8("значение 40000"));
 }
 
 namespace {
