@@ -77,21 +77,26 @@ qsizetype encodeInto(char *dst, const QString &text)
 
 bool encodeExact(char *dst, const QString &text)
 {
-    const auto &map = tables().fromUnicode;
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    // ASCII and А..я convert arithmetically in a loop the compiler vectorises;
+    // anything else sends the text through the table
+    bool other = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
-        if (u < 0x80) {
-            dst[i] = char(u);
-            continue;
-        }
-        if (u >= 0x0410 && u <= 0x044F) { // А..я
-            dst[i] = char(u - 0x350);
-            continue;
-        }
+        const bool ascii = u < 0x80;
+        const bool cyrillic = char16_t(u - 0x0410) < 0x40;
+        dst[i] = char(ascii ? u : u - 0x350);
+        other |= !(ascii || cyrillic);
+    }
+    if (!other) {
+        return true;
+    }
+    const auto &map = tables().fromUnicode;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i];
         const uint8_t b = map[u];
-        if (b == 0) {
+        if (b == 0 && u != 0) {
             return false;
         }
         dst[i] = char(b);
