@@ -11,6 +11,7 @@
 // loads the file.
 
 #include "clsINI.h"
+#include "tess.h"
 #include "testfile.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,15 @@ int main(int argc, char *argv[])
             std::exit(1);
         }
     });
+    // the new-test wizard's final step, over an existing file of that name
+    const auto wizard = repeat(runs, [&] {
+        clsINI doc;
+        QString error;
+        if (!tess::WriteTest(doc, path, content, &error)) {
+            std::fprintf(stderr, "wizard write failed: %s\n", qPrintable(error));
+            std::exit(1);
+        }
+    });
     const qint64 fileSize = QFileInfo(path).size();
     if (qEnvironmentVariableIsSet("BENCH_BUILD_ONLY")) {
         std::printf("build + write: %.1f ms\n", median(build));
@@ -285,6 +295,7 @@ int main(int argc, char *argv[])
     std::printf("%-44s %10.1f ms\n", "clsINI load", mLoad);
     std::printf("%-44s %10.1f ms  (%zu found)\n", "clsINI lookup of every key", mLookups, found);
     std::printf("%-44s %10.1f ms\n", "clsINI build + UpdateFile", mBuild);
+    std::printf("%-44s %10.1f ms\n", "new-test wizard's final step (replacing)", median(wizard));
     if (inih > 0) {
         std::printf("%-44s %10.1f ms\n", "inih parse (anchor)", inih);
     } else {

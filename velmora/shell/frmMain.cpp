@@ -1,6 +1,8 @@
 #include "frmMain.h"
 #include "ui_frmMain.h"
 
+#include "frmAddNew.h"
+#include "frmAddRed.h"
 #include "frmBase.h"
 #include "frmLogin.h"
 #include "prompt.h"
@@ -194,12 +196,12 @@ void frmMain::notYetAvailable()
 
 void frmMain::mnuNew_Click()
 {
-    notYetAvailable();
+    tess::NewTestCommand(this, dlg, a, b);
 }
 
 void frmMain::mnuRedact_Click()
 {
-    notYetAvailable();
+    redact::EditTestCommand(this, dlg, a2, b2, rdtest);
 }
 
 void frmMain::mnuEnd_Click()

@@ -3,11 +3,13 @@
 // a failed write that keeps the teacher's entries.
 
 #include "clsINI.h"
-#include "frmMain.h"
 #include "frmAddNew.h"
+#include "frmMain.h"
 #include "frmVelmora.h"
 #include "prompt.h"
+#include "settingsstore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -110,8 +113,10 @@ class tst_frmAddNew : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void wholeWizardThroughTheCommand();
+    void mainWindowMenuRunsTheWizard();
     void nameFromTheDialog_data();
     void nameFromTheDialog();
     void leavingEarlyWritesNothing_data();
@@ -126,6 +131,12 @@ private slots:
 private:
     QTemporaryDir m_dir;
 };
+
+void tst_frmAddNew::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SetSettingsFolder(m_dir.filePath("settings"));
+}
 
 void tst_frmAddNew::init()
 {
@@ -171,6 +182,30 @@ void tst_frmAddNew::wholeWizardThroughTheCommand()
     QCOMPARE(Prompt::shown().size(), 1);
     QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Информация"));
     QCOMPARE(Prompt::shown().first().text, QStringLiteral("Файл теста создан"));
+}
+
+void tst_frmAddNew::mainWindowMenuRunsTheWizard()
+{
+    QObject guard;
+    frmMain main;
+    const QString chosen = m_dir.filePath("from-menu");
+    Prompt::setNextFileName(chosen);
+    onModal<frmAddNew>(&guard, [&](frmAddNew *w) {
+        fillHeader(w, "t", "m", "1", "a");
+        onModal<frmVelmora>(&guard, [&](frmVelmora *v) {
+            fillQuestion(v, "Q", {"a", "b", "", ""}, 1);
+            next(v);
+        });
+        next(w);
+    });
+    main.findChild<QAction *>("mnuTestNew")->trigger();
+    QCOMPARE(main.a, QStringLiteral("from-menu"));
+    QCOMPARE(main.b, chosen + ".vlm");
+    QCOMPARE(main.dlg.Filter, QStringLiteral("Новый тест|*.vlm"));
+    clsINI doc;
+    doc.setFileName(main.b);
+    QCOMPARE(doc.Value("PravVariants", "Variant(1)"), QStringLiteral("2"));
+    QCOMPARE(shownTexts(), QStringList{"Файл теста создан"});
 }
 
 void tst_frmAddNew::nameFromTheDialog_data()

@@ -3,11 +3,13 @@
 // selection rules and a failed rewrite that keeps the teacher's entries.
 
 #include "clsINI.h"
-#include "frmMain.h"
 #include "frmAddRed.h"
+#include "frmMain.h"
 #include "frmRedact.h"
 #include "prompt.h"
+#include "settingsstore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -85,8 +88,10 @@ class tst_frmAddRed : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void editCommandOnAFixture();
+    void mainWindowMenuRunsTheEditor();
     void cancelledDialogDoesNothing();
     void headerWindowRefusesZero();
     void selectionFollowsTheStoredVariant();
@@ -96,6 +101,12 @@ private:
     QString copy(const QString &fixture);
     QTemporaryDir m_dir;
 };
+
+void tst_frmAddRed::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    SetSettingsFolder(m_dir.filePath("settings"));
+}
 
 void tst_frmAddRed::init()
 {
@@ -164,6 +175,33 @@ void tst_frmAddRed::editCommandOnAFixture()
     QCOMPARE(doc.Value("Variants", "Variant1(2)"), QStringLiteral("Исправленный ответ"));
     QCOMPARE(doc.Value("PravVariants", "Variant(2)"), QStringLiteral("4"));
     QVERIFY(!doc.ValueExists("Questions", "Question3"));
+}
+
+void tst_frmAddRed::mainWindowMenuRunsTheEditor()
+{
+    QObject guard;
+    frmMain main;
+    const QString path = copy("authoring_example.vlm");
+    Prompt::setNextFileName(path);
+    onModal<frmAddRed>(&guard, [&](frmAddRed *w) {
+        QCOMPARE(child<QLineEdit>(w, "txtTitle")->text(), QStringLiteral("Планеты"));
+        child<QLineEdit>(w, "txtTitle")->setText(QStringLiteral("Планеты земной группы"));
+        onModal<frmRedact>(&guard, [&](frmRedact *r) {
+            next(r);
+            next(r);
+        });
+        next(w);
+    });
+    main.findChild<QAction *>("mnuTestRedact")->trigger();
+    QCOMPARE(main.a2, QStringLiteral("authoring_example.vlm"));
+    QCOMPARE(main.b2, path);
+    QCOMPARE(main.rdtest.FileName(), path);
+    QCOMPARE(main.dlg.Filter, QStringLiteral("Файл теста|*.vlm"));
+    clsINI doc;
+    doc.setFileName(path);
+    QCOMPARE(doc.Value("Main", "Title"), QStringLiteral("Планеты земной группы"));
+    QCOMPARE(doc.Value("Variants", "Variant2(1)"), QStringLiteral("Меркурий"));
+    QVERIFY(Prompt::shown().isEmpty());
 }
 
 void tst_frmAddRed::cancelledDialogDoesNothing()
