@@ -2,6 +2,10 @@
 
 #include <QStringDecoder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace cp1251 {
 
 static Tables buildTables()
@@ -32,24 +36,36 @@ const Tables &tables()
 QString decode(QByteArrayView bytes)
 {
     const auto &map = tables().toUnicode;
-    QString out(bytes.size(), Qt::Uninitialized);
+    const qsizetype n = bytes.size();
+    QString out(n, Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
-    // ASCII and the Cyrillic block А..я map arithmetically, in a loop the
-    // compiler vectorises; the few bytes 0x80..0xBF are put right afterwards
-    const qsizetype n = bytes.size();
-    unsigned char odd = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned char b = src[i];
-        dst[i] = char16_t(b + (b >= 0xC0 ? 0x350 : 0));
-        odd |= (b & 0xC0) == 0x80 ? 1 : 0;
-    }
-    if (odd) {
-        for (qsizetype i = 0; i < n; ++i) {
-            if ((src[i] & 0xC0) == 0x80) {
-                dst[i] = map[src[i]];
-            }
+    // ASCII and the Cyrillic block А..я (0xC0..0xFF) map arithmetically; the
+    // few bytes 0x80..0xBF go through the table
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high2 = _mm_set1_epi8(char(0xC0));
+    const __m128i top = _mm_set1_epi8(char(0x80));
+    const __m128i shift = _mm_set1_epi16(0x350);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        const __m128i bits = _mm_and_si128(v, high2);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, top)) != 0) {
+            break; // a byte for the table: the rest goes the plain way
         }
+        const __m128i cyrillic = _mm_cmpeq_epi8(bits, high2);
+        const __m128i lo = _mm_unpacklo_epi8(v, zero);
+        const __m128i hi = _mm_unpackhi_epi8(v, zero);
+        const __m128i loAdd = _mm_and_si128(_mm_unpacklo_epi8(cyrillic, cyrillic), shift);
+        const __m128i hiAdd = _mm_and_si128(_mm_unpackhi_epi8(cyrillic, cyrillic), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_add_epi16(lo, loAdd));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_add_epi16(hi, hiAdd));
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char b = src[i];
+        dst[i] = b < 0x80 ? char16_t(b) : b >= 0xC0 ? char16_t(b + 0x350) : map[b];
     }
     return out;
 }
@@ -79,21 +95,44 @@ bool encodeExact(char *dst, const QString &text)
 {
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    // ASCII and А..я convert arithmetically in a loop the compiler vectorises;
-    // anything else sends the text through the table
+    // ASCII and А..я convert arithmetically, eight at a time where SSE2 is
+    // there; anything else sends the text through the table
+    qsizetype i = 0;
     bool other = false;
-    for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    const __m128i bias = _mm_set1_epi16(short(0x8000)); // unsigned compares via signed ones
+    const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
+    const __m128i cyrStart = _mm_set1_epi16(0x410);
+    const __m128i cyrSpan = _mm_set1_epi16(short(0x40 ^ 0x8000));
+    const __m128i shift = _mm_set1_epi16(0x350);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        const __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
+        const __m128i cyr =
+            _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
+        if (_mm_movemask_epi8(_mm_or_si128(ascii, cyr)) != 0xFFFF) {
+            other = true;
+            break;
+        }
+        const __m128i bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, shift));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(bytes, bytes));
+    }
+#endif
+    for (; i < n && !other; ++i) {
         const char16_t u = src[i];
-        const bool ascii = u < 0x80;
-        const bool cyrillic = char16_t(u - 0x0410) < 0x40;
-        dst[i] = char(ascii ? u : u - 0x350);
-        other |= !(ascii || cyrillic);
+        if (u < 0x80) {
+            dst[i] = char(u);
+        } else if (char16_t(u - 0x0410) < 0x40) {
+            dst[i] = char(u - 0x350);
+        } else {
+            other = true;
+        }
     }
     if (!other) {
         return true;
     }
     const auto &map = tables().fromUnicode;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (i = 0; i < n; ++i) {
         const char16_t u = src[i];
         const uint8_t b = map[u];
         if (b == 0 && u != 0) {
