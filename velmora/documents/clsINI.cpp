@@ -514,6 +514,7 @@ struct clsINI::Impl
         int32_t found = -1;
         int32_t *slot = nullptr;
         bool numbered = false;
+        int32_t family = -1; // the family the name belongs to, if any
     };
 
     template <typename Hash, typename Unit, typename Matches>
@@ -524,6 +525,7 @@ struct clsINI::Impl
         place.numbered = n.ok;
         if (n.ok) {
             const int32_t f = familyOf(s, n, len, unit, create);
+            place.family = f;
             if (f >= 0) {
                 std::vector<int32_t> &positions = s.families[size_t(f)].positions;
                 if (n.number < positions.size()) {
@@ -579,8 +581,37 @@ struct clsINI::Impl
         s.unique = true;
         s.cursor = -1;
         auto &self = const_cast<Impl &>(*this);
+        // the previous key when it went into a family: a key spelt the same
+        // around its number belongs there too, found without upper-casing
+        struct Previous
+        {
+            Text key;
+            NumberedName split;
+            int32_t family = -1;
+        } previous;
         for (size_t i = 0; i < s.entries.size(); ++i) {
             const Entry &e = s.entries[i];
+            if (previous.family >= 0 && !e.key.owned() && s.spilled == 0) {
+                const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off);
+                const NumberedName n = splitNumbered(qsizetype(e.key.len), [p](qsizetype k) { return char16_t(p[k]); });
+                const auto *q = reinterpret_cast<const unsigned char *>(raw.constData() + previous.key.off);
+                const qsizetype suffix = qsizetype(e.key.len) - n.digitsEnd;
+                std::vector<int32_t> &positions = s.families[size_t(previous.family)].positions;
+                if (n.ok && n.digitsStart == previous.split.digitsStart &&
+                    suffix == qsizetype(previous.key.len) - previous.split.digitsEnd &&
+                    n.number < positions.size() && std::memcmp(p, q, size_t(n.digitsStart)) == 0 &&
+                    std::memcmp(p + n.digitsEnd, q + previous.split.digitsEnd, size_t(suffix)) == 0) {
+                    if (positions[n.number] >= 0) {
+                        s.unique = false;
+                    } else {
+                        positions[n.number] = int32_t(i);
+                    }
+                    previous.key = e.key;
+                    previous.split = n;
+                    continue;
+                }
+            }
+            previous.family = -1;
             withUnits(e.key, [&](qsizetype len, auto unit) {
                 // only names kept outside the families need their hash
                 uint32_t h = 0;
@@ -598,6 +629,11 @@ struct clsINI::Impl
                     s.unique = false;
                 } else {
                     self.record(s, place, place.slot ? 0 : hash(), int32_t(i));
+                }
+                if (place.family >= 0 && !e.key.owned()) {
+                    previous.key = e.key;
+                    previous.split = splitNumbered(len, unit);
+                    previous.family = place.family;
                 }
                 return 0;
             });
