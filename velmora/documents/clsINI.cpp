@@ -247,22 +247,27 @@ struct Query
         size = name.size();
         // short ASCII names, the usual kind, are upper-cased into a buffer here
         if (size <= qsizetype(sizeof(small) / sizeof(small[0]))) {
-            uint32_t h = kFnvOffset;
             qsizetype i = 0;
             for (; i < size && src[i] < 128; ++i) {
                 small[i] = upperAscii(src[i]);
-                h = (h ^ small[i]) * kFnvPrime;
             }
             if (i == size) {
                 units = small;
-                hash = finish(h);
                 return;
             }
         }
         upper = upperName(name);
         units = reinterpret_cast<const char16_t *>(upper.constData());
         size = upper.size();
-        hash = hashUnits(units, size, false);
+    }
+    // Needed only for names outside the families, so made on first use.
+    uint32_t hash() const
+    {
+        if (!hashed) {
+            hashValue = hashUnits(units, size, false);
+            hashed = true;
+        }
+        return hashValue;
     }
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
@@ -271,7 +276,8 @@ struct Query
     QString upper;
     const char16_t *units = nullptr; // upper case
     qsizetype size = 0;
-    uint32_t hash = 0;
+    mutable uint32_t hashValue = 0;
+    mutable bool hashed = false;
 
     char16_t at(qsizetype i) const { return units[i]; }
     QString upperText() const
@@ -431,18 +437,18 @@ struct clsINI::Impl
     int32_t findSection(const Query &q) const
     {
         indexSections();
-        return sectionIndex.find(q.hash, [&](int32_t p) { return matches(sections[size_t(p)].name, q); });
+        return sectionIndex.find(q.hash(), [&](int32_t p) { return matches(sections[size_t(p)].name, q); });
     }
 
     Section &appendSection(const QString &name, const Query &q)
     {
         Section s;
         s.name = own(name);
-        s.hash = q.hash;
+        s.hash = q.hash();
         sections.push_back(std::move(s));
         lastSectionValid = false;
         if (sectionsIndexed) {
-            sectionIndex.insertNew(q.hash, int32_t(sections.size() - 1));
+            sectionIndex.insertNew(q.hash(), int32_t(sections.size() - 1));
         }
         return sections.back();
     }
@@ -652,7 +658,7 @@ struct clsINI::Impl
     Place locateQuery(Section &s, const Query &q, bool create) const
     {
         const auto same = [&](int32_t p) { return matches(s.entries[size_t(p)].key, q); };
-        return locate(s, [&q] { return q.hash; }, q.size, [&q](qsizetype i) { return q.at(i); }, same, create);
+        return locate(s, [&q] { return q.hash(); }, q.size, [&q](qsizetype i) { return q.at(i); }, same, create);
     }
 
     int32_t findKey(const Section &cs, const Query &q) const
@@ -689,7 +695,7 @@ struct clsINI::Impl
         e.key = own(key);
         e.value = own(value);
         s.entries.push_back(e);
-        record(s, place, q.hash, int32_t(s.entries.size() - 1));
+        record(s, place, place.slot ? 0 : q.hash(), int32_t(s.entries.size() - 1));
         return true;
     }
 
