@@ -4,7 +4,9 @@
 #include "Form2.h"
 #include "glyphs.h"
 #include "keys.h"
+#include "printing.h"
 #include "prompt.h"
+#include "snap.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -299,9 +301,17 @@ void Form1::SpeedButton13Click()
     ShowHelp();
 }
 
-void Form1::PrintPicture() {}
+void Form1::PrintPicture()
+{
+    grelfin::printing::PrintPicture(this, m_drawing);
+}
 
-void Form1::ShowHelp() {}
+void Form1::ShowHelp()
+{
+    const QString failure = m_helpWindow->ShowHelp(m_drawing.StartFolder);
+    if (!failure.isEmpty())
+        Prompt::error(this, failure);
+}
 
 void Form1::HideHelp()
 {
@@ -399,20 +409,21 @@ void Form1::ClearTable()
 
 void Form1::Image1MouseDown(int X, int Y)
 {
-    Q_UNUSED(X);
-    Q_UNUSED(Y);
+    const QString note = grelfin::MouseDown(m_drawing, {Dragging, Anchor, RubberEnd}, {X, Y});
+    if (!note.isEmpty())
+        Prompt::info(this, note);
 }
 
 void Form1::Image1MouseMove(int X, int Y)
 {
-    Q_UNUSED(X);
-    Q_UNUSED(Y);
+    grelfin::MouseMove(m_drawing, {Dragging, Anchor, RubberEnd}, {X, Y});
 }
 
 void Form1::Image1MouseUp(int X, int Y)
 {
-    Q_UNUSED(X);
-    Q_UNUSED(Y);
+    const QString note = grelfin::MouseUp(m_drawing, {Dragging, Anchor, RubberEnd}, {X, Y});
+    if (!note.isEmpty())
+        Prompt::info(this, note);
 }
 
 // --- keys and closing ----------------------------------------------------------

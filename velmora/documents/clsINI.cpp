@@ -469,13 +469,19 @@ struct clsINI::Impl
     }
 
     // The family of a numbered name, or -1; with create, a new one if allowed.
+    // units, when given, holds the upper-case name in one piece.
     template <typename Unit>
-    int32_t familyOf(Section &s, const NumberedName &n, qsizetype len, Unit &&unit, bool create) const
+    int32_t familyOf(Section &s, const NumberedName &n, qsizetype len, Unit &&unit, bool create,
+                     const char16_t *units = nullptr) const
     {
         const auto same = [&](const Family &f) {
-            if (qsizetype(f.prefix.size()) != n.digitsStart ||
-                qsizetype(f.suffix.size()) != len - n.digitsEnd) {
+            const qsizetype suffix = len - n.digitsEnd;
+            if (qsizetype(f.prefix.size()) != n.digitsStart || qsizetype(f.suffix.size()) != suffix) {
                 return false;
+            }
+            if (units) {
+                return std::memcmp(f.prefix.data(), units, size_t(n.digitsStart) * 2) == 0 &&
+                       std::memcmp(f.suffix.data(), units + n.digitsEnd, size_t(suffix) * 2) == 0;
             }
             for (qsizetype i = 0; i < n.digitsStart; ++i) {
                 if (f.prefix[size_t(i)] != unit(i)) {
@@ -489,10 +495,10 @@ struct clsINI::Impl
             }
             return true;
         };
-        if (s.lastFamily < s.families.size() && same(s.families[s.lastFamily])) {
-            return int32_t(s.lastFamily);
-        }
-        for (size_t i = 0; i < s.families.size(); ++i) {
+        // writers cycle through a few families in turn ("Variant1(" … "Variant4(")
+        const size_t count = s.families.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (s.lastFamily + k) % count;
             if (same(s.families[i])) {
                 s.lastFamily = i;
                 return int32_t(i);
@@ -524,13 +530,14 @@ struct clsINI::Impl
     };
 
     template <typename Hash, typename Unit, typename Matches>
-    Place locate(Section &s, Hash &&hash, qsizetype len, Unit &&unit, Matches &&matches, bool create) const
+    Place locate(Section &s, Hash &&hash, qsizetype len, Unit &&unit, Matches &&matches, bool create,
+                 const char16_t *units = nullptr) const
     {
         Place place;
         const NumberedName n = splitNumbered(len, unit);
         place.numbered = n.ok;
         if (n.ok) {
-            const int32_t f = familyOf(s, n, len, unit, create);
+            const int32_t f = familyOf(s, n, len, unit, create, units);
             place.family = f;
             if (f >= 0) {
                 std::vector<int32_t> &positions = s.families[size_t(f)].positions;
@@ -658,7 +665,8 @@ struct clsINI::Impl
     Place locateQuery(Section &s, const Query &q, bool create) const
     {
         const auto same = [&](int32_t p) { return matches(s.entries[size_t(p)].key, q); };
-        return locate(s, [&q] { return q.hash(); }, q.size, [&q](qsizetype i) { return q.at(i); }, same, create);
+        return locate(s, [&q] { return q.hash(); }, q.size, [&q](qsizetype i) { return q.at(i); }, same, create,
+                      q.units);
     }
 
     int32_t findKey(const Section &cs, const Query &q) const

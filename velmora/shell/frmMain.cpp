@@ -3,8 +3,12 @@
 
 #include "frmAddNew.h"
 #include "frmAddRed.h"
+#include "frmAbout.h"
 #include "frmBase.h"
 #include "frmLogin.h"
+#include "frmOptions.h"
+#include "frmPass.h"
+#include "frmSeach.h"
 #include "prompt.h"
 #include "settingsstore.h"
 
@@ -246,32 +250,36 @@ void frmMain::mnuBase_Click()
 
 void frmMain::mnuOptions_Click()
 {
-    notYetAvailable();
+    frmOptions window(this);
+    window.exec();
 }
 
 void frmMain::mnuHelp_Click()
 {
-    notYetAvailable();
+    frmAbout::ShowHelp(this);
 }
 
 void frmMain::mnuAbout_Click()
 {
-    notYetAvailable();
+    frmAbout window(this);
+    window.exec();
 }
 
 void frmMain::mnuMail_Click()
 {
-    notYetAvailable();
+    frmAbout::SendMail(this);
 }
 
 void frmMain::mnuWeb_Click()
 {
-    notYetAvailable();
+    frmAbout::OpenWebPage(this);
 }
 
 void frmMain::mnuSearch_Click()
 {
-    notYetAvailable();
+    // the list follows the search through its own selection signal
+    frmSeach window({spis, &b1, {}, services}, this);
+    window.exec();
 }
 
 void frmMain::cmdClearSpis_Click()
@@ -279,7 +287,11 @@ void frmMain::cmdClearSpis_Click()
     m_catalogue.ClearList();
 }
 
-void frmMain::showAccessWindow() {}
+void frmMain::showAccessWindow()
+{
+    frmPass window([this] { setPupilMode(true); }, this);
+    window.exec();
+}
 
 // --- what the catalogue sees of the window ---
 

@@ -1,0 +1,103 @@
+#include "frmMain.h"
+#include "helpcommands.h"
+#include "launcher.h"
+#include "prompt.h"
+#include "settingsstore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The help menu of the main window and the test window's product label.
+class tst_about_menu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Prompt::setTestMode(true);
+        Launcher::setTestMode(true);
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetSettingsFolder(m_dir->path());
+        Prompt::clearRecord();
+        Launcher::clearRecord();
+    }
+    void cleanup()
+    {
+        SetSettingsFolder(QString());
+        m_dir.reset();
+    }
+
+    void commandsReachTheSystem_data()
+    {
+        QTest::addColumn<QKeySequence>("keys"); // empty: the test window's product label
+        QTest::addColumn<QUrl>("target");
+        const QUrl help = QUrl::fromLocalFile(helpcommands::helpFilePath());
+        QTest::newRow("F1 help") << QKeySequence(Qt::Key_F1) << help;
+        QTest::newRow("Ctrl+Ins mail")
+            << QKeySequence(Qt::CTRL | Qt::Key_Insert) << helpcommands::mailUrl();
+        QTest::newRow("Shift+Ins web")
+            << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << helpcommands::webUrl();
+        QTest::newRow("product label") << QKeySequence() << helpcommands::webUrl();
+    }
+    void commandsReachTheSystem()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QUrl, target);
+        QFile helpFile(helpcommands::helpFilePath());
+        QVERIFY(helpFile.open(QIODevice::WriteOnly));
+
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (keys.isEmpty()) {
+            QVERIFY(window.services.openWebPage);
+            window.services.openWebPage();
+        } else {
+            QTest::keySequence(&window, keys);
+        }
+        helpFile.remove();
+
+        QCOMPARE(Launcher::requests().size(), 1);
+        QCOMPARE(Launcher::requests().at(0).url, target);
+        QCOMPARE(Prompt::shown().size(), 0);
+    }
+
+    void aboutWindowIsModal()
+    {
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QString seen;
+        QTimer closer; // local, so it never fires after the test
+        closer.setSingleShot(true);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                seen = modal->objectName();
+                modal->accept();
+            }
+        });
+        closer.start(50);
+        QTest::keySequence(&window, QKeySequence(Qt::Key_F2));
+        QCOMPARE(seen, QStringLiteral("frmAbout"));
+    }
+};
+
+QTEST_MAIN(tst_about_menu)
+#include "tst_about_menu.moc"

@@ -1,0 +1,175 @@
+#include "frmMain.h"
+#include "launcher.h"
+#include "password.h"
+#include "prompt.h"
+#include "settingsstore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QStringList kTeacherCommands{"mnuTestNew", "mnuTestRedact", "mnuResultResult",
+                                   "mnuResultOptions"};
+const QStringList kEverywhereCommands{"mnuEnd",       "mnuAddTest",  "mnuBeginTest", "mnuHelpHelp",
+                                      "mnuHelpAbout", "mnuHelpMail", "mnuHelpWeb"};
+
+// Closes every modal window that comes up and notes its name.
+class ModalWatcher : public QObject
+{
+public:
+    QStringList seen;
+    std::function<void(QDialog *)> answer; // how to leave it; reject() when empty
+
+    ModalWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!modal || modal == m_last)
+                return;
+            m_last = modal;
+            seen.append(modal->objectName());
+            if (answer)
+                answer(modal);
+            else
+                modal->reject();
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+    QPointer<QDialog> m_last; // a new window may take the address of a closed one
+};
+} // namespace
+
+// The access window at start, and pupil mode on the main window.
+class tst_frmPass_start : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Prompt::setTestMode(true);
+        Launcher::setTestMode(true);
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        SetSettingsFolder(m_dir->path());
+        Prompt::clearRecord();
+        Launcher::clearRecord();
+    }
+    void cleanup()
+    {
+        SetSettingsFolder(QString());
+        m_dir.reset();
+    }
+
+    void accessWindowOnlyForPassOne_data()
+    {
+        QTest::addColumn<QString>("pass"); // null: never stored
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("1") << QStringLiteral("1") << true;
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("absent") << QString() << false;
+        QTest::newRow("1 with a blank") << QStringLiteral("1 ") << false;
+        QTest::newRow("01") << QStringLiteral("01") << false;
+    }
+    void accessWindowOnlyForPassOne()
+    {
+        QFETCH(QString, pass);
+        QFETCH(bool, shown);
+        if (!pass.isNull())
+            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), pass));
+
+        bool mainVisible = true;
+        ModalWatcher watcher;
+        watcher.answer = [&](QDialog *modal) {
+            mainVisible = modal->parentWidget() && modal->parentWidget()->isVisible();
+            QTest::mouseClick(modal->findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
+        };
+        frmMain window;
+        QCOMPARE(watcher.seen, shown ? QStringList{"frmPass"} : QStringList{});
+        if (shown)
+            QVERIFY2(!mainVisible, "the access window comes before the main window");
+        // nothing stored: empty login and password let the teacher in
+        QVERIFY(!window.pupilMode());
+        QCOMPARE(Prompt::shown().size(), 0);
+    }
+
+    void entryModes_data()
+    {
+        QTest::addColumn<bool>("pupil");
+        QTest::newRow("teacher") << false;
+        QTest::newRow("pupil") << true;
+    }
+    void entryModes()
+    {
+        QFETCH(bool, pupil);
+        QVERIFY(
+            WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("1")));
+        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
+                             QStringLiteral("Учитель")));
+        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
+                             password::hash(QStringLiteral("мел"))));
+
+        auto watcher = std::make_unique<ModalWatcher>();
+        watcher->answer = [&](QDialog *modal) {
+            modal->findChild<QLineEdit *>("txtlogin")->setText(QStringLiteral("Учитель"));
+            modal->findChild<QLineEdit *>("txtPassword")
+                ->setText(pupil ? QStringLiteral("не тот") : QStringLiteral("мел"));
+            modal->findChild<QCheckBox *>("reshim")->setChecked(pupil);
+            QTest::mouseClick(modal->findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
+        };
+        frmMain window;
+        watcher.reset();
+        QCOMPARE(window.pupilMode(), pupil);
+        for (const QString &name : kTeacherCommands)
+            QVERIFY2(window.findChild<QAction *>(name)->isEnabled() != pupil, qPrintable(name));
+        QCOMPARE(window.findChild<QPushButton *>("cmdClearSpis")->isEnabled(), !pupil);
+        for (const QString &name : kEverywhereCommands)
+            QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), qPrintable(name));
+        for (const char *name : {"cmdAddNewTest", "cmdBeginTest", "Комманда1", "cmdEnd"})
+            QVERIFY2(window.findChild<QPushButton *>(QString::fromUtf8(name))->isEnabled(), name);
+
+        // the shortcuts of the disabled commands do nothing
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ModalWatcher opened;
+        for (const QKeySequence &keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_A),
+              QKeySequence(Qt::Key_F7), QKeySequence(Qt::Key_F11)}) {
+            window.activateWindow(); // a closed modal window may have kept the focus
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::keySequence(&window, keys);
+            QTest::qWait(30);
+        }
+        if (pupil) {
+            QCOMPARE(opened.seen, QStringList{});
+            QCOMPARE(Prompt::shown().size(), 0);
+        } else {
+            QVERIFY2(opened.seen.contains(QStringLiteral("frmOptions")),
+                     qPrintable(opened.seen.join(u',')));
+        }
+    }
+};
+
+QTEST_MAIN(tst_frmPass_start)
+#include "tst_frmPass_start.moc"
