@@ -1,8 +1,11 @@
+#include "Form1.h"
 #include "Form2.h"
+#include "prompt.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -28,6 +31,9 @@ private slots:
     void pagingByButtonsAndArrows();
     void closeBoxHidesAndNextOpeningReloads();
     void missingFileLeavesWindowAsItWas();
+    void mainWindowOpensAndHides_data();
+    void mainWindowOpensAndHides();
+    void mainWindowTellsAMissingFile();
 };
 
 void TestHelpWindow::opensOnTopAtPageZero()
@@ -138,6 +144,72 @@ void TestHelpWindow::missingFileLeavesWindowAsItWas()
     QVERIFY(form.isHidden());
     QCOMPARE(int(form.help().HelpLineCount), 40);
     QCOMPARE(int(form.help().HelpPage), 1);
+}
+
+void TestHelpWindow::mainWindowOpensAndHides_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F1") << true;
+    QTest::newRow("? button") << false;
+}
+
+void TestHelpWindow::mainWindowOpensAndHides()
+{
+    QFETCH(bool, byKey);
+    QTemporaryDir folder;
+    writeHelp(folder.path(), 40);
+    QVERIFY(QDir::setCurrent(folder.path()));
+    grelfin::Prompt::setTestMode(true);
+    Form1 form;
+    grelfin::Prompt::clearRecord(); // the start-up reports the missing pictures
+    Form2 *help = form.helpWindow();
+    QVERIFY(help && help->isHidden());
+    QTest::keyClick(&form, Qt::Key_Escape); // hiding a hidden window does nothing
+    QVERIFY(help->isHidden());
+
+    auto open = [&] {
+        if (byKey)
+            QTest::keyClick(&form, Qt::Key_F1);
+        else
+            QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("SpeedButton13")),
+                              Qt::LeftButton);
+    };
+    open();
+    QVERIFY(help->isVisible());
+    QCOMPARE(int(help->help().HelpLineCount), 40);
+    // paged in the help window; Esc there does not hide it
+    QTest::keyClick(help, Qt::Key_Down);
+    QTest::keyClick(help, Qt::Key_Escape);
+    QVERIFY(help->isVisible());
+    QCOMPARE(int(help->help().HelpPage), 1);
+    // Esc in the main window hides it; the next opening starts at page 0
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(help->isHidden());
+    open();
+    QVERIFY(help->isVisible());
+    QCOMPARE(int(help->help().HelpPage), 0);
+    QCOMPARE(grelfin::Prompt::shown().size(), 0);
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+}
+
+void TestHelpWindow::mainWindowTellsAMissingFile()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    grelfin::Prompt::setTestMode(true);
+    grelfin::Prompt::clearRecord();
+    {
+        Form1 form;
+        grelfin::Prompt::clearRecord(); // the start-up reports the missing pictures
+        QTest::keyClick(&form, Qt::Key_F1);
+        QVERIFY(form.helpWindow()->isHidden());
+        const QList<grelfin::Prompt::Shown> shown = grelfin::Prompt::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.contains(QStringLiteral("Plotvik.hlp")));
+        QCOMPARE(shown.first().icon, grelfin::Prompt::Icon::Critical);
+    }
+    grelfin::Prompt::clearRecord();
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
 }
 
 QTEST_MAIN(TestHelpWindow)

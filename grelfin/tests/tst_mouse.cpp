@@ -13,155 +13,159 @@ namespace Prompt = grelfin::Prompt;
 
 namespace {
 
-bool copyStartFolder(const QString &to) {
-  const QDir from(QStringLiteral(GRELFIN_START_DATA));
-  QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString source = it.next();
-    const QString target = QDir(to).filePath(from.relativeFilePath(source));
-    QDir().mkpath(QFileInfo(target).path());
-    if (!QFile::copy(source, target))
-      return false;
-  }
-  return true;
+bool copyStartFolder(const QString &to)
+{
+    const QDir from(QStringLiteral(GRELFIN_START_DATA));
+    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = QDir(to).filePath(from.relativeFilePath(source));
+        QDir().mkpath(QFileInfo(target).path());
+        if (!QFile::copy(source, target))
+            return false;
+    }
+    return true;
 }
 
 // Board pixel of a grid node in the start-up view (step 22, window -8..8).
-QPoint node(int x, int y) {
-  return QPoint(24 + (x + 8) * 22, 376 - (y + 8) * 22);
+QPoint node(int x, int y)
+{
+    return QPoint(24 + (x + 8) * 22, 376 - (y + 8) * 22);
 }
 
 } // namespace
 
-class TestMouse : public QObject {
-  Q_OBJECT
+class TestMouse : public QObject
+{
+    Q_OBJECT
 
 private slots:
-  void initTestCase() { Prompt::setTestMode(true); }
-  void init();
-  void cleanup();
-  void strokeAddsRowsInBoardMode();
-  void rubberLineFollowsAndStaysAsStroke();
-  void tableModeIgnoresTheMouse_data();
-  void tableModeIgnoresTheMouse();
-  void overflowIsTold();
+    void initTestCase() { Prompt::setTestMode(true); }
+    void init();
+    void cleanup();
+    void strokeAddsRowsInBoardMode();
+    void rubberLineFollowsAndStaysAsStroke();
+    void tableModeIgnoresTheMouse_data();
+    void tableModeIgnoresTheMouse();
+    void overflowIsTold();
 
 private:
-  QWidget *board() const {
-    return m_form->findChild<QWidget *>(QStringLiteral("Image1"));
-  }
-  QStringList rows() const;
-  void stroke(QPoint from, QPoint to);
+    QWidget *board() const { return m_form->findChild<QWidget *>(QStringLiteral("Image1")); }
+    QStringList rows() const;
+    void stroke(QPoint from, QPoint to);
 
-  std::unique_ptr<QTemporaryDir> m_start;
-  std::unique_ptr<Form1> m_form;
+    std::unique_ptr<QTemporaryDir> m_start;
+    std::unique_ptr<Form1> m_form;
 };
 
-void TestMouse::init() {
-  m_start = std::make_unique<QTemporaryDir>();
-  QVERIFY(copyStartFolder(m_start->path()));
-  QVERIFY(QDir::setCurrent(m_start->path()));
-  Prompt::clearRecord();
-  m_form = std::make_unique<Form1>();
-  m_form->show();
-  QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+void TestMouse::init()
+{
+    m_start = std::make_unique<QTemporaryDir>();
+    QVERIFY(copyStartFolder(m_start->path()));
+    QVERIFY(QDir::setCurrent(m_start->path()));
+    Prompt::clearRecord();
+    m_form = std::make_unique<Form1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestMouse::cleanup() {
-  m_form.reset();
-  Prompt::clearRecord();
-  m_start.reset();
+void TestMouse::cleanup()
+{
+    m_form.reset();
+    Prompt::clearRecord();
+    m_start.reset();
 }
 
-QStringList TestMouse::rows() const {
-  const QAbstractItemModel *model =
-      m_form->findChild<QTableView *>(QStringLiteral("StringGrid1"))->model();
-  QStringList texts;
-  for (int r = 0;
-       r < model->rowCount() && !model->index(r, 0).data().toString().isEmpty();
-       ++r)
-    texts << model->index(r, 0).data().toString() + '|' +
-                 model->index(r, 1).data().toString() + '|' +
-                 model->index(r, 2).data().toString();
-  return texts;
+QStringList TestMouse::rows() const
+{
+    const QAbstractItemModel *model =
+        m_form->findChild<QTableView *>(QStringLiteral("StringGrid1"))->model();
+    QStringList texts;
+    for (int r = 0; r < model->rowCount() && !model->index(r, 0).data().toString().isEmpty(); ++r)
+        texts << model->index(r, 0).data().toString() + '|' + model->index(r, 1).data().toString() +
+                     '|' + model->index(r, 2).data().toString();
+    return texts;
 }
 
-void TestMouse::stroke(QPoint from, QPoint to) {
-  QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(board(), (from + to) / 2);
-  QTest::mouseMove(board(), to);
-  QTest::mouseRelease(board(), Qt::LeftButton, Qt::NoModifier, to);
+void TestMouse::stroke(QPoint from, QPoint to)
+{
+    QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(board(), (from + to) / 2);
+    QTest::mouseMove(board(), to);
+    QTest::mouseRelease(board(), Qt::LeftButton, Qt::NoModifier, to);
 }
 
-void TestMouse::strokeAddsRowsInBoardMode() {
-  stroke(node(1, 1), node(4, 1));
-  QCOMPARE(rows(), (QStringList{"  1.0|  1.0|+", "  4.0|  1.0|"}));
-  QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-           QStringLiteral("   2 строк"));
-  QVERIFY(m_form->drawing().Modified);
+void TestMouse::strokeAddsRowsInBoardMode()
+{
+    stroke(node(1, 1), node(4, 1));
+    QCOMPARE(rows(), (QStringList{"  1.0|  1.0|+", "  4.0|  1.0|"}));
+    QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("   2 строк"));
+    QVERIFY(m_form->drawing().Modified);
 
-  // pressed at the end of the last stroke: only its end is added
-  stroke(node(4, 1), node(4, 3));
-  QCOMPARE(rows(),
-           (QStringList{"  1.0|  1.0|+", "  4.0|  1.0|", "  4.0|  3.0|"}));
-  QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
-           QStringLiteral("   3 строк"));
-  QCOMPARE(Prompt::shown().size(), 0);
+    // pressed at the end of the last stroke: only its end is added
+    stroke(node(4, 1), node(4, 3));
+    QCOMPARE(rows(), (QStringList{"  1.0|  1.0|+", "  4.0|  1.0|", "  4.0|  3.0|"}));
+    QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("   3 строк"));
+    QCOMPARE(Prompt::shown().size(), 0);
 }
 
-void TestMouse::rubberLineFollowsAndStaysAsStroke() {
-  const QImage before = m_form->drawing().board();
-  const QPoint from = node(-5, 5), to = node(5, -5);
-  QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, from);
-  QTest::mouseMove(board(), to);
-  QVERIFY(m_form->drawing().board() != before);
-  // moved elsewhere: the rubber line through the origin is gone again
-  QTest::mouseMove(board(), node(-3, 3));
-  QCOMPARE(m_form->drawing().board().pixelColor(node(0, 0) + QPoint(1, -1)),
-           before.pixelColor(node(0, 0) + QPoint(1, -1)));
-  QTest::mouseRelease(board(), Qt::LeftButton, Qt::NoModifier, to);
-  QCOMPARE(m_form->drawing().board().pixelColor(node(0, 0) + QPoint(1, -1)),
-           QColor(255, 0, 0));
-  // the board widget shows the bitmap
-  const QImage shown = board()->grab().toImage();
-  QCOMPARE(shown.pixelColor(node(0, 0) + QPoint(1, -1)), QColor(255, 0, 0));
+void TestMouse::rubberLineFollowsAndStaysAsStroke()
+{
+    const QImage before = m_form->drawing().board();
+    const QPoint from = node(-5, 5), to = node(5, -5);
+    QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(board(), to);
+    QVERIFY(m_form->drawing().board() != before);
+    // moved elsewhere: the rubber line through the origin is gone again
+    QTest::mouseMove(board(), node(-3, 3));
+    QCOMPARE(m_form->drawing().board().pixelColor(node(0, 0) + QPoint(1, -1)),
+             before.pixelColor(node(0, 0) + QPoint(1, -1)));
+    QTest::mouseRelease(board(), Qt::LeftButton, Qt::NoModifier, to);
+    QCOMPARE(m_form->drawing().board().pixelColor(node(0, 0) + QPoint(1, -1)), QColor(255, 0, 0));
+    // the board widget shows the bitmap
+    const QImage shown = board()->grab().toImage();
+    QCOMPARE(shown.pixelColor(node(0, 0) + QPoint(1, -1)), QColor(255, 0, 0));
 }
 
-void TestMouse::tableModeIgnoresTheMouse_data() {
-  QTest::addColumn<QString>("how");
-  QTest::newRow("mode picture") << "Image2";
-  QTest::newRow("table click") << "StringGrid1";
+void TestMouse::tableModeIgnoresTheMouse_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mode picture") << "Image2";
+    QTest::newRow("table click") << "StringGrid1";
 }
 
-void TestMouse::tableModeIgnoresTheMouse() {
-  QFETCH(QString, how);
-  if (how == QLatin1String("Image2"))
-    QTest::mouseClick(m_form->findChild<QToolButton *>(how), Qt::LeftButton);
-  else
-    m_form->StringGrid1Click();
-  QVERIFY(!m_form->drawing().BoardMode);
-  const QImage before = m_form->drawing().board();
-  stroke(node(1, 1), node(4, 1));
-  QCOMPARE(rows(), QStringList());
-  QCOMPARE(m_form->drawing().board(), before);
-  QVERIFY(!m_form->drawing().Modified);
-  QCOMPARE(int(m_form->drawing().FirstEmptyRow), 1);
+void TestMouse::tableModeIgnoresTheMouse()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("Image2"))
+        QTest::mouseClick(m_form->findChild<QToolButton *>(how), Qt::LeftButton);
+    else
+        m_form->StringGrid1Click();
+    QVERIFY(!m_form->drawing().BoardMode);
+    const QImage before = m_form->drawing().board();
+    stroke(node(1, 1), node(4, 1));
+    QCOMPARE(rows(), QStringList());
+    QCOMPARE(m_form->drawing().board(), before);
+    QVERIFY(!m_form->drawing().Modified);
+    QCOMPARE(int(m_form->drawing().FirstEmptyRow), 1);
 }
 
-void TestMouse::overflowIsTold() {
-  grelfin::Drawing &drawing = m_form->drawing();
-  for (int r = 1; r <= 255; ++r)
-    drawing.table().setRow(r, QStringLiteral("1"), QStringLiteral("1"),
-                           QString());
-  drawing.FirstEmptyRow = 256;
-  drawing.NextRow = 0;
-  stroke(node(2, 2), node(3, 3));
-  const QList<Prompt::Shown> shown = Prompt::shown();
-  QCOMPARE(shown.size(), 2);
-  QCOMPARE(shown.first().text, QStringLiteral("Переполнение.."));
-  QCOMPARE(shown.first().icon, Prompt::Icon::Information);
-  QCOMPARE(drawing.table().cell(255, 0), QStringLiteral("1"));
-  QCOMPARE(int(drawing.FirstEmptyRow), 256);
+void TestMouse::overflowIsTold()
+{
+    grelfin::Drawing &drawing = m_form->drawing();
+    for (int r = 1; r <= 255; ++r)
+        drawing.table().setRow(r, QStringLiteral("1"), QStringLiteral("1"), QString());
+    drawing.FirstEmptyRow = 256;
+    drawing.NextRow = 0;
+    stroke(node(2, 2), node(3, 3));
+    const QList<Prompt::Shown> shown = Prompt::shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first().text, QStringLiteral("Переполнение.."));
+    QCOMPARE(shown.first().icon, Prompt::Icon::Information);
+    QCOMPARE(drawing.table().cell(255, 0), QStringLiteral("1"));
+    QCOMPARE(int(drawing.FirstEmptyRow), 256);
 }
 
 QTEST_MAIN(TestMouse)

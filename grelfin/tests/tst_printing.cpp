@@ -1,3 +1,4 @@
+#include "Form1.h"
 #include "drawing.h"
 #include "printing.h"
 #include "printlayout.h"
@@ -6,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace grelfin;
@@ -79,6 +81,8 @@ private slots:
     void printerFailureIsTold();
     void withoutPrinterOffersPdf_data();
     void withoutPrinterOffersPdf();
+    void mainWindowPrints_data();
+    void mainWindowPrints();
 
 private:
     ImagePrinter m_printer;
@@ -222,6 +226,35 @@ void TestPrinting::withoutPrinterOffersPdf()
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY(bytes.trimmed().endsWith("%%EOF"));
     }
+}
+
+void TestPrinting::mainWindowPrints_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("F11") << true;
+    QTest::newRow("Печатать") << false;
+}
+
+void TestPrinting::mainWindowPrints()
+{
+    QFETCH(bool, byKey);
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    {
+        Form1 form;
+        Prompt::clearRecord(); // the start-up reports the missing pictures
+        triangle(form.drawing());
+        if (byKey)
+            QTest::keyClick(&form, Qt::Key_F11);
+        else
+            QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("SpeedButton5")),
+                              Qt::LeftButton);
+        QCOMPARE(m_printer.pages.size(), 1);
+        QCOMPARE(m_printer.pages.first().pixelColor(124, 800), maroon);
+        QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(int(form.drawing().view.Step), 72);
+    }
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
 }
 
 QTEST_MAIN(TestPrinting)

@@ -110,6 +110,13 @@ struct Family
     std::u16string prefix; // upper case
     std::u16string suffix; // upper case
     std::vector<int32_t> positions; // by number; -1 = none
+    // a key of the file seen in this family, as spelt there: keys spelt the
+    // same around their number are found without upper-casing
+    uint32_t spelling = 0;      // offset of its bytes in the byte store
+    uint32_t spellingLength = 0;
+    uint32_t prefixBytes = 0;
+    uint32_t suffixBytes = 0;
+    bool spelt = false;
 };
 
 struct NumberedName
@@ -581,6 +588,41 @@ struct clsINI::Impl
         s.index.insertNew(hash, pos);
     }
 
+    // Finds a raw key of a file among the families by its spelling: files
+    // walk the families in turn, so the next family and the same one are
+    // tried. Returns the slot for its number, or nullptr when the key must go
+    // the general way.
+    int32_t *spelledSlot(Section &s, const Entry &e, size_t &lastSpelt) const
+    {
+        if (e.key.owned() || s.spilled != 0 || s.families.empty()) {
+            return nullptr;
+        }
+        const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off);
+        const NumberedName n =
+            splitNumbered(qsizetype(e.key.len), [p](qsizetype k) { return char16_t(p[k]); });
+        if (!n.ok) {
+            return nullptr;
+        }
+        const uint32_t prefix = uint32_t(n.digitsStart);
+        const uint32_t suffix = e.key.len - uint32_t(n.digitsEnd);
+        const size_t count = s.families.size();
+        for (const size_t f : {(lastSpelt + 1) % count, lastSpelt % count}) {
+            Family &family = s.families[f];
+            if (!family.spelt || family.prefixBytes != prefix || family.suffixBytes != suffix ||
+                n.number >= family.positions.size()) {
+                continue;
+            }
+            const auto *q = reinterpret_cast<const unsigned char *>(raw.constData() + family.spelling);
+            const uint32_t qSuffixStart = family.spellingLength - suffix;
+            if (std::memcmp(p, q, prefix) == 0 &&
+                std::memcmp(p + n.digitsEnd, q + qSuffixStart, suffix) == 0) {
+                lastSpelt = f;
+                return &family.positions[n.number];
+            }
+        }
+        return nullptr;
+    }
+
     void indexKeys(const Section &cs) const
     {
         if (cs.indexed) {
@@ -594,37 +636,17 @@ struct clsINI::Impl
         s.unique = true;
         s.cursor = -1;
         auto &self = const_cast<Impl &>(*this);
-        // the previous key when it went into a family: a key spelt the same
-        // around its number belongs there too, found without upper-casing
-        struct Previous
-        {
-            Text key;
-            NumberedName split;
-            int32_t family = -1;
-        } previous;
+        size_t lastSpelt = 0;
         for (size_t i = 0; i < s.entries.size(); ++i) {
             const Entry &e = s.entries[i];
-            if (previous.family >= 0 && !e.key.owned() && s.spilled == 0) {
-                const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off);
-                const NumberedName n = splitNumbered(qsizetype(e.key.len), [p](qsizetype k) { return char16_t(p[k]); });
-                const auto *q = reinterpret_cast<const unsigned char *>(raw.constData() + previous.key.off);
-                const qsizetype suffix = qsizetype(e.key.len) - n.digitsEnd;
-                std::vector<int32_t> &positions = s.families[size_t(previous.family)].positions;
-                if (n.ok && n.digitsStart == previous.split.digitsStart &&
-                    suffix == qsizetype(previous.key.len) - previous.split.digitsEnd &&
-                    n.number < positions.size() && std::memcmp(p, q, size_t(n.digitsStart)) == 0 &&
-                    std::memcmp(p + n.digitsEnd, q + previous.split.digitsEnd, size_t(suffix)) == 0) {
-                    if (positions[n.number] >= 0) {
-                        s.unique = false;
-                    } else {
-                        positions[n.number] = int32_t(i);
-                    }
-                    previous.key = e.key;
-                    previous.split = n;
-                    continue;
+            if (int32_t *slot = spelledSlot(s, e, lastSpelt)) {
+                if (*slot >= 0) {
+                    s.unique = false;
+                } else {
+                    *slot = int32_t(i);
                 }
+                continue;
             }
-            previous.family = -1;
             withUnits(e.key, [&](qsizetype len, auto unit) {
                 // only names kept outside the families need their hash
                 uint32_t h = 0;
@@ -644,9 +666,15 @@ struct clsINI::Impl
                     self.record(s, place, place.slot ? 0 : hash(), int32_t(i));
                 }
                 if (place.family >= 0 && !e.key.owned()) {
-                    previous.key = e.key;
-                    previous.split = splitNumbered(len, unit);
-                    previous.family = place.family;
+                    // remember how this family is spelt in the file
+                    Family &family = s.families[size_t(place.family)];
+                    const NumberedName n = splitNumbered(len, unit);
+                    family.spelling = e.key.off;
+                    family.spellingLength = e.key.len;
+                    family.prefixBytes = uint32_t(n.digitsStart);
+                    family.suffixBytes = e.key.len - uint32_t(n.digitsEnd);
+                    family.spelt = true;
+                    lastSpelt = size_t(place.family);
                 }
                 return 0;
             });

@@ -1,9 +1,9 @@
 #include "frmMain.h"
 #include "ui_frmMain.h"
 
+#include "frmAbout.h"
 #include "frmAddNew.h"
 #include "frmAddRed.h"
-#include "frmAbout.h"
 #include "frmBase.h"
 #include "frmLogin.h"
 #include "frmOptions.h"

@@ -14,11 +14,25 @@ Outcome outcome(bool ok)
 {
     return ok ? Outcome::Opened : Outcome::Failed;
 }
+
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
+
+void setProgramFolder(const QString &folder)
+{
+    programFolderOverride() = folder;
+}
 
 QString helpFilePath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help.chm"));
+    const QString &folder = programFolderOverride();
+    return QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder)
+        .filePath(QStringLiteral("help.chm"));
 }
 
 QUrl mailUrl()

@@ -14,6 +14,8 @@ inline const QString kMailSubject = QStringLiteral("Программа Velmora")
 
 // "help.chm" in the program's own folder, wherever it was started from.
 QString helpFilePath();
+// Tests look for the help file in a folder of their own; empty: the program's folder.
+void setProgramFolder(const QString &folder);
 // "mailto:" + address + "?Subject=" + subject, the subject as it stands.
 QUrl mailUrl();
 QUrl webUrl();

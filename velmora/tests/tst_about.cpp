@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -29,9 +30,14 @@ class tst_about : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_programFolder; // stands for the program's folder
+
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_programFolder.isValid());
+        helpcommands::setProgramFolder(m_programFolder.path());
         Prompt::setTestMode(true);
         Launcher::setTestMode(true);
     }
