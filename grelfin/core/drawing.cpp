@@ -182,8 +182,10 @@ QString Drawing::readPicFile()
 
 QString Drawing::writePicFile() const
 {
+    // unbuffered: a short write (full disk) shows in the count instead of
+    // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(picFile());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("Не удалось записать файл \"pic\": %1").arg(file.errorString());
     const QByteArray bytes = BaseName.toLocal8Bit() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit())

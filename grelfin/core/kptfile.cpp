@@ -93,8 +93,10 @@ QString write(QIODevice *device, const QList<Triple> &triples)
 
 QString save(const QString &path, const QList<Triple> &triples)
 {
+    // unbuffered: a short write (full disk) shows in the count instead of
+    // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, file.errorString());
     const QString failure = write(&file, triples);
     if (!failure.isEmpty()) {

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using grelfin::Drawing;
 using grelfin::PointTable;
 namespace kpt = grelfin::kpt;
@@ -162,6 +165,31 @@ private Q_SLOTS:
         QVERIFY(!kpt::write(&device, {{1, 1, 1}, {2, 2, 0}}).isEmpty());
         QVERIFY(!kpt::save(m_start.filePath("missing/a.kpt"), {{1, 1, 1}}).isEmpty());
         QVERIFY(!kpt::save(m_start.filePath("pict"), {{1, 1, 1}}).isEmpty()); // a folder
+    }
+
+    void fullDiskKeepsOldFile()
+    {
+        // a file size limit makes the write stop part way, as a full disk would
+        const QString path = m_start.filePath("pict/full.kpt");
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        QList<kpt::Triple> triples;
+        for (int i = 0; i < 200; ++i) {
+            triples.append({int16_t(i), int16_t(-i), 0});
+        }
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = 256;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString failure = kpt::save(path, triples);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(!failure.isEmpty());
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
     }
 
     void readDamagedFiles_data()

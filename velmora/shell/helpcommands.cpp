@@ -15,7 +15,6 @@ Outcome outcome(bool ok)
     return ok ? Outcome::Opened : Outcome::Failed;
 }
 
-
 QString &programFolderOverride()
 {
     static QString folder;

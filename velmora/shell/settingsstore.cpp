@@ -213,8 +213,10 @@ QByteArray newHeader()
 
 bool writeStore(const QString &path, const QByteArray &header, const Store &store)
 {
+    // unbuffered: a short write (full disk) shows in the count instead of
+    // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray bytes = header;
     for (const Entry &e : store.entries) {

@@ -106,8 +106,13 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
-    void mailAddress()
+    void endpoints()
     {
+        helpcommands::setProgramFolder(QString());
+        QCOMPARE(helpcommands::helpFilePath(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/help.chm"));
+        helpcommands::setProgramFolder(m_programFolder.path());
+
         const QUrl url = helpcommands::mailUrl();
         QCOMPARE(url.scheme(), QStringLiteral("mailto"));
         QCOMPARE(url.path(), helpcommands::kContactAddress);
@@ -124,8 +129,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");    // what the system answers
         QTest::addColumn<QUrl>("target");   // empty: nothing handed on
         QTest::addColumn<QString>("message");
-        const QUrl help = QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                              QStringLiteral("/help.chm"));
+        const QUrl help = QUrl::fromLocalFile(helpcommands::helpFilePath());
         QTest::newRow("help") << "help" << true << true << help << QString();
         QTest::newRow("help, viewer fails")
             << "help" << true << false << help << QStringLiteral("Не удалось открыть файл справки");

@@ -22,10 +22,13 @@ class tst_about_menu : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_programFolder; // stands for the program's folder
 
 private Q_SLOTS:
     void initTestCase()
     {
+        QVERIFY(m_programFolder.isValid());
+        helpcommands::setProgramFolder(m_programFolder.path());
         QStandardPaths::setTestModeEnabled(true);
         Prompt::setTestMode(true);
         Launcher::setTestMode(true);
