@@ -191,11 +191,6 @@ void frmMain::spis_Click()
     m_catalogue.ShowTestInfo();
 }
 
-void frmMain::notYetAvailable()
-{
-    Prompt::info(this, QStringLiteral("Эта команда пока недоступна."));
-}
-
 // --- commands ---
 
 void frmMain::mnuNew_Click()

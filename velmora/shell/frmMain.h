@@ -1,7 +1,6 @@
 #pragma once
 
-// Command handlers of the main window, one per command. Windows that come
-// with later work hook in by filling the body of their handler:
+// Command handlers of the main window, one per command:
 //   mnuNew_Click()       "Тест" / "&Создать тест", Ctrl+N         (pupil mode: off)
 //   mnuRedact_Click()    "Тест" / "&Редактирование теста", Ctrl+A (pupil mode: off)
 //   mnuEnd_Click()       "Тест" / "&Выход", Ctrl+Q; also cmdEnd, Esc, the close box
@@ -119,7 +118,6 @@ private:
     void Form_Load();
     void spis_Click();
     void enterPressed();
-    void notYetAvailable();
 
     // mdlMenu::Window
     QStringList listItems() const override;
