@@ -308,7 +308,7 @@ struct clsINI::Impl
     // for the same few sections over and over
     struct SectionMemo
     {
-        QString asked; // holds the caller's text, so its buffer cannot be reused
+        QString asked;
         int32_t found = -1;
     };
     mutable std::array<SectionMemo, 4> sectionMemo;
@@ -329,7 +329,8 @@ struct clsINI::Impl
             }
             raw.resize(start);
         }
-        pool.push_back(s);
+        // a deep copy: the caller's text may be raw data that goes away
+        pool.push_back(QString(s.constData(), s.size()));
         return Text{uint32_t(pool.size() - 1), Text::kOwned};
     }
 
@@ -428,16 +429,13 @@ struct clsINI::Impl
             lastSectionValid = true;
         }
         for (const SectionMemo &m : sectionMemo) {
-            // the same text object (a shared constant) or an equal text
-            if ((m.asked.constData() == name.constData() && m.asked.size() == name.size() &&
-                 !m.asked.isNull()) ||
-                (!m.asked.isNull() && m.asked == name)) {
+            if (!m.asked.isNull() && m.asked == name) {
                 return m.found;
             }
         }
         SectionMemo &m = sectionMemo[nextMemo++ % sectionMemo.size()];
         m.found = findSection(Query(name));
-        m.asked = name;
+        m.asked = QString(name.constData(), name.size()); // own copy: name may be raw data
         return m.found;
     }
 

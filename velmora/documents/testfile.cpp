@@ -9,38 +9,47 @@ using namespace Qt::StringLiterals;
 namespace testfile {
 
 namespace {
-// Writes prefix + n + suffix into key, reusing its buffer: a big test needs
-// 540000 keys.
-void setNumberedKey(QString &key, QStringView prefix, int32_t n, QStringView suffix)
+// A key built in place: prefix + n + suffix, for keys that are built
+// 540000 times when a big test is written.
+class KeyBuffer
 {
-    char16_t digits[12];
-    int count = 0;
-    uint32_t u = n < 0 ? uint32_t(-int64_t(n)) : uint32_t(n);
-    do {
-        digits[count++] = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (n < 0) {
-        digits[count++] = u'-';
+public:
+    // The key as a QString over this buffer: valid until the next set().
+    QString set(QStringView prefix, int32_t n, QStringView suffix)
+    {
+        char16_t digits[12];
+        int count = 0;
+        uint32_t u = n < 0 ? uint32_t(-int64_t(n)) : uint32_t(n);
+        do {
+            digits[count++] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0) {
+            digits[count++] = u'-';
+        }
+        qsizetype length = 0;
+        for (const QChar c : prefix.left(kRoom - 12 - suffix.size())) {
+            m_units[length++] = c.unicode();
+        }
+        while (count) {
+            m_units[length++] = digits[--count];
+        }
+        for (const QChar c : suffix) {
+            m_units[length++] = c.unicode();
+        }
+        return QString::fromRawData(reinterpret_cast<const QChar *>(m_units), length);
     }
-    key.resize(prefix.size() + count + suffix.size());
-    char16_t *out = reinterpret_cast<char16_t *>(key.data());
-    for (const QChar c : prefix) {
-        *out++ = c.unicode();
-    }
-    while (count) {
-        *out++ = digits[--count];
-    }
-    for (const QChar c : suffix) {
-        *out++ = c.unicode();
-    }
-}
+
+private:
+    static constexpr qsizetype kRoom = 64;
+    char16_t m_units[kRoom];
+};
 
 QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
 {
-    QString key;
-    setNumberedKey(key, prefix, n, suffix);
-    return key;
+    KeyBuffer buffer;
+    const QString key = buffer.set(prefix, n, suffix);
+    return QString(key.constData(), key.size()); // a copy that owns its text
 }
 
 const char16_t *const kVariantPrefixes[] = {u"Variant1(", u"Variant2(", u"Variant3(", u"Variant4("};
@@ -85,7 +94,7 @@ void addContent(clsINI &doc, const Content &content)
     static const QString digits[] = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s,
                                      u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s};
     const size_t count = content.questions.size();
-    QString key; // one buffer for every key
+    KeyBuffer key; // one buffer for every key
     int32_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         // the texts of a big test lie all over the heap: fetch a few questions ahead
@@ -98,14 +107,12 @@ void addContent(clsINI &doc, const Content &content)
         }
         const Question &q = content.questions[i];
         ++n;
-        setNumberedKey(key, u"Question", n, {});
-        doc.AddValue(kQuestions, key, q.text);
+        // the document copies what it keeps, so keys can live in one buffer
+        doc.AddValue(kQuestions, key.set(u"Question", n, {}), q.text);
         for (int v = 1; v <= 4; ++v) {
-            setNumberedKey(key, kVariantPrefixes[v - 1], n, u")");
-            doc.AddValue(kVariants, key, q.variants[size_t(v - 1)]);
+            doc.AddValue(kVariants, key.set(kVariantPrefixes[v - 1], n, u")"), q.variants[size_t(v - 1)]);
         }
-        setNumberedKey(key, u"Variant(", n, u")");
-        doc.AddValue(kPravVariants, key, digits[size_t(std::clamp(q.correct, 0, 9))]);
+        doc.AddValue(kPravVariants, key.set(u"Variant(", n, u")"), digits[size_t(std::clamp(q.correct, 0, 9))]);
     }
 }
 
