@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cstring>
 #include <deque>
@@ -255,12 +259,35 @@ struct Query
         // short ASCII names, the usual kind, are upper-cased into a buffer here
         if (size <= qsizetype(sizeof(small) / sizeof(small[0]))) {
             qsizetype i = 0;
-            for (; i < size && src[i] < 128; ++i) {
-                small[i] = upperAscii(src[i]);
+#if defined(__SSE2__)
+            // eight units at a time: all ASCII, then a..z less 32
+            const __m128i bias = _mm_set1_epi16(short(0x8000));
+            const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
+            const __m128i lowerA = _mm_set1_epi16(short(('a' - 1) ^ 0x8000));
+            const __m128i lowerZ = _mm_set1_epi16(short(('z' + 1) ^ 0x8000));
+            const __m128i caseBit = _mm_set1_epi16(32);
+            bool ascii = true;
+            for (; i + 8 <= size; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+                const __m128i b = _mm_xor_si128(v, bias);
+                if (_mm_movemask_epi8(_mm_cmplt_epi16(b, asciiEnd)) != 0xFFFF) {
+                    ascii = false;
+                    break;
+                }
+                const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(b, lowerA), _mm_cmplt_epi16(b, lowerZ));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(small + i),
+                                 _mm_sub_epi16(v, _mm_and_si128(lower, caseBit)));
             }
-            if (i == size) {
-                units = small;
-                return;
+            if (ascii)
+#endif
+            {
+                for (; i < size && src[i] < 128; ++i) {
+                    small[i] = upperAscii(src[i]);
+                }
+                if (i == size) {
+                    units = small;
+                    return;
+                }
             }
         }
         upper = upperName(name);
@@ -319,15 +346,20 @@ struct clsINI::Impl
 
     QString text(Text t) const { return t.owned() ? pool[t.off] : cp1251::decode(bytes(t)); }
 
+    // Bytes of raw in use; raw itself may be longer, as room to grow into.
+    qsizetype used = 0;
+
     Text own(const QString &s)
     {
-        const qsizetype start = raw.size();
+        const qsizetype start = used;
         if (start + s.size() < qsizetype(Text::kOwned)) {
-            raw.resize(start + s.size());
+            if (start + s.size() > raw.size()) {
+                raw.resize(std::max(raw.size() * 2, start + s.size() + 4096));
+            }
             if (cp1251::encodeExact(raw.data() + start, s)) {
+                used = start + s.size();
                 return Text{uint32_t(start), uint32_t(s.size())};
             }
-            raw.resize(start);
         }
         // a deep copy: the caller's text may be raw data that goes away
         pool.push_back(QString(s.constData(), s.size()));
@@ -836,8 +868,8 @@ void clsINI::clear()
 
 void clsINI::reserve(qsizetype bytes)
 {
-    if (bytes > 0 && d->raw.size() + bytes < qsizetype(Text::kOwned)) {
-        d->raw.reserve(d->raw.size() + bytes);
+    if (bytes > 0 && d->used + bytes < qsizetype(Text::kOwned) && d->used + bytes > d->raw.size()) {
+        d->raw.resize(d->used + bytes);
     }
 }
 
@@ -878,6 +910,7 @@ void clsINI::load(QIODevice *device)
             d->parse(size_t(got), false);
         }
         d->raw.truncate(qsizetype(got));
+        d->used = d->raw.size();
         d->parse(size_t(got), true);
         return;
     } else {
@@ -896,6 +929,7 @@ void clsINI::loadBytes(const QByteArray &bytes)
         return;
     }
     d->raw = bytes;
+    d->used = bytes.size();
     d->parse(size_t(bytes.size()), true);
 }
 

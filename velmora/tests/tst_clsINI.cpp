@@ -165,6 +165,14 @@ void tst_clsINI::caseInsensitiveNames_data()
     QTest::newRow("Ukrainian i") << QString::fromUtf8("ї") << QString::fromUtf8("Ї") << true;
     QTest::newRow("different letters") << QString::fromUtf8("Тест") << QString::fromUtf8("Текст") << false;
     QTest::newRow("leading blank differs") << QStringLiteral("Main") << QStringLiteral(" Main") << false;
+    // long names go through the eight-at-a-time path; letters change, the
+    // characters around a..z and A..Z do not
+    QTest::newRow("long ASCII, edges of the alphabet") << QStringLiteral("a`z{@[Zq_long_name")
+                                                       << QStringLiteral("A`Z{@[ZQ_LONG_NAME") << true;
+    QTest::newRow("backquote is not at-sign") << QStringLiteral("a`z{a`z{a`z{") << QStringLiteral("A@Z[A@Z[A@Z[")
+                                              << false;
+    QTest::newRow("long Cyrillic with number") << QString::fromUtf8("вариантответа1(10)")
+                                               << QString::fromUtf8("ВАРИАНТОТВЕТА1(10)") << true;
 }
 
 void tst_clsINI::caseInsensitiveNames()
