@@ -405,7 +405,28 @@ struct clsINI::Impl
         }
         const auto &upper = cp1251::tables().toUpperUnicode;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + t.off);
-        for (uint32_t i = 0; i < t.len; ++i) {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        // ASCII bytes eight at a time: widened, a..z less 32, compared whole
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i lowerA = _mm_set1_epi16('a' - 1);
+        const __m128i lowerZ = _mm_set1_epi16('z' + 1);
+        const __m128i caseBit = _mm_set1_epi16(32);
+        for (; i + 8 <= t.len; i += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
+            if (_mm_movemask_epi8(bytes) != 0) {
+                break; // not ASCII: the table below
+            }
+            const __m128i v = _mm_unpacklo_epi8(bytes, zero);
+            const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(v, lowerA), _mm_cmplt_epi16(v, lowerZ));
+            const __m128i up = _mm_sub_epi16(v, _mm_and_si128(lower, caseBit));
+            const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q.units + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(up, want)) != 0xFFFF) {
+                return false;
+            }
+        }
+#endif
+        for (; i < t.len; ++i) {
             if (upper[p[i]] != q.at(i)) {
                 return false;
             }
@@ -638,17 +659,26 @@ struct clsINI::Impl
         const size_t count = s.families.size();
         for (const size_t f : {(lastSpelt + 1) % count, lastSpelt % count}) {
             Family &family = s.families[f];
-            if (!family.spelt || family.prefixBytes != prefix || family.suffixBytes != suffix ||
-                n.number >= family.positions.size()) {
+            if (!family.spelt || family.prefixBytes != prefix || family.suffixBytes != suffix) {
                 continue;
             }
             const auto *q = reinterpret_cast<const unsigned char *>(raw.constData() + family.spelling);
             const uint32_t qSuffixStart = family.spellingLength - suffix;
-            if (std::memcmp(p, q, prefix) == 0 &&
-                std::memcmp(p + n.digitsEnd, q + qSuffixStart, suffix) == 0) {
-                lastSpelt = f;
-                return &family.positions[n.number];
+            if (std::memcmp(p, q, prefix) != 0 ||
+                std::memcmp(p + n.digitsEnd, q + qSuffixStart, suffix) != 0) {
+                continue;
             }
+            if (n.number >= family.positions.size()) {
+                // the same limit as for any name of a family
+                const size_t grow = size_t(n.number) + 1 - family.positions.size();
+                if (s.familyCells + grow > 4 * s.entries.size() + 4096) {
+                    return nullptr;
+                }
+                family.positions.resize(size_t(n.number) + 1, -1);
+                s.familyCells += grow;
+            }
+            lastSpelt = f;
+            return &family.positions[n.number];
         }
         return nullptr;
     }

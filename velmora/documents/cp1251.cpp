@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -33,9 +35,35 @@ const Tables &tables()
     return t;
 }
 
+#if defined(__SSE2__)
+namespace {
+// Sixteen bytes of ASCII or А..я to their characters; false (nothing
+// written) if one of them is in 0x80..0xBF and needs the table.
+inline bool decode16(const unsigned char *src, char16_t *dst)
+{
+    const __m128i high2 = _mm_set1_epi8(char(0xC0));
+    const __m128i top = _mm_set1_epi8(char(0x80));
+    const __m128i shift = _mm_set1_epi16(0x350);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i bits = _mm_and_si128(v, high2);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, top)) != 0) {
+        return false;
+    }
+    const __m128i cyrillic = _mm_cmpeq_epi8(bits, high2);
+    const __m128i loAdd = _mm_and_si128(_mm_unpacklo_epi8(cyrillic, cyrillic), shift);
+    const __m128i hiAdd = _mm_and_si128(_mm_unpackhi_epi8(cyrillic, cyrillic), shift);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
+                     _mm_add_epi16(_mm_unpacklo_epi8(v, zero), loAdd));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8),
+                     _mm_add_epi16(_mm_unpackhi_epi8(v, zero), hiAdd));
+    return true;
+}
+} // namespace
+#endif
+
 QString decode(QByteArrayView bytes)
 {
-    const auto &map = tables().toUnicode;
     const qsizetype n = bytes.size();
     QString out(n, Qt::Uninitialized);
     char16_t *dst = reinterpret_cast<char16_t *>(out.data());
@@ -44,25 +72,23 @@ QString decode(QByteArrayView bytes)
     // few bytes 0x80..0xBF go through the table
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i high2 = _mm_set1_epi8(char(0xC0));
-    const __m128i top = _mm_set1_epi8(char(0x80));
-    const __m128i shift = _mm_set1_epi16(0x350);
-    const __m128i zero = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        const __m128i bits = _mm_and_si128(v, high2);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(bits, top)) != 0) {
-            break; // a byte for the table: the rest goes the plain way
+        if (!decode16(src + i, dst + i)) {
+            break;
         }
-        const __m128i cyrillic = _mm_cmpeq_epi8(bits, high2);
-        const __m128i lo = _mm_unpacklo_epi8(v, zero);
-        const __m128i hi = _mm_unpackhi_epi8(v, zero);
-        const __m128i loAdd = _mm_and_si128(_mm_unpacklo_epi8(cyrillic, cyrillic), shift);
-        const __m128i hiAdd = _mm_and_si128(_mm_unpackhi_epi8(cyrillic, cyrillic), shift);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_add_epi16(lo, loAdd));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i + 8), _mm_add_epi16(hi, hiAdd));
+    }
+    if (i < n && n - i < 16) {
+        // the tail through a padded copy
+        unsigned char in[16] = {};
+        char16_t wide[16];
+        std::memcpy(in, src + i, size_t(n - i));
+        if (decode16(in, wide)) {
+            std::memcpy(dst + i, wide, size_t(n - i) * 2);
+            return out;
+        }
     }
 #endif
+    const auto &map = tables().toUnicode;
     for (; i < n; ++i) {
         const unsigned char b = src[i];
         dst[i] = b < 0x80 ? char16_t(b) : b >= 0xC0 ? char16_t(b + 0x350) : map[b];
