@@ -482,7 +482,8 @@ struct clsINI::Impl
             lastSectionValid = true;
         }
         for (const SectionMemo &m : sectionMemo) {
-            if (!m.asked.isNull() && m.asked == name) {
+            if (!m.asked.isNull() && m.asked.size() == name.size() &&
+                std::memcmp(m.asked.constData(), name.constData(), size_t(name.size()) * 2) == 0) {
                 return m.found;
             }
         }

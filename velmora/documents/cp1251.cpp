@@ -143,23 +143,6 @@ bool encodeExact(char *dst, const QString &text)
         const __m128i bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, shift));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(bytes, bytes));
     }
-    if (!other && i < n) {
-        // the tail through a padded copy
-        char16_t in[8] = {};
-        std::memcpy(in, src + i, size_t(n - i) * 2);
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
-        const __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
-        const __m128i cyr =
-            _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
-        if (_mm_movemask_epi8(_mm_or_si128(ascii, cyr)) == 0xFFFF) {
-            char out[8];
-            const __m128i bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, shift));
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(bytes, bytes));
-            std::memcpy(dst + i, out, size_t(n - i));
-            return true;
-        }
-        other = true;
-    }
 #endif
     for (; i < n && !other; ++i) {
         const char16_t u = src[i];

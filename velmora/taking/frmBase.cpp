@@ -102,6 +102,9 @@ void frmBase::showRow(int row)
     }
     m_current = qBound(0, row, count - 1);
     m_mapper->setCurrentIndex(m_current);
+    // a long name or title is read from its beginning, not scrolled to its end
+    for (QLineEdit *box : m_boxes)
+        box->setCursorPosition(0);
     ui->txtResult->setReadOnly(false);
 }
 

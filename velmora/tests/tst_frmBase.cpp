@@ -181,6 +181,9 @@ private Q_SLOTS:
         QCOMPARE(boxText(w, QStringLiteral("Время")), QStringLiteral("0:41:7"));
         QCOMPARE(boxText(w, QStringLiteral("Число вопросов")), QStringLiteral("3"));
         QCOMPARE(boxText(w, kResult), QStringLiteral("Работа выполнена на 66%"));
+        // every box shows the beginning of its text
+        for (const QString &field : ResultsDatabase::fieldNames())
+            QCOMPARE(w.findChild<QLineEdit *>(field)->cursorPosition(), 0);
     }
 
     void lastOfALargeTable()

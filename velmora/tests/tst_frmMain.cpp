@@ -180,16 +180,27 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QKeySequence, shortcut);
-        frmMain w;
-        auto *a = w.findChild<QAction *>(name);
+        auto w = shownWindow();
+        auto *a = w->findChild<QAction *>(name);
         QVERIFY(a);
         QCOMPARE(a->text(), caption);
         QCOMPARE(a->shortcut(), shortcut);
         QVERIFY(a->isEnabled());
         QStringList menus;
-        for (QAction *m : w.menuBar()->actions())
+        for (QAction *m : w->menuBar()->actions())
             menus.append(m->text());
         QCOMPARE(menus, (QStringList{"Тест", "Тестирование", "Дополнительно", "Помощь"}));
+
+        // the key reaches its command also while the list has the focus (an
+        // item view takes some keys, such as copy, for itself)
+        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        w->mnuAddTest_Click();
+        selectTitle(*w, "Планеты");
+        w->spis->setFocus();
+        QVERIFY(disconnect(a, &QAction::triggered, w.get(), nullptr));
+        QSignalSpy triggered(a, &QAction::triggered);
+        QTest::keySequence(w->spis, shortcut);
+        QCOMPARE(triggered.count(), 1);
     }
 
     void dialogFilter_data()
