@@ -11,11 +11,17 @@ int main(int argc, char *argv[])
     // the settings live under the application key "Velmora"
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
 
-    // Qt's own Russian texts for standard buttons and dialogs
+    // Qt's own Russian texts for standard buttons and dialogs: from Qt's
+    // translations, or a copy in the program's own folder
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath()}) {
+        if (qtTranslator.load(russian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(&qtTranslator);
+            break;
+        }
+    }
 
     frmMain window;
     QObject::connect(&window, &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace Prompt = grelfin::Prompt;
@@ -410,21 +413,94 @@ private Q_SLOTS:
         QCOMPARE(drawing().board(), drawn);
     }
 
+    // The real boxes behind the seam: "Очистить" with unsaved points asks, OK
+    // opens the real save dialog, which replaces the file without asking.
+    void realQuestionAndSaveDialog()
+    {
+        typePoints({{"1", "1", "+"}, {"5", "4"}});
+        struct Seen
+        {
+            QString text;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            QMessageBox::StandardButtons buttons;
+            bool okIsDefault = false;
+            QString dialogTitle, dialogFolder, dialogFile;
+            QStringList filters;
+            bool confirmsOverwrite = true;
+            int otherModals = 0;
+        } seen;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                if (!seen.text.isEmpty()) { // a second box: the overwrite question
+                    ++seen.otherModals;
+                    box->reject();
+                    return;
+                }
+                seen.text = box->text();
+                seen.icon = box->icon();
+                seen.buttons = box->standardButtons();
+                seen.okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                seen.dialogTitle = dialog->windowTitle();
+                seen.dialogFolder = dialog->directory().path();
+                seen.dialogFile = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                seen.filters = dialog->nameFilters();
+                seen.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                static_cast<QDialog *>(dialog)->accept(); // "house.kpt", which exists
+            } else if (modal) {
+                ++seen.otherModals;
+                modal->close();
+            }
+        });
+        driver.start(50);
+        Prompt::setTestMode(false);
+        m_form->SpeedButton2Click();
+        Prompt::setTestMode(true);
+        driver.stop();
+
+        QCOMPARE(seen.text, QString("Есть рисунок. Сохранить его?"));
+        QCOMPARE(seen.icon, QMessageBox::Question);
+        QCOMPARE(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QVERIFY(seen.okIsDefault);
+        QCOMPARE(seen.dialogTitle, QString("Сохранение таблицы"));
+        QCOMPARE(QDir(seen.dialogFolder), QDir(pict(QString())));
+        QCOMPARE(seen.dialogFile, QString("house.kpt"));
+        QCOMPARE(seen.filters, QStringList{"*.kpt (*.kpt)"});
+        QVERIFY(!seen.confirmsOverwrite);
+        QCOMPARE(seen.otherModals, 0);
+        QCOMPARE(QFileInfo(pict("house.kpt")).size(), 3 * 6); // two points and the trailer
+        QCOMPARE(drawing().CountPoints(), 0);                  // the clear went ahead
+        QCOMPARE(m_form->windowTitle(), QString("Рисуем по координатам. Файл Безымянный"));
+    }
+
     void closingWritesPic_data()
     {
-        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("change"); // 0 none, 1 typed, 2 still in the cell editor
         QTest::addColumn<int>("questions");
-        QTest::newRow("nothing new") << false << 0;
-        QTest::newRow("typed points") << true << 1;
+        QTest::newRow("nothing new") << 0 << 0;
+        QTest::newRow("typed points") << 1 << 1;
+        QTest::newRow("typing not yet entered") << 2 << 1;
     }
     void closingWritesPic()
     {
-        QFETCH(bool, typed);
+        QFETCH(int, change);
         QFETCH(int, questions);
         Prompt::setNextFileName(pict("boat.kpt"));
         m_form->LoadTable();
-        if (typed)
+        if (change == 1)
             typePoints({{"9", "9"}});
+        if (change == 2) {
+            QTableView *grid = control<QTableView>("StringGrid1");
+            const QModelIndex x1 = grid->model()->index(0, 0);
+            grid->setCurrentIndex(x1);
+            grid->edit(x1);
+            auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(x1));
+            QVERIFY(editor);
+            editor->setText("9");
+        }
         Prompt::setNextAnswer(QMessageBox::Cancel);
         m_form->close();
         QCOMPARE(Prompt::shown().size(), questions);

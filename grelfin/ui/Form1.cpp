@@ -505,6 +505,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 
 void Form1::FormClose()
 {
+    commitTyping(); // a cell still being typed in counts as entered
     SaveQuestion();
     const QString failure = m_drawing.writePicFile();
     if (!failure.isEmpty())

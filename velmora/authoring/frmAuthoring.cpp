@@ -33,7 +33,12 @@ bool DigitFilter::eventFilter(QObject *watched, QEvent *event)
             const char16_t c = text.at(0).unicode();
             const bool control = c < 0x20 || c == 0x7f;
             const bool digit = c >= u'0' && c <= u'9';
-            const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+            // Ctrl combinations are editing commands (paste, undo); a character
+            // that comes with Alt (Alt+letter that is no access key, AltGr) is
+            // still typed text and goes through the filter.
+            const auto mods = key->modifiers();
+            const bool shortcut =
+                (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
             if (!control && !digit && !shortcut) {
                 Prompt::beep();
                 return true;

@@ -50,10 +50,8 @@ void frmRedact::ShowQuestion(int32_t n)
     m_boxes.SetNumber(n);
     m_boxes.Fill(shown.text, shown.variants);
     m_boxes.Select(shown.select);
+    // told once the window is up and the hourglass is gone
     m_noCorrectPending = shown.noCorrect;
-    if (m_noCorrectPending && isVisible()) {
-        TellNoCorrect();
-    }
 }
 
 void frmRedact::TellNoCorrect()
@@ -82,6 +80,8 @@ void frmRedact::cmdNext_Click()
     if (!last) {
         ++m_shetchik;
         ShowQuestion(m_shetchik);
+        wait.release();
+        TellNoCorrect();
         return;
     }
     // The file being edited stays the source; after a failed write the

@@ -84,6 +84,11 @@ frmMain::frmMain(QWidget *parent)
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
 
+    // the frame's caption is Arial 8.25, which a .ui file cannot say
+    QFont frameFont = ui->Рамка1->font();
+    frameFont.setPointSizeF(8.25);
+    ui->Рамка1->setFont(frameFont);
+
     spis->setSelectionMode(QAbstractItemView::SingleSelection);
     spis->setSortingEnabled(false); // mdlMenu decides the order
     ui->label->setBuddy(spis);

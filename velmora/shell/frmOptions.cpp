@@ -52,6 +52,17 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void frmOptions::keyPressEvent(QKeyEvent *event)
+{
+    // No default button here: a focused button takes Enter itself, anywhere
+    // else Enter does nothing (it would otherwise press "П&о умолчанию").
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmOptions::setPasswordBoxesEnabled(bool enabled)
 {
     // enabled boxes take the window background, disabled ones the button face

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace teacheroptions {
 
 TimeCheck checkTime(const QString &text)
@@ -26,11 +28,12 @@ bool acceptsTimeKey(const QString &keyText)
 {
     if (keyText.isEmpty())
         return true;
-    const QChar c = keyText.at(0);
-    if (c >= u'0' && c <= u'9')
-        return true;
     // backspace, Tab, Enter, Esc and Ctrl+letter shortcuts type no character
-    return keyText.size() == 1 && c.unicode() < 0x20;
+    if (keyText.size() == 1 && keyText.at(0).unicode() < 0x20)
+        return true;
+    // one event may carry several characters: all of them must be digits
+    return std::all_of(keyText.begin(), keyText.end(),
+                       [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 bool passwordRequired(const QString &passValue)

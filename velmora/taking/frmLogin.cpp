@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 frmLogin::frmLogin(QWidget *parent)
@@ -41,6 +42,10 @@ frmLogin::frmLogin(QWidget *parent)
     row->addWidget(cmdOK);
     layout->addLayout(row);
     setFixedSize(sizeHint());
+    // centred on the screen, not over the window that opened it
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
 }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -156,6 +157,10 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
 
     setMinimumWidth(420);
     setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    // centred on the screen, not over the window that opened it
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 ResultRecord frmResult::record() const

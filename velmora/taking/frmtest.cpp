@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -38,10 +41,64 @@ struct BusyCursor
 };
 
 constexpr int kAnswerWidth = 380;
+constexpr int kVariantTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap |
+                                  Qt::TextShowMnemonic;
 // The elapsed time is not on screen: its timer may wake rarely and catch up.
 constexpr int kElapsedWakeMs = 1000;
 
 } // namespace
+
+QRect VariantButton::textRect(const QRect &bounds) const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = bounds;
+    return style()->subElementRect(QStyle::SE_RadioButtonContents, &option, this);
+}
+
+int VariantButton::heightForWidth(int width) const
+{
+    const int oneLine = QRadioButton::sizeHint().height();
+    const QRect area = textRect(QRect(0, 0, width, oneLine));
+    const QRect needed = fontMetrics().boundingRect(
+        QRect(0, 0, qMax(1, area.width()), QWIDGETSIZE_MAX), kVariantTextFlags, text());
+    return qMax(oneLine, needed.height() + 4);
+}
+
+QSize VariantButton::sizeHint() const
+{
+    return {QRadioButton::sizeHint().width(), heightForWidth(width())};
+}
+
+QSize VariantButton::minimumSizeHint() const
+{
+    return {QRadioButton::minimumSizeHint().width(), heightForWidth(width())};
+}
+
+void VariantButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString label = option.text;
+    // the circle by the style, the text wrapped by hand beside it
+    option.text.clear();
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawControl(QStyle::CE_RadioButton, option);
+
+    int flags = kVariantTextFlags;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) {
+        flags |= Qt::TextHideMnemonic;
+    }
+    const QRect area = textRect(rect());
+    painter.drawItemText(area, flags, palette(), isEnabled(), label, QPalette::WindowText);
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = fontMetrics().boundingRect(area, flags, label).adjusted(-2, -1, 2, 1) & rect();
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
 
 void VariantButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
@@ -212,6 +269,10 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     elapsed.reset(periods.timer2);
     timer->start();
     timer2->start();
+    // centred on the screen, not over the window that opened it
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
 }
 
 frmtest::~frmtest() = default;
@@ -225,6 +286,17 @@ void frmtest::showView(const QuestionView &view)
         var[k]->setVisible(view.visible[k]);
     }
     setWindowTitle(view.caption);
+    // long variant texts take more lines: the window grows to show them whole
+    // (and keeps that height for the rest of the run, so it does not jump)
+    if (QLayout *box = layout()) {
+        box->invalidate();
+        box->activate(); // drops the cached sizes of the nested layouts too
+        const int needed = box->hasHeightForWidth() ? box->totalHeightForWidth(width())
+                                                    : box->totalSizeHint().height();
+        if (needed > height()) {
+            setFixedHeight(needed);
+        }
+    }
 }
 
 int frmtest::selectedVariant() const

@@ -17,12 +17,19 @@ class TickClock;
 class testr;
 struct QuestionView;
 
-// An option button that reports a double-click (its first click has already selected it).
+// An option button that reports a double-click (its first click has already
+// selected it) and wraps a long variant text onto further lines instead of
+// cutting it off.
 class VariantButton : public QRadioButton
 {
     Q_OBJECT
 public:
     using QRadioButton::QRadioButton;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 Q_SIGNALS:
     void doubleClicked();
@@ -31,6 +38,10 @@ protected:
     // the whole row answers, not only the circle and the text
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect textRect(const QRect &bounds) const;
 };
 
 // A label that acts as a link: mouse click, or Enter/Space when focused.

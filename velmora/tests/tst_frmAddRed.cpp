@@ -7,6 +7,7 @@
 #include "frmMain.h"
 #include "frmRedact.h"
 #include "prompt.h"
+#include "resultsstore.h"
 #include "settingsstore.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,6 +83,17 @@ void next(QWidget *w)
     child<QPushButton>(w, "cmdNext")->click();
 }
 
+class RecordingStore : public ResultsStore
+{
+public:
+    QList<ResultRecord> records;
+    QString append(const ResultRecord &record) override
+    {
+        records.append(record);
+        return QString();
+    }
+};
+
 } // namespace
 
 class tst_frmAddRed : public QObject
@@ -96,6 +109,7 @@ private slots:
     void headerWindowRefusesZero();
     void selectionFollowsTheStoredVariant();
     void failedRewriteKeepsTheEntries();
+    void createTakeEditTakeAgain();
 
 private:
     QString copy(const QString &fixture);
@@ -316,6 +330,87 @@ void tst_frmAddRed::failedRewriteKeepsTheEntries()
     doc.setFileName(m_dir.filePath("rescued.vlm"));
     QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Q"));
     QCOMPARE(doc.Value("Variants", "Variant2(1)"), QStringLiteral("b"));
+}
+
+void tst_frmAddRed::createTakeEditTakeAgain()
+{
+    const QString path = m_dir.filePath("cycle.vlm");
+    RecordingStore store;
+    frmMain main;
+    main.services.store = &store;
+    main.show();
+
+    // Every modal window that comes up is answered by its name; the pupil
+    // always confirms the first variant, which is what the runner selects.
+    int correctOfSecond = 1; // option the teacher marks for question 2, 0-based
+    QStringList seen;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal) {
+            return;
+        }
+        const QString name = modal->objectName();
+        seen.append(name);
+        if (name == "frmAddNew") {
+            child<QLineEdit>(modal, "txtTitle")->setText(QStringLiteral("Сложение"));
+            child<QComboBox>(modal, "cbTema")->setEditText(QStringLiteral("Математика"));
+            child<QLineEdit>(modal, "txtKolvo")->setText("2");
+            child<QLineEdit>(modal, "txtAuthor")->setText(QStringLiteral("Учитель"));
+            next(modal);
+        } else if (name == "frmVelmora") {
+            const bool first = child<QLabel>(modal, "m")->text().endsWith("№1:");
+            child<QPlainTextEdit>(modal, "txtVopros")->setPlainText(first ? "1+1?" : "2+2?");
+            for (int i = 0; i < 4; ++i) {
+                variantBox(modal, i)->setText(QString::number((first ? 2 : 3) + i));
+            }
+            child<QRadioButton>(modal, QStringLiteral("o(%1)").arg(first ? 0 : 1))
+                ->setChecked(true);
+            next(modal);
+        } else if (name == "frmAddRed") {
+            next(modal);
+        } else if (name == "frmRedact") {
+            if (child<QLabel>(modal, "m")->text().endsWith("№2:")) {
+                child<QRadioButton>(modal, QStringLiteral("o(%1)").arg(correctOfSecond))
+                    ->setChecked(true);
+            }
+            next(modal);
+        } else if (name == "frmLogin") {
+            child<QLineEdit>(modal, "txtlogin")->setText(QStringLiteral("Иван Петров"));
+            child<QPushButton>(modal, "cmdOK")->click();
+        } else if (name == "frmtest") {
+            next(modal);
+        } else if (name == "frmResult" || seen.size() > 200) {
+            modal->close();
+        }
+    });
+    driver.start(10);
+
+    Prompt::setNextFileName(m_dir.filePath("cycle"));
+    main.findChild<QAction *>("mnuTestNew")->trigger();
+    QCOMPARE(Prompt::shown().size(), 1);
+    QCOMPARE(Prompt::shown().first().text, QStringLiteral("Файл теста создан"));
+    QCOMPARE(main.spis->count(), 0); // the wizard leaves the catalogue alone
+
+    Prompt::setNextFileName(path);
+    main.mnuAddTest_Click();
+    QCOMPARE(main.spis->count(), 1);
+    main.spis->setCurrentRow(0);
+    main.mnuBeginTest_Click();
+    QCOMPARE(store.records.size(), 1);
+    QCOMPARE(store.records[0].testTitle, QStringLiteral("Сложение"));
+    QCOMPARE(store.records[0].rightCount, 1); // only question 1 has the first variant right
+
+    correctOfSecond = 0;
+    Prompt::setNextFileName(path);
+    main.findChild<QAction *>("mnuTestRedact")->trigger();
+    main.spis->setCurrentRow(0);
+    main.mnuBeginTest_Click();
+    driver.stop();
+    QCOMPARE(store.records.size(), 2);
+    QCOMPARE(store.records[1].rightCount, 2);
+    QCOMPARE(store.records[1].questionCount, QStringLiteral("2"));
+    QCOMPARE(Prompt::shown().size(), 1); // the editor ends without a message
 }
 
 QTEST_MAIN(tst_frmAddRed)

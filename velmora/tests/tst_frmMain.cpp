@@ -317,15 +317,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("select");
         QTest::addColumn<bool>("deleteFile");
-        QTest::newRow("nothing selected") << QString() << false;
-        QTest::newRow("file deleted since added") << "Планеты" << true;
+        QTest::addColumn<bool>("folderInstead");
+        QTest::newRow("nothing selected") << QString() << false << false;
+        QTest::newRow("file deleted since added") << "Планеты" << true << false;
+        QTest::newRow("a folder where the file was") << "Планеты" << true << true;
         // a file without a title is listed as an empty item
-        QTest::newRow("empty item of an absent file") << "" << false;
+        QTest::newRow("empty item of an absent file") << "" << false << false;
     }
     void beginTestWithoutAFile()
     {
         QFETCH(QString, select);
         QFETCH(bool, deleteFile);
+        QFETCH(bool, folderInstead);
         const QString path = makeTest("planets.vlm", "Планеты");
         frmMain w;
         Prompt::setNextFileName(path);
@@ -335,6 +338,8 @@ private Q_SLOTS:
         QCOMPARE(w.spis->count(), 2);
         if (deleteFile)
             QVERIFY(QFile::remove(path));
+        if (folderInstead)
+            QVERIFY(QDir().mkdir(path));
         if (!select.isNull())
             selectTitle(w, select);
         w.mnuBeginTest_Click();
@@ -376,6 +381,12 @@ private Q_SLOTS:
         QTest::keyClick(w.get(), Qt::Key_F12);
         QCOMPARE(Prompt::shown().size(), 2);
         QCOMPARE(Prompt::shown()[1].text, kNotFound);
+
+        // a focused button takes Enter itself, as a default button would allow
+        w->findChild<QPushButton *>("cmdAddNewTest")->setFocus();
+        QTest::keyClick(w.get(), Qt::Key_Return); // the dialog is cancelled
+        QCOMPARE(Prompt::fileDialogs().size(), 2);
+        QCOMPARE(Prompt::shown().size(), 2);
 
         // Alt with the marked letter: "О&чистить список"
         altChe(w.get());

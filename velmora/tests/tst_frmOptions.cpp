@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,10 +165,14 @@ private Q_SLOTS:
         type(box, QStringLiteral("1ф5 -"));
         QCOMPARE(box->text(), QStringLiteral("15"));
         QCOMPARE(Prompt::beeps(), 3);
+        // one event carrying a digit and a letter is dropped whole
+        QTest::sendKeyEvent(QTest::Press, box, Qt::Key_7, QStringLiteral("7ж"), Qt::NoModifier);
+        QCOMPARE(box->text(), QStringLiteral("15"));
+        QCOMPARE(Prompt::beeps(), 4);
         QTest::keyClick(box, Qt::Key_Backspace);
         QTest::keyClick(box, Qt::Key_Left);
         QCOMPARE(box->text(), QStringLiteral("1"));
-        QCOMPARE(Prompt::beeps(), 3);
+        QCOMPARE(Prompt::beeps(), 4);
     }
 
     void checkBoxColoursTheBoxes()
@@ -270,6 +275,10 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown().at(0).caption, QStringLiteral("Информация"));
         QCOMPARE(Prompt::shown().at(0).text,
                  QStringLiteral("Пароль: *** и логин: Учитель были успешно приняты!"));
+        // the box shows the same "*" as the confirmation
+        QLineEdit *box = child<QLineEdit>(window, "txtpassword");
+        QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box),
+                 int(u'*'));
         const QString stored = option(QStringLiteral("Password"));
         QVERIFY(password::isHash(stored));
         QVERIFY(password::matches(QStringLiteral("мел"), stored));
@@ -281,6 +290,41 @@ private Q_SLOTS:
         QFile file(SettingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!QString::fromUtf8(file.readAll()).contains(QStringLiteral("мел")));
+    }
+
+    // The window has no default button: Enter in a box or on the check box
+    // must not press "По умолчанию" (the first button) and undo the input.
+    void enterOutsideButtonsDoesNothing_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("time box") << QStringLiteral("txttime");
+        QTest::newRow("check box") << QStringLiteral("password");
+        QTest::newRow("login box") << QStringLiteral("txtpassword2");
+    }
+    void enterOutsideButtonsDoesNothing()
+    {
+        QFETCH(QString, focus);
+        QVERIFY(
+            WriteSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("1")));
+        frmOptions window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        child<QLineEdit>(window, "txttime")->setText(QStringLiteral("15"));
+        QWidget *target = window.findChild<QWidget *>(focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(child<QLineEdit>(window, "txttime")->text(), QStringLiteral("15"));
+        QVERIFY(child<QCheckBox>(window, "password")->isChecked());
+        QVERIFY(window.isVisible());
+        QCOMPARE(Prompt::shown().size(), 0);
+        QCOMPARE(option(QStringLiteral("Time")), QStringLiteral("<absent>"));
+
+        // a focused button still takes Enter
+        QPushButton *accept = child<QPushButton>(window, "cmdPrin2");
+        accept->setFocus();
+        QTest::keyClick(accept, Qt::Key_Return);
+        QCOMPARE(option(QStringLiteral("Time")), QStringLiteral("15"));
     }
 
     void closeWritesNothing()

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,7 +86,11 @@ private Q_SLOTS:
         window.show();
         window.findChild<QLineEdit *>("txtlogin")->setText(login);
         window.findChild<QLineEdit *>("txtPassword")->setText(typed);
-        QCOMPARE(window.findChild<QLineEdit *>("txtPassword")->echoMode(), QLineEdit::Password);
+        QLineEdit *passwordBox = window.findChild<QLineEdit *>("txtPassword");
+        QCOMPARE(passwordBox->echoMode(), QLineEdit::Password);
+        QCOMPARE(passwordBox->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                 passwordBox),
+                 int(u'*'));
         window.findChild<QCheckBox *>("reshim")->setChecked(pupil);
         QTest::mouseClick(window.findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
 

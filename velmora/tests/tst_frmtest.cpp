@@ -27,6 +27,8 @@ private Q_SLOTS:
     void limitFromSettings_data();
     void limitFromSettings();
     void hiddenVariantStaysSelected();
+    void doubleClickOnNextAnswersTwice();
+    void longVariantsAreShownWhole();
     void timeOutAnswersEveryQuestion();
     void countdownOnScreen();
     void systemClockDrivesTheWindow();
@@ -46,6 +48,14 @@ private:
     static QString shownTime(frmtest &w)
     {
         return w.findChild<QLabel *>(QStringLiteral("m"))->text();
+    }
+    // what a real double-click delivers: a click, then press, double-click and release
+    static void doubleClick(QWidget *widget)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QTest::mousePress(widget, Qt::LeftButton);
+        QTest::mouseDClick(widget, Qt::LeftButton);
+        QTest::mouseRelease(widget, Qt::LeftButton);
     }
     static void clickNext(frmtest &w)
     {
@@ -117,7 +127,7 @@ void tst_frmtest::wholeRun()
         QVERIFY(w.isVisible());
         const int k = choices[i];
         if (how == u"double") {
-            QTest::mouseDClick(var(w, k), Qt::LeftButton);
+            doubleClick(var(w, k));
         } else {
             if (k) {
                 QTest::mouseClick(var(w, k), Qt::LeftButton);
@@ -199,6 +209,46 @@ void tst_frmtest::hiddenVariantStaysSelected()
     // question 3 shows all four again, var4 still the choice
     QVERIFY(var(w, 3)->isVisible() && var(w, 4)->isVisible());
     QVERIFY(var(w, 4)->isChecked());
+}
+
+void tst_frmtest::doubleClickOnNextAnswersTwice()
+{
+    testr run(kThree);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QTest::mouseClick(var(w, 2), Qt::LeftButton);
+    doubleClick(w.findChild<QPushButton *>(QStringLiteral("cmdNext")));
+    QCOMPARE(w.rr, 3);
+    QCOMPARE(run.rightCount, 1); // variant 2 is right for question 1 only
+}
+
+void tst_frmtest::longVariantsAreShownWhole()
+{
+    testr run(QStringLiteral(VELMORA_TEST_DATA "/taking_long.vlm"));
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int oneLine = var(w, 1)->fontMetrics().height();
+    auto checkNothingCut = [&] {
+        for (int k = 1; k <= 4; ++k) {
+            QRadioButton *button = var(w, k);
+            QVERIFY(button->geometry().bottom() < w.height());
+            QVERIFY(button->height() >= button->heightForWidth(button->width()));
+            if (k < 4) {
+                QVERIFY(button->geometry().bottom() < var(w, k + 1)->geometry().top());
+            }
+        }
+    };
+    checkNothingCut();
+    QVERIFY(var(w, 1)->height() > 2 * oneLine); // wrapped onto a further line
+    QVERIFY(w.height() > 250);
+
+    // the short variants of question 2 keep the window as it is
+    const QSize size = w.size();
+    clickNext(w);
+    QCOMPARE(w.rr, 2);
+    checkNothingCut();
+    QCOMPARE(w.size(), size);
 }
 
 void tst_frmtest::timeOutAnswersEveryQuestion()
