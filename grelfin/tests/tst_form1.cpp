@@ -9,8 +9,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(!seen.confirmsOverwrite);
         QCOMPARE(seen.otherModals, 0);
         QCOMPARE(QFileInfo(pict("house.kpt")).size(), 3 * 6); // two points and the trailer
-        QCOMPARE(drawing().CountPoints(), 0);                  // the clear went ahead
+        QCOMPARE(drawing().CountPoints(), 0);                 // the clear went ahead
         QCOMPARE(m_form->windowTitle(), QString("Рисуем по координатам. Файл Безымянный"));
     }
 

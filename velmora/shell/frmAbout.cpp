@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace {
 const QColor kNavy(0, 0, 128);
@@ -50,6 +51,9 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::f
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // centred on the screen, not on the main window
+    if (const QScreen *screen = parent ? parent->screen() : this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 
     QFont captionFont = ui->lblMailCaption->font();
     captionFont.setPointSizeF(9.75);

@@ -5,6 +5,7 @@
 #include "prompt.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 // The pictures are compiled into a static library: register them before use.
 static void loadPictures()
@@ -25,6 +26,9 @@ frmPass::frmPass(std::function<void()> enterPupilMode, QWidget *parent)
     // fixed border, no close box and no system menu
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
+    // centred on the screen, not on the main window
+    if (const QScreen *screen = parent ? parent->screen() : this->screen())
+        move(screen->availableGeometry().center() - rect().center());
     connect(ui->cmdStart, &QPushButton::clicked, this, &frmPass::cmdStartClick);
 }
 

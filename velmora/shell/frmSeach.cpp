@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -37,6 +38,9 @@ frmSeach::frmSeach(Host host, QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // centred on the screen, not on the main window
+    if (const QScreen *screen = parent ? parent->screen() : this->screen())
+        move(screen->availableGeometry().center() - rect().center());
 
     QFont linkFont = ui->lbllink->font();
     linkFont.setPointSizeF(8.25);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -79,6 +80,20 @@ private Q_SLOTS:
         QCOMPARE(textColour(window.findChild<QLabel *>("mailme")), mailColour);
         QCOMPARE(textColour(window.findChild<QLabel *>("web")), webColour);
         QCOMPARE(window.windowTitle(), caption);
+    }
+
+    // Centred on the screen even when the main window stands elsewhere.
+    void centredOnTheScreen()
+    {
+        QWidget mainWindow;
+        mainWindow.setGeometry(0, 0, 200, 150);
+        mainWindow.show();
+        frmAbout window(&mainWindow);
+        window.show();
+        const QPoint screenCentre = window.screen()->availableGeometry().center();
+        const QPoint offset = window.geometry().center() - screenCentre;
+        QVERIFY2(offset.manhattanLength() < 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
     }
 
     void linksRunTheirCommands_data()

@@ -357,6 +357,11 @@ void tst_frmAddNew::headerWindowControls()
     QTest::keyClick(kolvo, Qt::Key_Backspace);
     QCOMPARE(kolvo->text(), QStringLiteral("12"));
     QCOMPARE(Prompt::beeps(), 3);
+    // a letter that comes with Alt (no access key) or AltGr is typed text too
+    QTest::keyClick(kolvo, 'x', Qt::AltModifier);
+    QTest::keyClick(kolvo, 'x', Qt::AltModifier | Qt::ControlModifier);
+    QCOMPARE(kolvo->text(), QStringLiteral("12"));
+    QCOMPARE(Prompt::beeps(), 5);
 
     fillHeader(&w, "t", "Черчение", "03", "a");
     next(&w);

@@ -1,10 +1,13 @@
 // Sign-in, and whole runs started the way the main window starts them:
 // sign-in, test window, result window, and the record that reaches the store.
 #include "frmLogin.h"
+#include "frmResult.h"
+#include "frmtest.h"
 #include "prompt.h"
 #include "resultpictures.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
+#include "testr.h"
 #include "testclocks.h"
 #include "tickclock.h"
 
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +101,7 @@ private Q_SLOTS:
     void wholeRun();
     void closedSignInStartsNothing();
     void unusableCountIsRefused();
+    void windowsAreCentredOnTheScreen();
 
 private:
     ManualTickClock m_clock;
@@ -299,6 +304,27 @@ void tst_frmLogin::unusableCountIsRefused()
     QCOMPARE(Prompt::shown().size(), 1);
     QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("сломанный.vlm")));
+}
+
+void tst_frmLogin::windowsAreCentredOnTheScreen()
+{
+    // the window that starts a run sits in a corner; the run's windows do not follow it
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 150);
+    owner.show();
+    const QPoint centre = owner.screen()->availableGeometry().center();
+
+    frmLogin login(&owner);
+    testr run(kThree);
+    frmtest test(run, TestRunServices(), &m_clock, &owner);
+    frmResult result(run.BuildResult(QStringLiteral("Анна Петрова"), QString()), nullptr, &owner);
+    for (QDialog *window : std::initializer_list<QDialog *>{&login, &test, &result}) {
+        window->show();
+        const QPoint offset = window->geometry().center() - centre;
+        // a window frame may shift it by a pixel or two
+        QVERIFY2(offset.manhattanLength() <= 10, qPrintable(window->objectName()));
+        window->hide();
+    }
 }
 
 QTEST_MAIN(tst_frmLogin)
