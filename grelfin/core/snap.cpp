@@ -71,6 +71,13 @@ QString MouseDown(Drawing &drawing, Stroke stroke, QPoint at)
 {
     if (!drawing.BoardMode)
         return QString();
+    if (stroke.Dragging) {
+        // the last stroke had no release (a second button went down): its
+        // rubber line goes before the new stroke starts
+        DrawRubberLine(drawing.board(), stroke.Anchor, stroke.RubberEnd, true);
+        stroke.Dragging = false;
+        drawing.boardUpdated();
+    }
     const std::optional<QPointF> point = SnapPoint(drawing.view, at.x(), at.y());
     if (!point)
         return noStepMessage(); // no stroke starts, so the release adds nothing either
@@ -99,8 +106,16 @@ void MouseMove(Drawing &drawing, Stroke stroke, QPoint at)
 
 QString MouseUp(Drawing &drawing, Stroke stroke, QPoint at)
 {
-    if (!drawing.BoardMode)
+    if (!drawing.BoardMode) {
+        // the table took over during the stroke (a key moved its cell): the
+        // rubber line goes, and no moves follow the released mouse
+        if (stroke.Dragging) {
+            DrawRubberLine(drawing.board(), stroke.Anchor, stroke.RubberEnd, true);
+            stroke.Dragging = false;
+            drawing.boardUpdated();
+        }
         return QString();
+    }
     const bool wasDragging = stroke.Dragging;
     if (stroke.Dragging) {
         // take the rubber line off before the stroke is drawn for good, so no

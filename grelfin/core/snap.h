@@ -40,9 +40,10 @@ struct Stroke
     QPoint &RubberEnd; // where the rubber line ends now
 };
 
-// The board's mouse handlers, in board pixels. Press and release do nothing
-// in table mode. Each returns a message for an information box, or "". A
-// press that returns a message starts no stroke (no rubber line follows).
+// The board's mouse handlers, in board pixels. Press and release add nothing
+// in table mode; a release there only takes off the rubber line of a stroke
+// begun in board mode. Each returns a message for an information box, or "".
+// A press that returns a message starts no stroke (no rubber line follows).
 QString MouseDown(Drawing &drawing, Stroke stroke, QPoint at);
 void MouseMove(Drawing &drawing, Stroke stroke, QPoint at);
 QString MouseUp(Drawing &drawing, Stroke stroke, QPoint at);

@@ -47,6 +47,7 @@ private slots:
     void rubberLineFollowsAndStaysAsStroke();
     void tableModeIgnoresTheMouse_data();
     void tableModeIgnoresTheMouse();
+    void keyInTableDuringStrokeEndsIt();
     void overflowIsTold();
 
 private:
@@ -150,6 +151,20 @@ void TestMouse::tableModeIgnoresTheMouse()
     QCOMPARE(m_form->drawing().board(), before);
     QVERIFY(!m_form->drawing().Modified);
     QCOMPARE(int(m_form->drawing().FirstEmptyRow), 1);
+}
+
+void TestMouse::keyInTableDuringStrokeEndsIt()
+{
+    const QImage before = m_form->drawing().board();
+    QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, node(1, 1));
+    QTest::mouseMove(board(), node(4, 3));
+    // the table keeps the focus while the board is pressed: Down moves its cell
+    QTest::keyClick(m_form->findChild<QTableView *>(QStringLiteral("StringGrid1")), Qt::Key_Down);
+    QVERIFY(!m_form->drawing().BoardMode);
+    QTest::mouseRelease(board(), Qt::LeftButton, Qt::NoModifier, node(4, 3));
+    QTest::mouseMove(board(), node(-3, -3));
+    QCOMPARE(m_form->drawing().board(), before);
+    QCOMPARE(rows(), QStringList{"  1.0|  1.0|+"});
 }
 
 void TestMouse::overflowIsTold()

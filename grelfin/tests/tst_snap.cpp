@@ -77,8 +77,10 @@ private slots:
     void overflowAt255();
     void zeroStepIgnoresTheStroke();
     void tableModeChangesNothing();
+    void tableModeDuringStrokeEndsIt();
     void rubberLineLeavesBoardUnchanged();
     void releaseLeavesRedStroke();
+    void secondPressLeavesNoRubberLine();
 };
 
 void TestSnap::snapPoint_data()
@@ -220,6 +222,25 @@ void TestSnap::tableModeChangesNothing()
     QCOMPARE(drawing.board(), before);
 }
 
+void TestSnap::tableModeDuringStrokeEndsIt()
+{
+    Drawing drawing;
+    startUp(drawing);
+    const QImage before = drawing.board();
+    Mouse mouse;
+    MouseDown(drawing, mouse.stroke(), node(1, 1));
+    MouseMove(drawing, mouse.stroke(), node(4, 3));
+    drawing.BoardMode = false; // the table took over while the button was down
+    QCOMPARE(MouseUp(drawing, mouse.stroke(), node(4, 3)), QString());
+    QVERIFY(!mouse.Dragging);
+    QCOMPARE(drawing.board(), before); // the rubber line is gone
+    QCOMPARE(rows(drawing), QStringList{"  1.0|  1.0|+"});
+    QVERIFY(!drawing.Modified);
+    // moves of the released mouse draw nothing
+    MouseMove(drawing, mouse.stroke(), node(-3, -3));
+    QCOMPARE(drawing.board(), before);
+}
+
 void TestSnap::rubberLineLeavesBoardUnchanged()
 {
     Drawing drawing;
@@ -257,6 +278,25 @@ void TestSnap::releaseLeavesRedStroke()
     QCOMPARE(board.pixelColor(150, 300), QColor(255, 0, 0));
     QCOMPARE(board.pixelColor(150, 301), QColor(255, 0, 0));
     QCOMPARE(board.pixelColor(150, 303), QColor(Qt::white));
+}
+
+void TestSnap::secondPressLeavesNoRubberLine()
+{
+    Drawing drawing;
+    startUp(drawing);
+    Mouse mouse;
+    MouseDown(drawing, mouse.stroke(), node(-5, -5));
+    MouseMove(drawing, mouse.stroke(), node(5, -5));
+    // another button goes down before the first comes up
+    MouseDown(drawing, mouse.stroke(), node(-5, 5));
+    MouseMove(drawing, mouse.stroke(), node(5, 5));
+    MouseUp(drawing, mouse.stroke(), node(5, 5));
+
+    Drawing expected;
+    startUp(expected);
+    DrawRubberLine(expected.board(), node(-5, 5), node(5, 5), false);
+    QCOMPARE(drawing.board(), expected.board());
+    QCOMPARE(rows(drawing), (QStringList{" -5.0| -5.0|+", " -5.0|  5.0|+", "  5.0|  5.0|"}));
 }
 
 QTEST_MAIN(TestSnap)

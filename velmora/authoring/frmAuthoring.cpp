@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -37,8 +38,7 @@ bool DigitFilter::eventFilter(QObject *watched, QEvent *event)
             // that comes with Alt (Alt+letter that is no access key, AltGr) is
             // still typed text and goes through the filter.
             const auto mods = key->modifiers();
-            const bool shortcut =
-                (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+            const bool shortcut = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
             if (!control && !digit && !shortcut) {
                 Prompt::beep();
                 return true;
@@ -145,7 +145,9 @@ void QuestionBoxes::SetNumber(int32_t n)
 testfile::Question QuestionBoxes::Read() const
 {
     testfile::Question question;
-    question.text = txtVopros->toPlainText();
+    // the raw text: toPlainText() would turn no-break spaces into plain ones;
+    // its line and paragraph separators are joined later like line breaks
+    question.text = txtVopros->document()->toRawText();
     for (size_t i = 0; i < 4; ++i) {
         question.variants[i] = q[i]->text();
     }

@@ -96,6 +96,13 @@ QString CheckText(const QString &field, const QString &text)
             return refuse(QStringLiteral("символ «%1»").arg(one));
         }
     }
+    // the file's lines lose their closing blanks when read, so the text would
+    // not read back as written (a text of blanks alone would read back empty)
+    if (text.endsWith(u' ')) {
+        return QStringLiteral("Поле «%1» оканчивается пробелом, который не сохранится в файле "
+                              "теста. Уберите пробел в конце.")
+            .arg(field);
+    }
     return QString();
 }
 

@@ -44,8 +44,8 @@ int32_t Count(const QString &countText);
 
 // "" when text can be written to a test file as it stands; otherwise a
 // message naming the field and the character: ";" would start a comment when
-// the file is read, a line break would split the value, and characters outside
-// Windows-1251 cannot be stored.
+// the file is read, a line break would split the value, characters outside
+// Windows-1251 cannot be stored, and a closing blank is lost on reading.
 QString CheckText(const QString &field, const QString &text);
 
 // The question box is multi-line, the file holds one line per value: the

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
@@ -20,6 +21,9 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     ui->txttime->installEventFilter(this);
+    // none of the buttons may become the dialog's default (see keyPressEvent)
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 
     connect(ui->password, &QCheckBox::clicked, this, &frmOptions::passwordClick);
     connect(ui->cmNow, &QPushButton::clicked, this, &frmOptions::cmNowClick);
@@ -54,9 +58,12 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
 
 void frmOptions::keyPressEvent(QKeyEvent *event)
 {
-    // No default button here: a focused button takes Enter itself, anywhere
-    // else Enter does nothing (it would otherwise press "П&о умолчанию").
+    // No default button here: Enter presses the focused button and does
+    // nothing elsewhere (a dialog would otherwise press "П&о умолчанию").
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
+            button && button->isEnabled())
+            button->click();
         event->accept();
         return;
     }

@@ -45,9 +45,9 @@ bool passwordRequired(const QString &passValue)
 
 QString passwordConfirmation(const QString &password, const QString &login)
 {
-    const qsizetype characters = password.toUcs4().size();
-    return QStringLiteral("Пароль: ") + QString(characters, u'*') + QStringLiteral(" и логин: ") +
-           login + QStringLiteral(" были успешно приняты!");
+    // as many as the password box shows: one per UTF-16 unit
+    return QStringLiteral("Пароль: ") + QString(password.size(), u'*') +
+           QStringLiteral(" и логин: ") + login + QStringLiteral(" были успешно приняты!");
 }
 
 } // namespace teacheroptions

@@ -20,8 +20,8 @@ bool acceptsTimeKey(const QString &keyText);
 // "Options"/"Pass" read as a number: true only for the value 1.
 bool passwordRequired(const QString &passValue);
 
-// The confirmation after a new password and login: one "*" per character of
-// the password, the login as typed.
+// The confirmation after a new password and login: the password as its box
+// shows it (one "*" per UTF-16 unit), the login as typed.
 QString passwordConfirmation(const QString &password, const QString &login);
 
 } // namespace teacheroptions

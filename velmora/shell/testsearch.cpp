@@ -1,6 +1,7 @@
 #include "testsearch.h"
 
 #include "clsINI.h"
+#include "mdlMenu.h"
 #include "settingsstore.h"
 #include "testfile.h"
 
@@ -66,11 +67,8 @@ QList<int> findMatches(const QStringList &titles, const QString &wantedTitle,
 
 int catalogueCount()
 {
-    bool ok = false;
-    const int n =
-        ReadSetting(QStringLiteral("Options"), QStringLiteral("Tests"), QStringLiteral("0"))
-            .toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    // read as the list itself was loaded, so both agree on the count
+    return mdlMenu::storedEntryCount();
 }
 
 } // namespace testsearch

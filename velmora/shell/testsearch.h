@@ -32,7 +32,8 @@ QList<int>
 findMatches(const QStringList &titles, const QString &wantedTitle, const QString &wantedTopic,
             const std::function<QString(const QString &title)> &topicOf = catalogueTopic);
 
-// The entry count "Options"/"Tests"; a value that is not a whole number reads as 0.
+// The entry count "Options"/"Tests", read as the catalogue reads it: a
+// value that is not a whole number of entries reads as 0.
 int catalogueCount();
 
 } // namespace testsearch

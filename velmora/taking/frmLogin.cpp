@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "testr.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,16 @@ void frmLogin::cmdOK_Click()
     }
     username = text;
     accept();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *event)
+{
+    // no cancel button: only the close box leaves the sign-in
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmLogin::RunTest(QWidget *parent, const QString &testPath, const TestRunServices &services)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,9 @@ public:
     // whole test through the test window and the result window. A test file
     // whose question count is unusable is refused with a message first.
     static void RunTest(QWidget *parent, const QString &testPath, const TestRunServices &services);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void cmdOK_Click();

@@ -74,6 +74,8 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
         auto *l = new QLabel(caption, this);
         l->setObjectName(name);
         l->setFont(font);
+        // names and titles come from outside: shown as written, never as markup
+        l->setTextFormat(Qt::PlainText);
         return l;
     };
     const QFont lineFont = boldItalic(9.75, true);
@@ -155,8 +157,15 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
         imgmain->setAccessibleName(iz[view.band - 1]->accessibleName());
     }
 
-    setMinimumWidth(420);
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    // as wide as the lines need, within bounds; a long name or title wraps
+    // onto further lines rather than push the window off the screen
+    const int width = qBound(420, sizeHint().width(), 600);
+    for (QLabel *l : {Namer, Kolvo, Prav, Time, resultat, Author}) {
+        l->setWordWrap(true);
+    }
+    layout->invalidate();
+    layout->activate();
+    setFixedSize(width, layout->totalHeightForWidth(width));
     // centred on the screen, not over the window that opened it
     if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -41,8 +41,8 @@ struct BusyCursor
 };
 
 constexpr int kAnswerWidth = 380;
-constexpr int kVariantTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap |
-                                  Qt::TextShowMnemonic;
+constexpr int kVariantTextFlags =
+    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 // The elapsed time is not on screen: its timer may wake rarely and catch up.
 constexpr int kElapsedWakeMs = 1000;
 
@@ -291,10 +291,19 @@ void frmtest::showView(const QuestionView &view)
     if (QLayout *box = layout()) {
         box->invalidate();
         box->activate(); // drops the cached sizes of the nested layouts too
-        const int needed = box->hasHeightForWidth() ? box->totalHeightForWidth(width())
-                                                    : box->totalSizeHint().height();
+        int needed = box->hasHeightForWidth() ? box->totalHeightForWidth(width())
+                                              : box->totalSizeHint().height();
         if (needed > height()) {
+            // however long the texts, the Next button stays on the screen
+            const QScreen *screen = this->screen();
+            const QRect area = screen ? screen->availableGeometry() : QRect();
+            if (area.isValid()) {
+                needed = qMin(needed, area.height() - 40);
+            }
             setFixedHeight(needed);
+            if (area.isValid() && frameGeometry().bottom() > area.bottom()) {
+                move(x(), qMax(area.top(), area.bottom() - frameGeometry().height()));
+            }
         }
     }
 }
@@ -314,26 +323,27 @@ void frmtest::Next()
     if (m_over) {
         return;
     }
-    BusyCursor busy;
-    if (!m_run.questionTotal()) {
-        abandon(m_run.BrokenCountMessage());
-        return;
-    }
-    if (!m_run.IsLast(rr)) {
-        m_run.CheckAnswer(selectedVariant());
-        ++rr;
-        showView(m_run.ShowQuestion(rr));
-        countdown.start();
-        timer->setInterval(1);
-        if (!m_run.questionTotal()) {
-            abandon(m_run.BrokenCountMessage());
+    {
+        BusyCursor busy;
+        if (m_run.questionTotal() && !m_run.IsLast(rr)) {
+            m_run.CheckAnswer(selectedVariant());
+            ++rr;
+            showView(m_run.ShowQuestion(rr));
+            countdown.start();
+            timer->setInterval(1);
+            if (m_run.questionTotal()) {
+                return;
+            }
+        } else if (m_run.questionTotal()) {
+            m_run.CheckAnswer(selectedVariant());
+            m_finished = true;
+            stopClocks();
+            accept();
+            return;
         }
-        return;
     }
-    m_run.CheckAnswer(selectedVariant());
-    m_finished = true;
-    stopClocks();
-    accept();
+    // the count in the file went bad; the message comes with the normal pointer
+    abandon(m_run.BrokenCountMessage());
 }
 
 void frmtest::abandon(const QString &message)

@@ -313,6 +313,16 @@ void tst_frmAddNew::headerWindowRefuses_data()
         << "5"
         << "Поле «Название теста» содержит символ «;», который нельзя сохранить в файле теста. "
            "Уберите или замените его.";
+    QTest::newRow("closing blank in title")
+        << "Планеты "
+        << "5"
+        << "Поле «Название теста» оканчивается пробелом, который не сохранится в файле теста. "
+           "Уберите пробел в конце.";
+    QTest::newRow("title of blanks alone")
+        << "   "
+        << "5"
+        << "Поле «Название теста» оканчивается пробелом, который не сохранится в файле теста. "
+           "Уберите пробел в конце.";
 }
 
 void tst_frmAddNew::headerWindowRefuses()
@@ -412,11 +422,14 @@ void tst_frmAddNew::questionBoxChecks()
     QVERIFY(!QFile::exists(path));
 
     child<QLineEdit>(&v, "q(2)")->setText("3");
+    // a no-break space stays as typed; a line separator joins like a line break
+    child<QPlainTextEdit>(&v, "txtVopros")
+        ->setPlainText(QStringLiteral("Сколько\nбудет\u00a02+2\u2028?"));
     next(&v);
     QCOMPARE(v.result(), int(QDialog::Accepted));
     clsINI doc;
     doc.setFileName(path);
-    QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Сколько будет?"));
+    QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Сколько будет\u00a02+2 ?"));
     QCOMPARE(doc.ValuesCount("Questions"), 1);
 }
 

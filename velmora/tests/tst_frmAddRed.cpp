@@ -297,6 +297,22 @@ void tst_frmAddRed::selectionFollowsTheStoredVariant()
     QCOMPARE(checkedOption(&r), 0);
     QCOMPARE(child<QPlainTextEdit>(&r, "txtVopros")->toPlainText(), QString());
     QCOMPARE(Prompt::shown().size(), 2);
+
+    // the first question is told about once the window is up
+    const QString first = m_dir.filePath("first-without-correct.vlm");
+    QFile f(first);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Questions]\r\nQuestion1=q\r\n\r\n[PravVariants]\r\nVariant(1)=\r\n\r\n");
+    f.close();
+    Prompt::clearRecord();
+    redact::Editor other;
+    other.Begin(first, {"t", "m", "1", "a"});
+    frmRedact opened(other);
+    QVERIFY(Prompt::shown().isEmpty());
+    opened.show();
+    QTRY_COMPARE(Prompt::shown().size(), 1);
+    QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("№1")));
+    QCOMPARE(checkedOption(&opened), 0);
 }
 
 void tst_frmAddRed::failedRewriteKeepsTheEntries()
@@ -368,6 +384,7 @@ void tst_frmAddRed::createTakeEditTakeAgain()
                 ->setChecked(true);
             next(modal);
         } else if (name == "frmAddRed") {
+            child<QLineEdit>(modal, "txtTitle")->setText(QStringLiteral("Сложение чисел"));
             next(modal);
         } else if (name == "frmRedact") {
             if (child<QLabel>(modal, "m")->text().endsWith("№2:")) {
@@ -404,10 +421,14 @@ void tst_frmAddRed::createTakeEditTakeAgain()
     correctOfSecond = 0;
     Prompt::setNextFileName(path);
     main.findChild<QAction *>("mnuTestRedact")->trigger();
+    // the catalogue keeps the title the test was added under
+    QCOMPARE(main.spis->count(), 1);
+    QCOMPARE(main.spis->item(0)->text(), QStringLiteral("Сложение"));
     main.spis->setCurrentRow(0);
     main.mnuBeginTest_Click();
     driver.stop();
     QCOMPARE(store.records.size(), 2);
+    QCOMPARE(store.records[1].testTitle, QStringLiteral("Сложение чисел"));
     QCOMPARE(store.records[1].rightCount, 2);
     QCOMPARE(store.records[1].questionCount, QStringLiteral("2"));
     QCOMPARE(Prompt::shown().size(), 1); // the editor ends without a message

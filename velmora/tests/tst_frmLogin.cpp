@@ -7,8 +7,8 @@
 #include "resultpictures.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
-#include "testr.h"
 #include "testclocks.h"
+#include "testr.h"
 #include "tickclock.h"
 
 #include <QApplication>
@@ -96,7 +96,7 @@ private Q_SLOTS:
     void cleanup();
     void signInWindow_data();
     void signInWindow();
-    void enterPressesOK();
+    void keysOfTheSignIn();
     void wholeRun_data();
     void wholeRun();
     void closedSignInStartsNothing();
@@ -163,12 +163,15 @@ void tst_frmLogin::signInWindow()
     }
 }
 
-void tst_frmLogin::enterPressesOK()
+void tst_frmLogin::keysOfTheSignIn()
 {
     frmLogin login;
     login.show();
     QLineEdit *box = child<QLineEdit>(&login, "txtlogin");
     box->setFocus();
+    // there is no cancel button: Esc leaves the window open
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(login.isVisible());
     QTest::keyClicks(box, QStringLiteral("Anna Petrova"));
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,9 +102,9 @@ private Q_SLOTS:
         QTest::newRow("empty password")
             << QString() << QStringLiteral(" a ")
             << QStringLiteral("Пароль:  и логин:  a  были успешно приняты!");
-        QTest::newRow("character outside the basic plane")
+        QTest::newRow("character outside the basic plane, as the box shows it")
             << QStringLiteral("a\U0001F600") << QString()
-            << QStringLiteral("Пароль: ** и логин:  были успешно приняты!");
+            << QStringLiteral("Пароль: *** и логин:  были успешно приняты!");
     }
     void passwordConfirmation()
     {
@@ -276,9 +275,7 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown().at(0).text,
                  QStringLiteral("Пароль: *** и логин: Учитель были успешно приняты!"));
         // the box shows the same "*" as the confirmation
-        QLineEdit *box = child<QLineEdit>(window, "txtpassword");
-        QCOMPARE(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box),
-                 int(u'*'));
+        QCOMPARE(child<QLineEdit>(window, "txtpassword")->displayText(), QStringLiteral("***"));
         const QString stored = option(QStringLiteral("Password"));
         QVERIFY(password::isHash(stored));
         QVERIFY(password::matches(QStringLiteral("мел"), stored));
@@ -304,8 +301,7 @@ private Q_SLOTS:
     void enterOutsideButtonsDoesNothing()
     {
         QFETCH(QString, focus);
-        QVERIFY(
-            WriteSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("1")));
+        QVERIFY(WriteSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("1")));
         frmOptions window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,9 +87,7 @@ private Q_SLOTS:
         window.findChild<QLineEdit *>("txtPassword")->setText(typed);
         QLineEdit *passwordBox = window.findChild<QLineEdit *>("txtPassword");
         QCOMPARE(passwordBox->echoMode(), QLineEdit::Password);
-        QCOMPARE(passwordBox->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                 passwordBox),
-                 int(u'*'));
+        QCOMPARE(passwordBox->displayText(), QString(typed.size(), u'*'));
         window.findChild<QCheckBox *>("reshim")->setChecked(pupil);
         QTest::mouseClick(window.findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
 

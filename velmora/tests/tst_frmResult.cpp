@@ -65,6 +65,8 @@ private Q_SLOTS:
     void closingStoresTheRecord();
     void storeFailureIsShown();
     void noCloseBox();
+    void longTextsWrap();
+    void markupShownAsWritten();
 };
 
 void tst_frmResult::initTestCase()
@@ -202,6 +204,40 @@ void tst_frmResult::noCloseBox()
     QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowMinMaxButtonsHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowSystemMenuHint));
+}
+
+void tst_frmResult::longTextsWrap()
+{
+    ResultView view = viewFor(3, 2);
+    view.Namer = QStringLiteral("Имя и фамилия: ") +
+                 QStringLiteral("Александра-Виктория Константиновна ").repeated(6);
+    view.Author = QStringLiteral("Автор теста: ") + QStringLiteral("Иванова М. П., ").repeated(12);
+    frmResult w(view, nullptr);
+    w.show();
+    QVERIFY(w.width() <= 600);
+    for (const char *name : {"Namer", "Author"}) {
+        auto *label = w.findChild<QLabel *>(QLatin1String(name));
+        QVERIFY(label->geometry().right() < w.width());
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+        QVERIFY(label->height() > 2 * label->fontMetrics().height());
+    }
+    // the close button and the comment stay inside the window
+    QVERIFY(w.findChild<QPushButton *>(QStringLiteral("cmdExit"))->geometry().right() < w.width());
+    QVERIFY(w.findChild<QLabel *>(QStringLiteral("comment"))->geometry().bottom() < w.height());
+}
+
+void tst_frmResult::markupShownAsWritten()
+{
+    ResultView view = viewFor(3, 2);
+    view.Namer = QStringLiteral("Имя и фамилия: <b>Вася</b> <img src=\"x.png\">");
+    view.tema = QStringLiteral("Тест под названием <h1>Планеты</h1>, на тему <i>x</i>");
+    frmResult w(view, nullptr);
+    w.show();
+    for (const char *name : {"Namer", "tema"}) {
+        auto *label = w.findChild<QLabel *>(QLatin1String(name));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), name == QByteArray("Namer") ? view.Namer : view.tema);
+    }
 }
 
 QTEST_MAIN(tst_frmResult)

@@ -129,6 +129,7 @@ private Q_SLOTS:
         QTest::newRow("three") << QStringLiteral("3") << 3;
         QTest::newRow("not a number") << QStringLiteral("три") << 0;
         QTest::newRow("negative") << QStringLiteral("-2") << 0;
+        QTest::newRow("leading blank, as the list reads it") << QStringLiteral(" 3") << 3;
     }
     void catalogueCount()
     {

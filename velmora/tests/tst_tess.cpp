@@ -73,11 +73,14 @@ void tst_tess::checkHeader_data()
     const QString a = QStringLiteral("Иванова");
     const QStringList none;
     QTest::newRow("all filled") << t << m << "12" << a << "" << none;
-    QTest::newRow("spaces count as filled in") << "   "
-                                               << " "
-                                               << "1"
-                                               << "  "
-                                               << "" << none;
+    // a field of blanks is filled in, but its blanks would not read back
+    QTest::newRow("blanks alone") << "   "
+                                  << " "
+                                  << "1"
+                                  << "  " << QString() << QStringList{"«Название теста»", "пробелом"};
+    QTest::newRow("closing blank in author")
+        << t << m << "5" << "Иванова " << QString() << QStringList{"«Автор теста»", "пробелом"};
+    QTest::newRow("inner and leading blanks kept") << " Дроби и доли" << m << "5" << a << "" << none;
     QTest::newRow("leading zeros") << t << m << "03" << a << "" << none;
     QTest::newRow("90000 accepted") << t << m << "90000" << a << "" << none;
     QTest::newRow("topic outside the list") << t << "Черчение"
