@@ -11,8 +11,7 @@ QString NewTestPath(const QString &dialogFileName)
 
 bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content, QString *error)
 {
-    Test.setFileName(path);
-    Test.clear(); // the new test replaces whatever stands at the path
+    Test.bindEmpty(path); // the new test replaces whatever stands at the path
     const bool ok = testfile::writeContent(Test, content);
     if (error) {
         *error = ok ? QString() : Test.errorString();

@@ -904,6 +904,12 @@ void clsINI::reserve(qsizetype bytes)
     }
 }
 
+void clsINI::bindEmpty(const QString &path)
+{
+    m_path = path;
+    clear();
+}
+
 void clsINI::setFileName(const QString &path)
 {
     m_path = path;

@@ -34,6 +34,9 @@ public:
     // one exists. Open or read failures are silent; the path stays stored.
     void setFileName(const QString &path);
     QString FileName() const { return m_path; }
+    // Binds an empty document to a path without reading the file there: for
+    // a document that is to replace that file whole.
+    void bindEmpty(const QString &path);
 
     // Loads from an open device instead of a path (the path is left as is).
     void load(QIODevice *device);

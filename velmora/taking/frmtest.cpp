@@ -300,7 +300,7 @@ void frmtest::showView(const QuestionView &view)
             if (area.isValid()) {
                 needed = qMin(needed, area.height() - 40);
             }
-            setFixedHeight(needed);
+            setFixedHeight(qMax(height(), needed));
             if (area.isValid() && frameGeometry().bottom() > area.bottom()) {
                 move(x(), qMax(area.top(), area.bottom() - frameGeometry().height()));
             }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void hiddenVariantStaysSelected();
     void doubleClickOnNextAnswersTwice();
     void longVariantsAreShownWhole();
+    void hugeVariantsKeepTheWindowOnScreen();
     void timeOutAnswersEveryQuestion();
     void countdownOnScreen();
     void systemClockDrivesTheWindow();
@@ -249,6 +251,31 @@ void tst_frmtest::longVariantsAreShownWhole()
     QCOMPARE(w.rr, 2);
     checkNothingCut();
     QCOMPARE(w.size(), size);
+}
+
+void tst_frmtest::hugeVariantsKeepTheWindowOnScreen()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.vlm"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Main]\r\nKolvo=2\r\n[Questions]\r\nQuestion1=q\r\nQuestion2=q\r\n[Variants]\r\n"
+               "Variant1(1)=a\r\nVariant2(1)=b\r\n");
+    for (int k = 1; k <= 4; ++k) {
+        file.write("Variant" + QByteArray::number(k) + "(2)=" + QByteArray("word ").repeated(400) +
+                   "\r\n");
+    }
+    file.close();
+
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    clickNext(w);
+    QCOMPARE(w.rr, 2);
+    const QRect area = w.screen()->availableGeometry();
+    QVERIFY(area.contains(w.frameGeometry()));
+    auto *next = w.findChild<QPushButton *>(QStringLiteral("cmdNext"));
+    QVERIFY(next->geometry().bottom() < w.height());
 }
 
 void tst_frmtest::timeOutAnswersEveryQuestion()
