@@ -5,10 +5,11 @@
 // Generates a realistic test (Russian texts, Windows-1251), then times, side
 // by side in one run: reading the file and finding its lines with memchr (the
 // floor), clsINI load, one lookup of every key, building the whole test
-// through the writing algorithm with UpdateFile, and, as speed anchors, the
-// C library inih and Python's configparser parsing the same file. Prints
-// medians and ratios, and the peak resident memory of a process that only
-// loads the file.
+// through the writing algorithm with UpdateFile (and the new-test wizard's
+// final step), and, as speed anchors, the C library inih and Python's
+// configparser parsing the same file. The steps take turns round by round.
+// Prints medians and ratios, and the peak resident memory of a process that
+// only loads the file.
 
 #include "clsINI.h"
 #include "tess.h"
@@ -90,15 +91,6 @@ double timeMs(const std::function<void()> &work)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-std::vector<double> repeat(int runs, const std::function<void()> &work)
-{
-    std::vector<double> out;
-    for (int i = 0; i < runs; ++i) {
-        out.push_back(timeMs(work));
-    }
-    return out;
-}
-
 // peak resident memory of this process in KiB (VmHWM; getrusage would
 // report the parent's peak after exec)
 long peakRssKb()
@@ -156,56 +148,7 @@ int main(int argc, char *argv[])
     const QString path = dir.filePath(QStringLiteral("big.vlm"));
     const testfile::Content content = makeTest(questions);
 
-    // build + write: the whole test through the writing algorithm and UpdateFile
-    const auto build = repeat(runs, [&] {
-        QFile::remove(path); // a new test, as the wizard writes it
-        clsINI doc;
-        doc.setFileName(path);
-        if (!testfile::writeContent(doc, content)) {
-            std::fprintf(stderr, "write failed: %s\n", qPrintable(doc.errorString()));
-            std::exit(1);
-        }
-    });
-    // the new-test wizard's final step, over an existing file of that name
-    const auto wizard = repeat(runs, [&] {
-        clsINI doc;
-        QString error;
-        if (!tess::WriteTest(doc, path, content, &error)) {
-            std::fprintf(stderr, "wizard write failed: %s\n", qPrintable(error));
-            std::exit(1);
-        }
-    });
-    const qint64 fileSize = QFileInfo(path).size();
-    if (qEnvironmentVariableIsSet("BENCH_BUILD_ONLY")) {
-        std::printf("build + write: %.1f ms\n", median(build));
-        return 0;
-    }
-
-    const auto floor = repeat(runs, [&] {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray bytes = f.readAll();
-        const char *p = bytes.constData();
-        const char *end = p + bytes.size();
-        size_t lines = 0;
-        while (p < end) {
-            const void *nl = std::memchr(p, '\n', size_t(end - p));
-            if (!nl) {
-                break;
-            }
-            ++lines;
-            p = static_cast<const char *>(nl) + 1;
-        }
-        g_sink += lines;
-    });
-
-    const auto load = repeat(runs, [&] {
-        clsINI doc;
-        doc.setFileName(path);
-        g_sink += size_t(doc.SectionsCount());
-    });
-
-    // every key of the test once, on a freshly loaded document (index built on first use)
+    // every key of the test, in file order
     std::vector<std::pair<QString, QString>> keys;
     keys.reserve(size_t(questions) * 6 + 4);
     for (const QString &k : {testfile::kAuthor, testfile::kTema, testfile::kKolvo, testfile::kTitle}) {
@@ -218,42 +161,77 @@ int main(int argc, char *argv[])
         }
         keys.emplace_back(testfile::kPravVariants, testfile::correctKey(n));
     }
-    std::vector<double> lookups;
+
+    // The steps take turns, one of each per round, so that a machine whose
+    // speed drifts (other work, frequency) weighs on all of them alike.
+    std::vector<double> build, wizard, floor, load, lookups, inih;
     size_t found = 0;
+    qint64 fileSize = 0;
     for (int r = 0; r < runs; ++r) {
-        clsINI doc;
-        doc.setFileName(path);
-        lookups.push_back(timeMs([&] {
-            found = 0;
-            for (const auto &[section, key] : keys) {
-                found += clsINI::isMissing(doc.Value(section, key)) ? 0 : 1;
+        // build + write: the whole test through the writing algorithm and UpdateFile
+        QFile::remove(path); // a new test, as the wizard writes it
+        build.push_back(timeMs([&] {
+            clsINI doc;
+            doc.setFileName(path);
+            if (!testfile::writeContent(doc, content)) {
+                std::fprintf(stderr, "write failed: %s\n", qPrintable(doc.errorString()));
+                std::exit(1);
             }
         }));
-    }
+        fileSize = QFileInfo(path).size();
 
-    if (qEnvironmentVariableIsSet("BENCH_SPLIT")) {
-        clsINI doc;
-        doc.setFileName(path);
-        const double first = timeMs([&] {
-            for (const auto &[section, key] : keys) {
-                g_sink += size_t(doc.Value(section, key).size());
+        // the new-test wizard's final step, over an existing file of that name
+        wizard.push_back(timeMs([&] {
+            clsINI doc;
+            QString error;
+            if (!tess::WriteTest(doc, path, content, &error)) {
+                std::fprintf(stderr, "wizard write failed: %s\n", qPrintable(error));
+                std::exit(1);
             }
-        });
-        const double second = timeMs([&] {
-            for (const auto &[section, key] : keys) {
-                g_sink += size_t(doc.Value(section, key).size());
+        }));
+
+        floor.push_back(timeMs([&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = f.readAll();
+            const char *p = bytes.constData();
+            const char *end = p + bytes.size();
+            size_t lines = 0;
+            while (p < end) {
+                const void *nl = std::memchr(p, '\n', size_t(end - p));
+                if (!nl) {
+                    break;
+                }
+                ++lines;
+                p = static_cast<const char *>(nl) + 1;
             }
-        });
-        std::printf("lookups first pass %.1f ms, second pass %.1f ms\n", first, second);
-        if (qEnvironmentVariableIsSet("BENCH_SPLIT_ONLY")) {
-            return 0;
+            g_sink += lines;
+        }));
+
+        load.push_back(timeMs([&] {
+            clsINI doc;
+            doc.setFileName(path);
+            g_sink += size_t(doc.SectionsCount());
+        }));
+
+        // every key once on a freshly loaded document: its index is built on first use
+        {
+            clsINI doc;
+            doc.setFileName(path);
+            lookups.push_back(timeMs([&] {
+                found = 0;
+                for (const auto &[section, key] : keys) {
+                    found += clsINI::isMissing(doc.Value(section, key)) ? 0 : 1;
+                }
+            }));
         }
-    }
 
-    double inih = 0;
 #ifdef HAVE_INIH
-    inih = median(repeat(runs, [&] { ini_parse(QFile::encodeName(path).constData(), inihHandler, nullptr); }));
+        inih.push_back(
+            timeMs([&] { ini_parse(QFile::encodeName(path).constData(), inihHandler, nullptr); }));
 #endif
+    }
+    const double mInih = inih.empty() ? 0 : median(inih);
 
     double python = 0;
     {
@@ -289,23 +267,24 @@ int main(int argc, char *argv[])
     const double mLoad = median(load);
     const double mLookups = median(lookups);
     const double mBuild = median(build);
+    const double mWizard = median(wizard);
     std::printf("test: %d questions, %zu keys, %.1f MB, medians of %d runs\n", questions, keys.size(),
                 double(fileSize) / 1e6, runs);
     std::printf("%-44s %10.1f ms\n", "read + memchr lines (floor)", mFloor);
     std::printf("%-44s %10.1f ms\n", "clsINI load", mLoad);
     std::printf("%-44s %10.1f ms  (%zu found)\n", "clsINI lookup of every key", mLookups, found);
     std::printf("%-44s %10.1f ms\n", "clsINI build + UpdateFile", mBuild);
-    std::printf("%-44s %10.1f ms\n", "new-test wizard's final step (replacing)", median(wizard));
-    if (inih > 0) {
-        std::printf("%-44s %10.1f ms\n", "inih parse (anchor)", inih);
+    std::printf("%-44s %10.1f ms\n", "new-test wizard's final step (replacing)", mWizard);
+    if (mInih > 0) {
+        std::printf("%-44s %10.1f ms\n", "inih parse (anchor)", mInih);
     } else {
         std::printf("%-44s %10s\n", "inih parse (anchor)", "not built");
     }
     std::printf("%-44s %10.1f ms\n", "Python configparser (anchor)", python);
-    if (inih > 0) {
+    if (mInih > 0) {
         std::printf("ratios to inih: load %.3f (target <= 0.3), lookups %.3f (<= 0.3), build+write %.3f "
                     "(<= 0.5), floor %.3f\n",
-                    mLoad / inih, mLookups / inih, mBuild / inih, mFloor / inih);
+                    mLoad / mInih, mLookups / mInih, mBuild / mInih, mFloor / mInih);
     }
     if (python > 0) {
         std::printf("ratio of load to configparser: %.4f\n", mLoad / python);

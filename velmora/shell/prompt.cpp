@@ -48,6 +48,7 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, con
         return s.answers.isEmpty() ? defaultButton : s.answers.dequeue();
     }
     QMessageBox box(boxIcon(icon), caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText); // texts may quote file content: never markup
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }

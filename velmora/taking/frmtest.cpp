@@ -282,7 +282,8 @@ void frmtest::showView(const QuestionView &view)
     question->setPlainText(view.question);
     for (int k = 0; k < 4; ++k) {
         // the selection stays as it was, also on a button that is now hidden
-        var[k]->setText(view.captions[k]);
+        // a teacher's "&" is shown as written, not taken as an access letter
+        var[k]->setText(QString(view.captions[k]).replace(u'&', QStringLiteral("&&")));
         var[k]->setVisible(view.visible[k]);
     }
     setWindowTitle(view.caption);

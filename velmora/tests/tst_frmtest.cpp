@@ -1,6 +1,8 @@
 // The test window: a whole run by clicks, double-clicks and time-outs, the
 // countdown on screen, the timer periods, and the ways a run ends early.
 #include "frmtest.h"
+#include "testfile.h"
+#include "clsINI.h"
 #include "prompt.h"
 #include "settingsstore.h"
 #include "steppedtimer.h"
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void productLabelOpensWebPage();
     void countGoneBadDuringRun();
     void unusableCountIsNotLoaded();
+    void ampersandShownAsWritten();
 
 private:
     static QRadioButton *var(frmtest &w, int k)
@@ -457,6 +460,31 @@ void tst_frmtest::unusableCountIsNotLoaded()
     frmtest w(run, m_services, &m_clock);
     QVERIFY(w.loadError().contains(QStringLiteral("bad.vlm")));
     QVERIFY(!w.timer->isActive());
+}
+
+void tst_frmtest::ampersandShownAsWritten()
+{
+    // a teacher's "&" is text, not the access letter of the option button
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("amp.vlm"));
+    testfile::Content content;
+    content.title = QStringLiteral("T");
+    content.topic = QStringLiteral("Информатика");
+    content.author = QStringLiteral("A");
+    content.countText = QStringLiteral("1");
+    content.questions.push_back({QStringLiteral("Q"),
+                                 {QString::fromUtf8("Процедуры & функции"), QStringLiteral("b"),
+                                  QStringLiteral("c"), QStringLiteral("d")},
+                                 1});
+    clsINI doc;
+    doc.setFileName(path);
+    QVERIFY(testfile::writeContent(doc, content));
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QCOMPARE(QKeySequence::mnemonic(var(w, 1)->text()), QKeySequence());
+    QCOMPARE(var(w, 1)->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+             QString::fromUtf8("Процедуры & функции"));
 }
 
 QTEST_MAIN(tst_frmtest)
