@@ -164,20 +164,26 @@ int main(int argc, char *argv[])
 
     // The steps take turns, one of each per round, so that a machine whose
     // speed drifts (other work, frequency) weighs on all of them alike.
-    std::vector<double> build, wizard, floor, load, lookups, inih;
+    std::vector<double> build, buildInMemory, wizard, floor, load, lookups, inih;
     size_t found = 0;
     qint64 fileSize = 0;
     for (int r = 0; r < runs; ++r) {
         // build + write: the whole test through the writing algorithm and UpdateFile
         QFile::remove(path); // a new test, as the wizard writes it
-        build.push_back(timeMs([&] {
+        {
+            QElapsedTimer t;
+            t.start();
             clsINI doc;
             doc.setFileName(path);
-            if (!testfile::writeContent(doc, content)) {
+            testfile::addContent(doc, content);
+            const qint64 built = t.nsecsElapsed();
+            if (!doc.UpdateFile()) {
                 std::fprintf(stderr, "write failed: %s\n", qPrintable(doc.errorString()));
                 std::exit(1);
             }
-        }));
+            build.push_back(double(t.nsecsElapsed()) / 1e6);
+            buildInMemory.push_back(double(built) / 1e6);
+        }
         fileSize = QFileInfo(path).size();
 
         // the new-test wizard's final step, over an existing file of that name
@@ -274,6 +280,9 @@ int main(int argc, char *argv[])
     std::printf("%-44s %10.1f ms\n", "clsINI load", mLoad);
     std::printf("%-44s %10.1f ms  (%zu found)\n", "clsINI lookup of every key", mLookups, found);
     std::printf("%-44s %10.1f ms\n", "clsINI build + UpdateFile", mBuild);
+    std::printf("%-44s %10.1f ms\n", "  of which building in memory", median(buildInMemory));
+    std::printf("%-44s %10.1f ms\n", "  of which writing (atomic, synced to disk)",
+                mBuild - median(buildInMemory));
     std::printf("%-44s %10.1f ms\n", "new-test wizard's final step (replacing)", mWizard);
     if (mInih > 0) {
         std::printf("%-44s %10.1f ms\n", "inih parse (anchor)", mInih);

@@ -56,8 +56,6 @@ struct FirstMatchIndex
         used = 0;
     }
 
-    void prefetch(uint32_t hash) const { __builtin_prefetch(&cells[hash & (cells.size() - 1)]); }
-
     template <typename Matches> int32_t find(uint32_t hash, Matches &&matches) const
     {
         if (cells.empty()) {
@@ -234,18 +232,18 @@ inline uint32_t finish(uint32_t h)
     return h;
 }
 
-uint32_t hashUnits(const char16_t *u, qsizetype n, bool asciiUpper)
+uint32_t hashUnits(const char16_t *u, qsizetype n)
 {
     uint32_t h = kFnvOffset;
     for (qsizetype i = 0; i < n; ++i) {
-        h = (h ^ (asciiUpper ? upperAscii(u[i]) : u[i])) * kFnvPrime;
+        h = (h ^ u[i]) * kFnvPrime;
     }
     return finish(h);
 }
 
 uint32_t hashUpper(const QString &upper)
 {
-    return hashUnits(reinterpret_cast<const char16_t *>(upper.constData()), upper.size(), false);
+    return hashUnits(reinterpret_cast<const char16_t *>(upper.constData()), upper.size());
 }
 
 // A name being looked up, with the hash of its upper case. ASCII names are
@@ -298,7 +296,7 @@ struct Query
     uint32_t hash() const
     {
         if (!hashed) {
-            hashValue = hashUnits(units, size, false);
+            hashValue = hashUnits(units, size);
             hashed = true;
         }
         return hashValue;
@@ -865,12 +863,6 @@ struct clsINI::Impl
     // upper bound of the bytes a text takes in the file
     qsizetype length(Text t) const { return t.owned() ? pool[t.off].size() : qsizetype(t.len); }
 
-    void prefetch(Text t) const
-    {
-        if (t.owned()) {
-            __builtin_prefetch(pool[t.off].constData());
-        }
-    }
 
     char *writeText(char *p, Text t) const
     {
@@ -1095,10 +1087,6 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
         return ok;
     };
     for (const Section &s : d->sections) {
-        qsizetype bound = d->length(s.name) + 6; // "[" name "]" CR LF ... CR LF
-        for (const Entry &e : s.entries) {
-            bound += d->length(e.key) + d->length(e.value) + 3;
-        }
         // a big section goes out in pieces; the sizes are upper bounds
         size_t i = 0;
         const size_t n = s.entries.size();
@@ -1125,10 +1113,6 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
                 header = false;
             }
             for (; i < end; ++i) {
-                // texts that are not in the byte store live in separate blocks
-                if (i + 8 < n) {
-                    d->prefetch(s.entries[i + 8].value);
-                }
                 const Entry &e = s.entries[i];
                 p = d->writeText(p, e.key);
                 *p++ = '=';
@@ -1145,7 +1129,6 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
                 return false;
             }
         }
-        (void)bound;
     }
     return flush();
 }
