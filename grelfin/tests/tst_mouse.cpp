@@ -48,6 +48,8 @@ private slots:
     void tableModeIgnoresTheMouse_data();
     void tableModeIgnoresTheMouse();
     void keyInTableDuringStrokeEndsIt();
+    void commandKeyDuringStrokeEndsIt_data();
+    void commandKeyDuringStrokeEndsIt();
     void overflowIsTold();
 
 private:
@@ -165,6 +167,28 @@ void TestMouse::keyInTableDuringStrokeEndsIt()
     QTest::mouseMove(board(), node(-3, -3));
     QCOMPARE(m_form->drawing().board(), before);
     QCOMPARE(rows(), QStringList{"  1.0|  1.0|+"});
+}
+
+void TestMouse::commandKeyDuringStrokeEndsIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("F4 draw") << int(Qt::Key_F4);
+    QTest::newRow("F5 zoom in") << int(Qt::Key_F5);
+    QTest::newRow("F6 zoom out") << int(Qt::Key_F6);
+}
+
+void TestMouse::commandKeyDuringStrokeEndsIt()
+{
+    // a key that redraws the board while the button is held: the stroke ends
+    // there, and later moves leave the redrawn board alone
+    QFETCH(int, key);
+    QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, node(1, 1));
+    QTest::mouseMove(board(), node(4, 3));
+    QVERIFY(m_form->FormKeyDown(key));
+    const QImage redrawn = m_form->drawing().board();
+    QTest::mouseMove(board(), node(-3, -3));
+    QTest::mouseMove(board(), node(5, -2));
+    QCOMPARE(m_form->drawing().board(), redrawn);
 }
 
 void TestMouse::overflowIsTold()

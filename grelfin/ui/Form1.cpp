@@ -444,8 +444,17 @@ void Form1::commitTyping()
 bool Form1::FormKeyDown(int key)
 {
     const KeyCommand command = grelfin::keyCommand(key);
-    if (command != KeyCommand::None && command != KeyCommand::HideHelp)
+    if (command != KeyCommand::None && command != KeyCommand::HideHelp) {
         commitTyping();
+        // a command may redraw the board or open a window: a stroke under way
+        // ends here, its rubber line taken off, so no later move inverts a
+        // line that is no longer there
+        if (Dragging) {
+            grelfin::DrawRubberLine(m_drawing.board(), Anchor, RubberEnd, true);
+            Dragging = false;
+            m_drawing.boardUpdated();
+        }
+    }
     switch (command) {
     case KeyCommand::None:
         return false;
