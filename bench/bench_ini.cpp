@@ -29,7 +29,6 @@
 #include <functional>
 #include <vector>
 
-
 #ifdef HAVE_INIH
 #include <ini.h>
 #endif
@@ -37,10 +36,11 @@
 namespace {
 
 const char *const kWords[] = {
-    "планета", "звезда",  "орбита",  "спутник", "скорость", "масса",   "расстояние", "телескоп",
-    "уравнение", "корень", "функция", "график", "треугольник", "угол", "площадь", "объём",
-    "глагол",  "падеж",   "предложение", "сказуемое", "река", "материк", "океан", "климат",
-    "атом",    "молекула", "реакция", "кислота", "клетка", "растение", "животное", "энергия"};
+    "планета",  "звезда",    "орбита",   "спутник", "скорость",    "масса",       "расстояние",
+    "телескоп", "уравнение", "корень",   "функция", "график",      "треугольник", "угол",
+    "площадь",  "объём",     "глагол",   "падеж",   "предложение", "сказуемое",   "река",
+    "материк",  "океан",     "климат",   "атом",    "молекула",    "реакция",     "кислота",
+    "клетка",   "растение",  "животное", "энергия"};
 constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
 
 QString phrase(QRandomGenerator &rng, int words)
@@ -151,7 +151,8 @@ int main(int argc, char *argv[])
     // every key of the test, in file order
     std::vector<std::pair<QString, QString>> keys;
     keys.reserve(size_t(questions) * 6 + 4);
-    for (const QString &k : {testfile::kAuthor, testfile::kTema, testfile::kKolvo, testfile::kTitle}) {
+    for (const QString &k :
+         {testfile::kAuthor, testfile::kTema, testfile::kKolvo, testfile::kTitle}) {
         keys.emplace_back(testfile::kMain, k);
     }
     for (int n = 1; n <= questions; ++n) {
@@ -241,14 +242,15 @@ int main(int argc, char *argv[])
 
     double python = 0;
     {
-        const QString script = QStringLiteral(
-            "import configparser,sys,time\n"
-            "best=[]\n"
-            "for _ in range(3):\n"
-            "    c=configparser.RawConfigParser(strict=False,interpolation=None)\n"
-            "    c.optionxform=str\n"
-            "    t=time.perf_counter(); c.read(sys.argv[1],encoding='cp1251'); best.append(time.perf_counter()-t)\n"
-            "print(sorted(best)[1]*1000)\n");
+        const QString script =
+            QStringLiteral("import configparser,sys,time\n"
+                           "best=[]\n"
+                           "for _ in range(3):\n"
+                           "    c=configparser.RawConfigParser(strict=False,interpolation=None)\n"
+                           "    c.optionxform=str\n"
+                           "    t=time.perf_counter(); c.read(sys.argv[1],encoding='cp1251'); "
+                           "best.append(time.perf_counter()-t)\n"
+                           "print(sorted(best)[1]*1000)\n");
         QProcess py;
         py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
         if (py.waitForFinished(600000) && py.exitCode() == 0) {
@@ -274,8 +276,8 @@ int main(int argc, char *argv[])
     const double mLookups = median(lookups);
     const double mBuild = median(build);
     const double mWizard = median(wizard);
-    std::printf("test: %d questions, %zu keys, %.1f MB, medians of %d runs\n", questions, keys.size(),
-                double(fileSize) / 1e6, runs);
+    std::printf("test: %d questions, %zu keys, %.1f MB, medians of %d runs\n", questions,
+                keys.size(), double(fileSize) / 1e6, runs);
     std::printf("%-44s %10.1f ms\n", "read + memchr lines (floor)", mFloor);
     std::printf("%-44s %10.1f ms\n", "clsINI load", mLoad);
     std::printf("%-44s %10.1f ms  (%zu found)\n", "clsINI lookup of every key", mLookups, found);
@@ -291,18 +293,20 @@ int main(int argc, char *argv[])
     }
     std::printf("%-44s %10.1f ms\n", "Python configparser (anchor)", python);
     if (mInih > 0) {
-        std::printf("ratios to inih: load %.3f (target <= 0.3), lookups %.3f (<= 0.3), build+write %.3f "
-                    "(<= 0.5), floor %.3f\n",
-                    mLoad / mInih, mLookups / mInih, mBuild / mInih, mFloor / mInih);
+        std::printf(
+            "ratios to inih: load %.3f (target <= 0.3), lookups %.3f (<= 0.3), build+write %.3f "
+            "(<= 0.5), floor %.3f\n",
+            mLoad / mInih, mLookups / mInih, mBuild / mInih, mFloor / mInih);
     }
     if (python > 0) {
         std::printf("ratio of load to configparser: %.4f\n", mLoad / python);
     }
     if (childPeak > 0) {
-        std::printf("peak RSS of a process loading the file: %.1f MB (%.2f x file size; %.1f MB before "
-                    "loading; target < 3 x)\n",
-                    double(childPeak) / 1024, double(childPeak) * 1024 / double(fileSize),
-                    double(childBefore) / 1024);
+        std::printf(
+            "peak RSS of a process loading the file: %.1f MB (%.2f x file size; %.1f MB before "
+            "loading; target < 3 x)\n",
+            double(childPeak) / 1024, double(childPeak) * 1024 / double(fileSize),
+            double(childBefore) / 1024);
     }
     return found == keys.size() ? 0 : 1;
 }

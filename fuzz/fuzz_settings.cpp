@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QPair<QString, QString>> before;
     for (const QString &section : sections) {
         for (const QString &key : SettingKeys(section)) {
-            before.append({section + u'\n' + key, ReadSetting(section, key, QStringLiteral("\x01"))});
+            before.append(
+                {section + u'\n' + key, ReadSetting(section, key, QStringLiteral("\x01"))});
         }
     }
     if (WriteSetting(QStringLiteral("Options"), QStringLiteral("fuzz"), QStringLiteral("1"))) {

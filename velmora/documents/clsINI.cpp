@@ -109,12 +109,12 @@ private:
 // order touches memory in order instead of at random.
 struct Family
 {
-    std::u16string prefix; // upper case
-    std::u16string suffix; // upper case
+    std::u16string prefix;          // upper case
+    std::u16string suffix;          // upper case
     std::vector<int32_t> positions; // by number; -1 = none
     // a key of the file seen in this family, as spelt there: keys spelt the
     // same around their number are found without upper-casing
-    uint32_t spelling = 0;      // offset of its bytes in the byte store
+    uint32_t spelling = 0; // offset of its bytes in the byte store
     uint32_t spellingLength = 0;
     uint32_t prefixBytes = 0;
     uint32_t suffixBytes = 0;
@@ -177,8 +177,8 @@ struct Section
     std::vector<Entry> entries;
     FirstMatchIndex index; // names outside the families
     std::vector<Family> families;
-    size_t familyCells = 0;    // sum of the families' position tables
-    uint32_t spilled = 0;      // numbered names kept in index instead (over the limits)
+    size_t familyCells = 0; // sum of the families' position tables
+    uint32_t spilled = 0;   // numbered names kept in index instead (over the limits)
     mutable size_t lastFamily = 0;
     bool indexed = false;
     bool unique = true;  // no two keys share a name (known once indexed)
@@ -272,7 +272,8 @@ struct Query
                     ascii = false;
                     break;
                 }
-                const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(b, lowerA), _mm_cmplt_epi16(b, lowerZ));
+                const __m128i lower =
+                    _mm_and_si128(_mm_cmpgt_epi16(b, lowerA), _mm_cmplt_epi16(b, lowerZ));
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(small + i),
                                  _mm_sub_epi16(v, _mm_and_si128(lower, caseBit)));
             }
@@ -311,7 +312,10 @@ struct Query
     mutable uint32_t hashValue = 0;
     mutable bool hashed = false;
 
-    char16_t at(qsizetype i) const { return units[i]; }
+    char16_t at(qsizetype i) const
+    {
+        return units[i];
+    }
     QString upperText() const
     {
         return upper.isNull() ? QString(reinterpret_cast<const QChar *>(units), size) : upper;
@@ -416,7 +420,8 @@ struct clsINI::Impl
                 break; // not ASCII: the table below
             }
             const __m128i v = _mm_unpacklo_epi8(bytes, zero);
-            const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(v, lowerA), _mm_cmplt_epi16(v, lowerZ));
+            const __m128i lower =
+                _mm_and_si128(_mm_cmpgt_epi16(v, lowerA), _mm_cmplt_epi16(v, lowerZ));
             const __m128i up = _mm_sub_epi16(v, _mm_and_si128(lower, caseBit));
             const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q.units + i));
             if (_mm_movemask_epi8(_mm_cmpeq_epi16(up, want)) != 0xFFFF) {
@@ -494,7 +499,8 @@ struct clsINI::Impl
     int32_t findSection(const Query &q) const
     {
         indexSections();
-        return sectionIndex.find(q.hash(), [&](int32_t p) { return matches(sections[size_t(p)].name, q); });
+        return sectionIndex.find(q.hash(),
+                                 [&](int32_t p) { return matches(sections[size_t(p)].name, q); });
     }
 
     Section &appendSection(const QString &name, const Query &q)
@@ -533,7 +539,8 @@ struct clsINI::Impl
     {
         const auto same = [&](const Family &f) {
             const qsizetype suffix = len - n.digitsEnd;
-            if (qsizetype(f.prefix.size()) != n.digitsStart || qsizetype(f.suffix.size()) != suffix) {
+            if (qsizetype(f.prefix.size()) != n.digitsStart ||
+                qsizetype(f.suffix.size()) != suffix) {
                 return false;
             }
             if (units) {
@@ -587,8 +594,8 @@ struct clsINI::Impl
     };
 
     template <typename Hash, typename Unit, typename Matches>
-    Place locate(Section &s, Hash &&hash, qsizetype len, Unit &&unit, Matches &&matches, bool create,
-                 const char16_t *units = nullptr) const
+    Place locate(Section &s, Hash &&hash, qsizetype len, Unit &&unit, Matches &&matches,
+                 bool create, const char16_t *units = nullptr) const
     {
         Place place;
         const NumberedName n = splitNumbered(len, unit);
@@ -661,7 +668,8 @@ struct clsINI::Impl
             if (!family.spelt || family.prefixBytes != prefix || family.suffixBytes != suffix) {
                 continue;
             }
-            const auto *q = reinterpret_cast<const unsigned char *>(raw.constData() + family.spelling);
+            const auto *q =
+                reinterpret_cast<const unsigned char *>(raw.constData() + family.spelling);
             const uint32_t qSuffixStart = family.spellingLength - suffix;
             if (std::memcmp(p, q, prefix) != 0 ||
                 std::memcmp(p + n.digitsEnd, q + qSuffixStart, suffix) != 0) {
@@ -717,7 +725,9 @@ struct clsINI::Impl
                     }
                     return h;
                 };
-                const auto same = [&](int32_t p) { return sameName(s.entries[size_t(p)].key, e.key); };
+                const auto same = [&](int32_t p) {
+                    return sameName(s.entries[size_t(p)].key, e.key);
+                };
                 const Place place = locate(s, hash, len, unit, same, true);
                 if (place.found >= 0) {
                     s.unique = false;
@@ -752,8 +762,9 @@ struct clsINI::Impl
     Place locateQuery(Section &s, const Query &q, bool create) const
     {
         const auto same = [&](int32_t p) { return matches(s.entries[size_t(p)].key, q); };
-        return locate(s, [&q] { return q.hash(); }, q.size, [&q](qsizetype i) { return q.at(i); }, same, create,
-                      q.units);
+        return locate(
+            s, [&q] { return q.hash(); }, q.size, [&q](qsizetype i) { return q.at(i); }, same,
+            create, q.units);
     }
 
     int32_t findKey(const Section &cs, const Query &q) const
@@ -861,8 +872,10 @@ struct clsINI::Impl
     }
 
     // upper bound of the bytes a text takes in the file
-    qsizetype length(Text t) const { return t.owned() ? pool[t.off].size() : qsizetype(t.len); }
-
+    qsizetype length(Text t) const
+    {
+        return t.owned() ? pool[t.off].size() : qsizetype(t.len);
+    }
 
     char *writeText(char *p, Text t) const
     {

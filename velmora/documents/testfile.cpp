@@ -110,9 +110,11 @@ void addContent(clsINI &doc, const Content &content)
         // the document copies what it keeps, so keys can live in one buffer
         doc.AddValue(kQuestions, key.set(u"Question", n, {}), q.text);
         for (int v = 1; v <= 4; ++v) {
-            doc.AddValue(kVariants, key.set(kVariantPrefixes[v - 1], n, u")"), q.variants[size_t(v - 1)]);
+            doc.AddValue(kVariants, key.set(kVariantPrefixes[v - 1], n, u")"),
+                         q.variants[size_t(v - 1)]);
         }
-        doc.AddValue(kPravVariants, key.set(u"Variant(", n, u")"), digits[size_t(std::clamp(q.correct, 0, 9))]);
+        doc.AddValue(kPravVariants, key.set(u"Variant(", n, u")"),
+                     digits[size_t(std::clamp(q.correct, 0, 9))]);
     }
 }
 

@@ -24,7 +24,8 @@ void error(QWidget *parent, const QString &text);
 // A question with the given buttons; returns the button chosen.
 QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const QString &text,
                                 QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton, Icon icon = Icon::Question);
+                                QMessageBox::StandardButton defaultButton,
+                                Icon icon = Icon::Question);
 
 // File dialogs; an empty result means the user cancelled.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,

@@ -8,13 +8,13 @@
 // results table in their order.
 struct ResultRecord
 {
-    QString pupilName;     // "Фамилия и имя"
-    QString testTitle;     // "Название теста"
-    QString testTopic;     // "Тематика теста"
+    QString pupilName;      // "Фамилия и имя"
+    QString testTitle;      // "Название теста"
+    QString testTopic;      // "Тематика теста"
     int32_t rightCount = 0; // "Количество правельных ответов"
-    QString usedTime;      // "Время", minutes:seconds:ticks
-    QString questionCount; // "Число вопросов", as written in the test file
-    QString result;        // "Результат", the result window's caption
+    QString usedTime;       // "Время", minutes:seconds:ticks
+    QString questionCount;  // "Число вопросов", as written in the test file
+    QString result;         // "Результат", the result window's caption
 };
 
 // Where finished runs go. The result window calls append() when it closes.

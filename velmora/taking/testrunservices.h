@@ -7,6 +7,6 @@ class ResultsStore;
 // What a test run needs from the program around it.
 struct TestRunServices
 {
-    ResultsStore *store = nullptr;    // receives the record when the result window closes
+    ResultsStore *store = nullptr;     // receives the record when the result window closes
     std::function<void()> openWebPage; // the product label of the test window runs it
 };

@@ -6,8 +6,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -98,35 +98,63 @@ void tst_clsINI::loadRules_data()
     QTest::addColumn<QString>("expected"); // "<missing>" for the marker
 
     const QString missing = QStringLiteral("<missing>");
-    QTest::newRow("names ignore case") << crlf("[Main]\nAuthor=X") << "main" << "AUTHOR" << "X";
-    QTest::newRow("empty value") << crlf("[Main]\nKolvo=") << "Main" << "Kolvo" << "";
-    QTest::newRow("absent key") << crlf("[Main]\nKolvo=") << "Main" << "Title" << missing;
-    QTest::newRow("line before first section") << crlf("a=1\n[S]") << "S" << "a" << missing;
-    QTest::newRow("[] skipped, keys stay in the open section")
-        << crlf("[S]\n[]\nk=v") << "S" << "k" << "v";
-    QTest::newRow("=x skipped") << crlf("[S]\n=x") << "S" << "" << missing;
-    QTest::newRow("text without equals sign") << crlf("[S]\nplain text\nk=v") << "S" << "plain text"
-                                              << missing;
-    QTest::newRow("blanks around header trimmed") << crlf("   [Main]   \nk=v") << "Main" << "k" << "v";
-    QTest::newRow("blanks inside brackets kept") << crlf("[ Main ]\nk=v") << "Main" << "k" << missing;
-    QTest::newRow("blanks inside brackets found as is")
-        << crlf("[ Main ]\nk=v") << " Main " << "k" << "v";
-    QTest::newRow("key and value untrimmed") << crlf("[S]\nkey = value") << "S" << "key " << " value";
-    QTest::newRow("untrimmed key not found trimmed") << crlf("[S]\nkey = value") << "S" << "key"
-                                                     << missing;
-    QTest::newRow("further equals sign in value") << crlf("[S]\na=b=c") << "S" << "a" << "b=c";
-    QTest::newRow("semicolon cuts the value")
-        << crlf("[S]\nTitle=Algebra; part 2") << "S" << "Title" << "Algebra";
-    QTest::newRow("cut part not trimmed again") << crlf("[S]\nTitle=abc ;note") << "S" << "Title"
+    QTest::newRow("names ignore case") << crlf("[Main]\nAuthor=X") << "main"
+                                       << "AUTHOR"
+                                       << "X";
+    QTest::newRow("empty value") << crlf("[Main]\nKolvo=") << "Main"
+                                 << "Kolvo"
+                                 << "";
+    QTest::newRow("absent key") << crlf("[Main]\nKolvo=") << "Main"
+                                << "Title" << missing;
+    QTest::newRow("line before first section") << crlf("a=1\n[S]") << "S"
+                                               << "a" << missing;
+    QTest::newRow("[] skipped, keys stay in the open section") << crlf("[S]\n[]\nk=v") << "S"
+                                                               << "k"
+                                                               << "v";
+    QTest::newRow("=x skipped") << crlf("[S]\n=x") << "S"
+                                << "" << missing;
+    QTest::newRow("text without equals sign") << crlf("[S]\nplain text\nk=v") << "S"
+                                              << "plain text" << missing;
+    QTest::newRow("blanks around header trimmed") << crlf("   [Main]   \nk=v") << "Main"
+                                                  << "k"
+                                                  << "v";
+    QTest::newRow("blanks inside brackets kept") << crlf("[ Main ]\nk=v") << "Main"
+                                                 << "k" << missing;
+    QTest::newRow("blanks inside brackets found as is") << crlf("[ Main ]\nk=v") << " Main "
+                                                        << "k"
+                                                        << "v";
+    QTest::newRow("key and value untrimmed") << crlf("[S]\nkey = value") << "S"
+                                             << "key "
+                                             << " value";
+    QTest::newRow("untrimmed key not found trimmed") << crlf("[S]\nkey = value") << "S"
+                                                     << "key" << missing;
+    QTest::newRow("further equals sign in value") << crlf("[S]\na=b=c") << "S"
+                                                  << "a"
+                                                  << "b=c";
+    QTest::newRow("semicolon cuts the value") << crlf("[S]\nTitle=Algebra; part 2") << "S"
+                                              << "Title"
+                                              << "Algebra";
+    QTest::newRow("cut part not trimmed again") << crlf("[S]\nTitle=abc ;note") << "S"
+                                                << "Title"
                                                 << "abc ";
-    QTest::newRow("comment after leading blanks") << crlf("[S]\n   ;k=v\nk=w") << "S" << "k" << "w";
-    QTest::newRow("text after bracket ignored") << crlf("[Main]x\nk=v") << "Main" << "k" << "v";
-    QTest::newRow("header without bracket skipped") << crlf("[S]\n[T\nk=v") << "S" << "k" << "v";
-    QTest::newRow("tabs are not blanks") << crlf("[S]\n\tk=v") << "S" << "\tk" << "v";
-    QTest::newRow("last line without line end") << QByteArray("[S]\r\nk=v") << "S" << "k" << "v";
+    QTest::newRow("comment after leading blanks") << crlf("[S]\n   ;k=v\nk=w") << "S"
+                                                  << "k"
+                                                  << "w";
+    QTest::newRow("text after bracket ignored") << crlf("[Main]x\nk=v") << "Main"
+                                                << "k"
+                                                << "v";
+    QTest::newRow("header without bracket skipped") << crlf("[S]\n[T\nk=v") << "S"
+                                                    << "k"
+                                                    << "v";
+    QTest::newRow("tabs are not blanks") << crlf("[S]\n\tk=v") << "S"
+                                         << "\tk"
+                                         << "v";
+    QTest::newRow("last line without line end") << QByteArray("[S]\r\nk=v") << "S"
+                                                << "k"
+                                                << "v";
     QTest::newRow("Cyrillic value in Windows-1251")
-        << crlf("[Variants]\nVariant2(1)=Меркурий") << "variants" << "variant2(1)"
-        << QString::fromUtf8("Меркурий");
+        << crlf("[Variants]\nVariant2(1)=Меркурий") << "variants"
+        << "variant2(1)" << QString::fromUtf8("Меркурий");
 }
 
 void tst_clsINI::loadRules()
@@ -158,19 +186,22 @@ void tst_clsINI::caseInsensitiveNames_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<bool>("found");
-    QTest::newRow("Cyrillic") << QString::fromUtf8("главная") << QString::fromUtf8("ГЛАВНАЯ") << true;
+    QTest::newRow("Cyrillic") << QString::fromUtf8("главная") << QString::fromUtf8("ГЛАВНАЯ")
+                              << true;
     QTest::newRow("yo") << QString::fromUtf8("ёлка") << QString::fromUtf8("ЁЛКА") << true;
-    QTest::newRow("mixed Latin and Cyrillic") << QString::fromUtf8("Тест1a") << QString::fromUtf8("тЕСТ1A")
-                                              << true;
+    QTest::newRow("mixed Latin and Cyrillic")
+        << QString::fromUtf8("Тест1a") << QString::fromUtf8("тЕСТ1A") << true;
     QTest::newRow("Ukrainian i") << QString::fromUtf8("ї") << QString::fromUtf8("Ї") << true;
-    QTest::newRow("different letters") << QString::fromUtf8("Тест") << QString::fromUtf8("Текст") << false;
-    QTest::newRow("leading blank differs") << QStringLiteral("Main") << QStringLiteral(" Main") << false;
+    QTest::newRow("different letters")
+        << QString::fromUtf8("Тест") << QString::fromUtf8("Текст") << false;
+    QTest::newRow("leading blank differs")
+        << QStringLiteral("Main") << QStringLiteral(" Main") << false;
     // long names go through the eight-at-a-time path; letters change, the
     // characters around a..z and A..Z do not
-    QTest::newRow("long ASCII, edges of the alphabet") << QStringLiteral("a`z{@[Zq_long_name")
-                                                       << QStringLiteral("A`Z{@[ZQ_LONG_NAME") << true;
-    QTest::newRow("backquote is not at-sign") << QStringLiteral("a`z{a`z{a`z{") << QStringLiteral("A@Z[A@Z[A@Z[")
-                                              << false;
+    QTest::newRow("long ASCII, edges of the alphabet")
+        << QStringLiteral("a`z{@[Zq_long_name") << QStringLiteral("A`Z{@[ZQ_LONG_NAME") << true;
+    QTest::newRow("backquote is not at-sign")
+        << QStringLiteral("a`z{a`z{a`z{") << QStringLiteral("A@Z[A@Z[A@Z[") << false;
     QTest::newRow("long Cyrillic with number") << QString::fromUtf8("вариантответа1(10)")
                                                << QString::fromUtf8("ВАРИАНТОТВЕТА1(10)") << true;
 }
@@ -237,9 +268,9 @@ void tst_clsINI::addAndSetValue()
     QCOMPARE(doc.Value("Main", "Author"), QString("New"));
     QCOMPARE(doc.ValueName("Main", 1), QString("Author"));
 
-    doc.setValue("Main", "Title", "T");  // appended to the section
-    doc.setValue("Extra", "k", "v");     // a new section with only this key
-    doc.setValue("Extra", "k", "again"); // replaced in place, not appended
+    doc.setValue("Main", "Title", "T");       // appended to the section
+    doc.setValue("Extra", "k", "v");          // a new section with only this key
+    doc.setValue("Extra", "k", "again");      // replaced in place, not appended
     QVERIFY(doc.AddValue("Fresh", "x", "1")); // AddValue creates the section
     QCOMPARE(doc.toBytes(),
              QByteArray("[Main]\r\nAuthor=New\r\nTitle=T\r\n\r\n[Extra]\r\nk=again\r\n\r\n"
@@ -439,7 +470,8 @@ void tst_clsINI::bigFileLoadsWhole()
     doc.setFileName(path);
     for (int i = 1; i <= 40000; ++i) {
         doc.AddValue(QStringLiteral("S%1").arg(i % 3), QStringLiteral("Key%1").arg(i),
-                     QString::fromUtf8("значение %1").arg(i) + QString::fromUtf8(" и ещё").repeated(i % 5));
+                     QString::fromUtf8("значение %1").arg(i) +
+                         QString::fromUtf8(" и ещё").repeated(i % 5));
     }
     QVERIFY(doc.UpdateFile());
     QVERIFY(QFileInfo(path).size() > 3 * 256 * 1024);
@@ -549,10 +581,11 @@ void tst_clsINI::matchesLinearModel_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("seed");
     // numbered names of a few families, with leading zeros, case and Cyrillic variants
-    const QStringList numbered = {"Question1", "question1", "QUESTION2", "Question01", "Question10",
-                                  "Variant1(1)", "variant1(1)", "Variant2(1)", "Variant1(10)",
-                                  "Variant(1)", "Variant(2)", "Вопрос3", "вопрос3", "k", "K", "key 1",
-                                  "a1b2", "0", "00", "Question1048576"};
+    const QStringList numbered = {"Question1",    "question1",   "QUESTION2",   "Question01",
+                                  "Question10",   "Variant1(1)", "variant1(1)", "Variant2(1)",
+                                  "Variant1(10)", "Variant(1)",  "Variant(2)",  "Вопрос3",
+                                  "вопрос3",      "k",           "K",           "key 1",
+                                  "a1b2",         "0",           "00",          "Question1048576"};
     QTest::newRow("numbered names") << numbered << 1;
     QTest::newRow("numbered names, other seed") << numbered << 7;
     // more families than the index keeps apart, and huge numbers, so names spill over
@@ -572,7 +605,9 @@ void tst_clsINI::matchesLinearModel()
     QFETCH(int, seed);
     const QStringList sectionNames = {"Main", "MAIN", "Variants", "Вопросы", "вопросы"};
     QRandomGenerator rng{quint32(seed)};
-    const auto pick = [&](const QStringList &from) { return from[int(rng.bounded(quint32(from.size())))]; };
+    const auto pick = [&](const QStringList &from) {
+        return from[int(rng.bounded(quint32(from.size())))];
+    };
 
     ModelDoc model;
     clsINI doc;

@@ -1,12 +1,12 @@
 // The test window: a whole run by clicks, double-clicks and time-outs, the
 // countdown on screen, the timer periods, and the ways a run ends early.
-#include "frmtest.h"
-#include "testfile.h"
 #include "clsINI.h"
+#include "frmtest.h"
 #include "prompt.h"
 #include "settingsstore.h"
 #include "steppedtimer.h"
 #include "testclocks.h"
+#include "testfile.h"
 #include "testr.h"
 #include "tickclock.h"
 

@@ -77,10 +77,13 @@ void tst_tess::checkHeader_data()
     QTest::newRow("blanks alone") << "   "
                                   << " "
                                   << "1"
-                                  << "  " << QString() << QStringList{"«Название теста»", "пробелом"};
+                                  << "  " << QString()
+                                  << QStringList{"«Название теста»", "пробелом"};
     QTest::newRow("closing blank in author")
-        << t << m << "5" << "Иванова " << QString() << QStringList{"«Автор теста»", "пробелом"};
-    QTest::newRow("inner and leading blanks kept") << " Дроби и доли" << m << "5" << a << "" << none;
+        << t << m << "5"
+        << "Иванова " << QString() << QStringList{"«Автор теста»", "пробелом"};
+    QTest::newRow("inner and leading blanks kept")
+        << " Дроби и доли" << m << "5" << a << "" << none;
     QTest::newRow("leading zeros") << t << m << "03" << a << "" << none;
     QTest::newRow("90000 accepted") << t << m << "90000" << a << "" << none;
     QTest::newRow("topic outside the list") << t << "Черчение"

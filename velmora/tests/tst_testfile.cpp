@@ -26,9 +26,15 @@ void tst_testfile::keys_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("variant3");
     QTest::addColumn<QString>("correct");
-    QTest::newRow("1") << 1 << "Question1" << "Variant3(1)" << "Variant(1)";
-    QTest::newRow("10 without leading zero") << 10 << "Question10" << "Variant3(10)" << "Variant(10)";
-    QTest::newRow("90000") << 90000 << "Question90000" << "Variant3(90000)" << "Variant(90000)";
+    QTest::newRow("1") << 1 << "Question1"
+                       << "Variant3(1)"
+                       << "Variant(1)";
+    QTest::newRow("10 without leading zero") << 10 << "Question10"
+                                             << "Variant3(10)"
+                                             << "Variant(10)";
+    QTest::newRow("90000") << 90000 << "Question90000"
+                           << "Variant3(90000)"
+                           << "Variant(90000)";
 }
 
 void tst_testfile::keys()
@@ -53,10 +59,10 @@ static testfile::Content exampleContent()
                            {QString::fromUtf8("Венера"), QString::fromUtf8("Меркурий"),
                             QString::fromUtf8("Земля"), QString::fromUtf8("Марс")},
                            2});
-    c.questions.push_back({QString::fromUtf8("Сколько спутников у Марса?"),
-                           {QString::fromUtf8("Один"), QString::fromUtf8("Два"),
-                            QString::fromUtf8("Три"), QString()},
-                           2});
+    c.questions.push_back(
+        {QString::fromUtf8("Сколько спутников у Марса?"),
+         {QString::fromUtf8("Один"), QString::fromUtf8("Два"), QString::fromUtf8("Три"), QString()},
+         2});
     return c;
 }
 
