@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "Form2.h"
 #include "prompt.h"
+#include "startfolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,20 +20,6 @@
 namespace Prompt = grelfin::Prompt;
 
 namespace {
-// A start folder prepared as the program ships it.
-bool copyStartFolder(const QString &to)
-{
-    const QDir from(QStringLiteral(GRELFIN_START_DATA));
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(from.relativeFilePath(source));
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 QStringList shownTexts()
 {

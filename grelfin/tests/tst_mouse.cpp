@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "prompt.h"
+#include "startfolder.h"
 #include "snap.h"
 
 #include <QDirIterator>
@@ -12,20 +13,6 @@
 namespace Prompt = grelfin::Prompt;
 
 namespace {
-
-bool copyStartFolder(const QString &to)
-{
-    const QDir from(QStringLiteral(GRELFIN_START_DATA));
-    QDirIterator it(from.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = QDir(to).filePath(from.relativeFilePath(source));
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 // Board pixel of a grid node in the start-up view (step 22, window -8..8).
 QPoint node(int x, int y)

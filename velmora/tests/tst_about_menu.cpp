@@ -3,6 +3,7 @@
 #include "launcher.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,7 @@ class tst_about_menu : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_dir;
     QTemporaryDir m_programFolder; // stands for the program's folder
 
 private Q_SLOTS:
@@ -35,15 +36,13 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(m_dir->path());
         Prompt::clearRecord();
         Launcher::clearRecord();
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
         m_dir.reset();
     }
 

@@ -2,6 +2,7 @@
 #include "password.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 #include "teacheroptions.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ class tst_frmOptions : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_dir;
 
     template <typename T> static T *child(QWidget &w, const char *name)
     {
@@ -56,14 +57,12 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(m_dir->path());
         Prompt::clearRecord();
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
         m_dir.reset();
     }
 

@@ -2,6 +2,7 @@
 #include "password.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ class tst_frmPass : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_dir;
 
 private Q_SLOTS:
     void initTestCase()
@@ -32,14 +33,12 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(m_dir->path());
         Prompt::clearRecord();
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
         m_dir.reset();
     }
 

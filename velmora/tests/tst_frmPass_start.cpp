@@ -3,6 +3,7 @@
 #include "password.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,7 +60,7 @@ class tst_frmPass_start : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_dir;
 
 private Q_SLOTS:
     void initTestCase()
@@ -70,15 +71,13 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(m_dir->path());
         Prompt::clearRecord();
         Launcher::clearRecord();
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
         m_dir.reset();
     }
 

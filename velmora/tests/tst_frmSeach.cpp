@@ -1,6 +1,7 @@
 #include "frmSeach.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -60,7 +61,7 @@ class tst_frmSeach : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_dir;
 
     static void search(frmSeach &window, const QString &title, const QString &topic)
     {
@@ -77,14 +78,12 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(m_dir->path());
         Prompt::clearRecord();
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
         m_dir.reset();
     }
 

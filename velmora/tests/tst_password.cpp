@@ -1,5 +1,6 @@
 #include "password.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,19 +13,17 @@ class tst_password : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_dir;
 
 private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(m_dir->path());
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
         m_dir.reset();
     }
 
