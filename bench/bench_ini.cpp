@@ -1,6 +1,8 @@
 // Speed and memory of the INI document on a 90000-question test.
 //
-//   bench_ini [--questions N] [--runs R]
+//   bench_ini [--questions N] [--runs R] [--only build|wizard|floor|load|lookups|inih]
+//
+// --only repeats one step alone, for a profiler; it prints no ratios.
 //
 // Generates a realistic test (Russian texts, Windows-1251), then times, side
 // by side in one run: reading the file and finding its lines with memchr (the
@@ -66,10 +68,11 @@ testfile::Content makeTest(int questions)
     c.questions.reserve(size_t(questions));
     for (int n = 1; n <= questions; ++n) {
         testfile::Question q;
-        // about 300 bytes per question over its six lines, every line well under 200 bytes
-        q.text = phrase(rng, 8) + QStringLiteral("?");
+        // about 310 bytes per question over its six lines (28 MB for 90000 questions),
+        // every line well under 200 bytes
+        q.text = phrase(rng, 12) + QStringLiteral("?");
         for (auto &v : q.variants) {
-            v = phrase(rng, 2);
+            v = phrase(rng, 3);
         }
         q.correct = rng.bounded(1, 5);
         c.questions.push_back(std::move(q));
@@ -136,11 +139,14 @@ int main(int argc, char *argv[])
 
     int questions = testfile::kMaxQuestions;
     int runs = 7;
+    QString only;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--questions")) {
             questions = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--runs")) {
             runs = std::max(1, args[i + 1].toInt());
+        } else if (args[i] == QLatin1String("--only")) {
+            only = args[i + 1];
         }
     }
 
@@ -168,10 +174,14 @@ int main(int argc, char *argv[])
     std::vector<double> build, buildInMemory, wizard, floor, load, lookups, inih;
     size_t found = 0;
     qint64 fileSize = 0;
+    const auto want = [&only](const char *step) {
+        return only.isEmpty() || only == QLatin1String(step);
+    };
     for (int r = 0; r < runs; ++r) {
         // build + write: the whole test through the writing algorithm and UpdateFile
-        QFile::remove(path); // a new test, as the wizard writes it
-        {
+        // (once at least, for the file the other steps read)
+        if (r == 0 || want("build")) {
+            QFile::remove(path); // a new test, as the wizard writes it
             QElapsedTimer t;
             t.start();
             clsINI doc;
@@ -188,41 +198,44 @@ int main(int argc, char *argv[])
         fileSize = QFileInfo(path).size();
 
         // the new-test wizard's final step, over an existing file of that name
-        wizard.push_back(timeMs([&] {
-            clsINI doc;
-            QString error;
-            if (!tess::WriteTest(doc, path, content, &error)) {
-                std::fprintf(stderr, "wizard write failed: %s\n", qPrintable(error));
-                std::exit(1);
-            }
-        }));
-
-        floor.push_back(timeMs([&] {
-            QFile f(path);
-            f.open(QIODevice::ReadOnly);
-            const QByteArray bytes = f.readAll();
-            const char *p = bytes.constData();
-            const char *end = p + bytes.size();
-            size_t lines = 0;
-            while (p < end) {
-                const void *nl = std::memchr(p, '\n', size_t(end - p));
-                if (!nl) {
-                    break;
+        if (want("wizard"))
+            wizard.push_back(timeMs([&] {
+                clsINI doc;
+                QString error;
+                if (!tess::WriteTest(doc, path, content, &error)) {
+                    std::fprintf(stderr, "wizard write failed: %s\n", qPrintable(error));
+                    std::exit(1);
                 }
-                ++lines;
-                p = static_cast<const char *>(nl) + 1;
-            }
-            g_sink += lines;
-        }));
+            }));
 
-        load.push_back(timeMs([&] {
-            clsINI doc;
-            doc.setFileName(path);
-            g_sink += size_t(doc.SectionsCount());
-        }));
+        if (want("floor"))
+            floor.push_back(timeMs([&] {
+                QFile f(path);
+                f.open(QIODevice::ReadOnly);
+                const QByteArray bytes = f.readAll();
+                const char *p = bytes.constData();
+                const char *end = p + bytes.size();
+                size_t lines = 0;
+                while (p < end) {
+                    const void *nl = std::memchr(p, '\n', size_t(end - p));
+                    if (!nl) {
+                        break;
+                    }
+                    ++lines;
+                    p = static_cast<const char *>(nl) + 1;
+                }
+                g_sink += lines;
+            }));
+
+        if (want("load"))
+            load.push_back(timeMs([&] {
+                clsINI doc;
+                doc.setFileName(path);
+                g_sink += size_t(doc.SectionsCount());
+            }));
 
         // every key once on a freshly loaded document: its index is built on first use
-        {
+        if (want("lookups")) {
             clsINI doc;
             doc.setFileName(path);
             lookups.push_back(timeMs([&] {
@@ -234,9 +247,23 @@ int main(int argc, char *argv[])
         }
 
 #ifdef HAVE_INIH
-        inih.push_back(
-            timeMs([&] { ini_parse(QFile::encodeName(path).constData(), inihHandler, nullptr); }));
+        if (want("inih"))
+            inih.push_back(timeMs(
+                [&] { ini_parse(QFile::encodeName(path).constData(), inihHandler, nullptr); }));
 #endif
+    }
+    if (!only.isEmpty()) {
+        for (const auto &[name, times] : {std::pair{"build", &build},
+                                          {"wizard", &wizard},
+                                          {"floor", &floor},
+                                          {"load", &load},
+                                          {"lookups", &lookups},
+                                          {"inih", &inih}}) {
+            if (want(name) && !times->empty()) {
+                std::printf("%s: median %.1f ms of %d runs\n", name, median(*times), runs);
+            }
+        }
+        return 0;
     }
     const double mInih = inih.empty() ? 0 : median(inih);
 

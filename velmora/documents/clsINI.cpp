@@ -10,11 +10,93 @@
 #endif
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 namespace {
+
+// A growable array of plain values that grows through realloc: a big one is
+// moved by the system's page mapping instead of being copied, and the pages
+// it leaves behind are never touched again.
+template <typename T> class PodArray
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    PodArray() = default;
+    PodArray(PodArray &&o) noexcept : m_data(o.m_data), m_size(o.m_size), m_capacity(o.m_capacity)
+    {
+        o.m_data = nullptr;
+        o.m_size = o.m_capacity = 0;
+    }
+    PodArray &operator=(PodArray &&o) noexcept
+    {
+        if (this != &o) {
+            std::free(m_data);
+            m_data = o.m_data;
+            m_size = o.m_size;
+            m_capacity = o.m_capacity;
+            o.m_data = nullptr;
+            o.m_size = o.m_capacity = 0;
+        }
+        return *this;
+    }
+    PodArray(const PodArray &) = delete;
+    PodArray &operator=(const PodArray &) = delete;
+    ~PodArray() { std::free(m_data); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+
+    void push_back(const T &value)
+    {
+        if (m_size == m_capacity) {
+            grow(m_size + 1);
+        }
+        m_data[m_size++] = value;
+    }
+    // Grows to n values, the new ones set to fill.
+    void resize(size_t n, const T &fill)
+    {
+        if (n > m_capacity) {
+            grow(n);
+        }
+        for (size_t i = m_size; i < n; ++i) {
+            m_data[i] = fill;
+        }
+        m_size = std::max(m_size, n);
+    }
+    void erase(size_t i)
+    {
+        std::memmove(m_data + i, m_data + i + 1, (m_size - i - 1) * sizeof(T));
+        --m_size;
+    }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(size_t need)
+    {
+        const size_t capacity = std::max(need, m_capacity ? m_capacity * 2 : size_t(16));
+        void *p = std::realloc(m_data, capacity * sizeof(T));
+        if (!p) {
+            throw std::bad_alloc();
+        }
+        m_data = static_cast<T *>(p);
+        m_capacity = capacity;
+    }
+
+    T *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // A piece of text: either a span of Windows-1251 bytes in the document's
 // byte store or, with the owned bit set in len, a QString held in its pool at
@@ -111,7 +193,7 @@ struct Family
 {
     std::u16string prefix;          // upper case
     std::u16string suffix;          // upper case
-    std::vector<int32_t> positions; // by number; -1 = none
+    PodArray<int32_t> positions; // by number; -1 = none
     // a key of the file seen in this family, as spelt there: keys spelt the
     // same around their number are found without upper-casing
     uint32_t spelling = 0; // offset of its bytes in the byte store
@@ -174,7 +256,7 @@ struct Section
 {
     Text name;
     uint32_t hash = 0;
-    std::vector<Entry> entries;
+    PodArray<Entry> entries;
     FirstMatchIndex index; // names outside the families
     std::vector<Family> families;
     size_t familyCells = 0; // sum of the families' position tables
@@ -604,7 +686,7 @@ struct clsINI::Impl
             const int32_t f = familyOf(s, n, len, unit, create, units);
             place.family = f;
             if (f >= 0) {
-                std::vector<int32_t> &positions = s.families[size_t(f)].positions;
+                PodArray<int32_t> &positions = s.families[size_t(f)].positions;
                 if (n.number < positions.size()) {
                     place.found = positions[n.number];
                     if (place.found >= 0) {
@@ -1041,7 +1123,7 @@ bool clsINI::RemoveValue(const QString &section, const QString &valueName)
     if (k < 0) {
         return false;
     }
-    sec.entries.erase(sec.entries.begin() + k);
+    sec.entries.erase(size_t(k));
     sec.indexed = false;
     return true;
 }
