@@ -288,6 +288,62 @@ inline char16_t upperAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
 }
 
+// Short names are compared in place, without a call into the C library.
+inline bool sameUnits(const char16_t *a, const char16_t *b, qsizetype n)
+{
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const auto same8 = [&](qsizetype at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(x, y)) == 0xFFFF;
+        };
+        for (qsizetype i = 0; i + 8 <= n; i += 8) {
+            if (!same8(i)) {
+                return false;
+            }
+        }
+        return same8(n - 8); // the last eight, overlapping
+    }
+#endif
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// From the end: names of one section differ mostly in their last units.
+inline bool sameUnitsBackward(const char16_t *a, const char16_t *b, qsizetype n)
+{
+    for (qsizetype i = n; i-- > 0;) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool sameBytes(const unsigned char *a, const unsigned char *b, size_t n)
+{
+    for (; n >= 8; n -= 8, a += 8, b += 8) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; n; --n, ++a, ++b) {
+        if (*a != *b) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString upperName(const QString &name)
 {
     if (!isAscii(name)) {
@@ -346,18 +402,32 @@ struct Query
             const __m128i lowerA = _mm_set1_epi16(short(('a' - 1) ^ 0x8000));
             const __m128i lowerZ = _mm_set1_epi16(short(('z' + 1) ^ 0x8000));
             const __m128i caseBit = _mm_set1_epi16(32);
-            bool ascii = true;
-            for (; i + 8 <= size; i += 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            const auto upper8 = [&](qsizetype at) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + at));
                 const __m128i b = _mm_xor_si128(v, bias);
                 if (_mm_movemask_epi8(_mm_cmplt_epi16(b, asciiEnd)) != 0xFFFF) {
-                    ascii = false;
-                    break;
+                    return false;
                 }
                 const __m128i lower =
                     _mm_and_si128(_mm_cmpgt_epi16(b, lowerA), _mm_cmplt_epi16(b, lowerZ));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(small + i),
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(small + at),
                                  _mm_sub_epi16(v, _mm_and_si128(lower, caseBit)));
+                return true;
+            };
+            bool ascii = true;
+            for (; i + 8 <= size; i += 8) {
+                if (!upper8(i)) {
+                    ascii = false;
+                    break;
+                }
+            }
+            // the last eight units again, overlapping what is done
+            if (ascii && i < size && size >= 8) {
+                if (upper8(size - 8)) {
+                    units = small;
+                    return;
+                }
+                ascii = false;
             }
             if (ascii)
 #endif
@@ -408,6 +478,8 @@ struct Query
 
 struct clsINI::Impl
 {
+    const char16_t *const upperTable = cp1251::tables().toUpperUnicode.data();
+
     // The byte store: the loaded file's bytes, then every text set in memory
     // that Windows-1251 can hold, encoded once, so that writing is copying.
     QByteArray raw;
@@ -469,7 +541,7 @@ struct clsINI::Impl
         if (t.owned()) {
             return hashUpper(upperName(pool[t.off]));
         }
-        const auto &upper = cp1251::tables().toUpperUnicode;
+        const char16_t *const upper = upperTable;
         uint32_t h = kFnvOffset;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + t.off);
         for (uint32_t i = 0; i < t.len; ++i) {
@@ -487,7 +559,7 @@ struct clsINI::Impl
         if (qsizetype(t.len) != q.size) {
             return false;
         }
-        const auto &upper = cp1251::tables().toUpperUnicode;
+        const char16_t *const upper = upperTable;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + t.off);
         uint32_t i = 0;
 #if defined(__SSE2__)
@@ -496,19 +568,35 @@ struct clsINI::Impl
         const __m128i lowerA = _mm_set1_epi16('a' - 1);
         const __m128i lowerZ = _mm_set1_epi16('z' + 1);
         const __m128i caseBit = _mm_set1_epi16(32);
-        for (; i + 8 <= t.len; i += 8) {
-            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i));
+        // 1: equal, 0: differ, -1: not ASCII
+        const auto same8 = [&](uint32_t at) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at));
             if (_mm_movemask_epi8(bytes) != 0) {
-                break; // not ASCII: the table below
+                return -1;
             }
             const __m128i v = _mm_unpacklo_epi8(bytes, zero);
             const __m128i lower =
                 _mm_and_si128(_mm_cmpgt_epi16(v, lowerA), _mm_cmplt_epi16(v, lowerZ));
             const __m128i up = _mm_sub_epi16(v, _mm_and_si128(lower, caseBit));
-            const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q.units + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(up, want)) != 0xFFFF) {
-                return false;
+            const __m128i want = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q.units + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi16(up, want)) == 0xFFFF ? 1 : 0;
+        };
+        int same = 1;
+        for (; i + 8 <= t.len; i += 8) {
+            same = same8(i);
+            if (same != 1) {
+                break;
             }
+        }
+        if (same == 0) {
+            return false;
+        }
+        if (same == 1 && i < t.len && t.len >= 8) {
+            same = same8(t.len - 8); // the last eight, overlapping
+            if (same >= 0) {
+                return same == 1;
+            }
+            i = 0; // not ASCII after all: the table below
         }
 #endif
         for (; i < t.len; ++i) {
@@ -527,7 +615,7 @@ struct clsINI::Impl
         if (a.len != b.len) {
             return false;
         }
-        const auto &upper = cp1251::tables().toUpperUnicode;
+        const char16_t *const upper = upperTable;
         const auto *pa = reinterpret_cast<const unsigned char *>(raw.constData() + a.off);
         const auto *pb = reinterpret_cast<const unsigned char *>(raw.constData() + b.off);
         for (uint32_t i = 0; i < a.len; ++i) {
@@ -568,7 +656,8 @@ struct clsINI::Impl
         }
         for (const SectionMemo &m : sectionMemo) {
             if (!m.asked.isNull() && m.asked.size() == name.size() &&
-                std::memcmp(m.asked.constData(), name.constData(), size_t(name.size()) * 2) == 0) {
+                sameUnits(reinterpret_cast<const char16_t *>(m.asked.constData()),
+                          reinterpret_cast<const char16_t *>(name.constData()), name.size())) {
                 return m.found;
             }
         }
@@ -608,7 +697,7 @@ struct clsINI::Impl
             const char16_t *u = reinterpret_cast<const char16_t *>(upper.constData());
             return f(upper.size(), [u](qsizetype i) { return u[i]; });
         }
-        const auto &upper = cp1251::tables().toUpperUnicode;
+        const char16_t *const upper = upperTable;
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + t.off);
         return f(qsizetype(t.len), [p, &upper](qsizetype i) { return upper[p[i]]; });
     }
@@ -626,8 +715,8 @@ struct clsINI::Impl
                 return false;
             }
             if (units) {
-                return std::memcmp(f.prefix.data(), units, size_t(n.digitsStart) * 2) == 0 &&
-                       std::memcmp(f.suffix.data(), units + n.digitsEnd, size_t(suffix) * 2) == 0;
+                return sameUnitsBackward(f.suffix.data(), units + n.digitsEnd, suffix) &&
+                       sameUnitsBackward(f.prefix.data(), units, n.digitsStart);
             }
             for (qsizetype i = 0; i < n.digitsStart; ++i) {
                 if (f.prefix[size_t(i)] != unit(i)) {
@@ -643,7 +732,7 @@ struct clsINI::Impl
         };
         // writers cycle through a few families in turn ("Variant1(" … "Variant4(")
         const size_t count = s.families.size();
-        for (size_t k = 0; k < count; ++k) {
+        for (size_t k = 1; k <= count; ++k) {
             const size_t i = (s.lastFamily + k) % count;
             if (same(s.families[i])) {
                 s.lastFamily = i;
@@ -675,15 +764,22 @@ struct clsINI::Impl
         int32_t family = -1; // the family the name belongs to, if any
     };
 
+    // A split and family found beforehand, or none.
+    struct Known
+    {
+        NumberedName name;
+        int32_t family = -1;
+    };
+
     template <typename Hash, typename Unit, typename Matches>
     Place locate(Section &s, Hash &&hash, qsizetype len, Unit &&unit, Matches &&matches,
-                 bool create, const char16_t *units = nullptr) const
+                 bool create, const char16_t *units = nullptr, const Known *known = nullptr) const
     {
         Place place;
-        const NumberedName n = splitNumbered(len, unit);
+        const NumberedName n = known ? known->name : splitNumbered(len, unit);
         place.numbered = n.ok;
         if (n.ok) {
-            const int32_t f = familyOf(s, n, len, unit, create, units);
+            const int32_t f = known ? known->family : familyOf(s, n, len, unit, create, units);
             place.family = f;
             if (f >= 0) {
                 PodArray<int32_t> &positions = s.families[size_t(f)].positions;
@@ -737,25 +833,36 @@ struct clsINI::Impl
             return nullptr;
         }
         const auto *p = reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off);
-        const NumberedName n =
-            splitNumbered(qsizetype(e.key.len), [p](qsizetype k) { return char16_t(p[k]); });
-        if (!n.ok) {
-            return nullptr;
-        }
-        const uint32_t prefix = uint32_t(n.digitsStart);
-        const uint32_t suffix = e.key.len - uint32_t(n.digitsEnd);
         const size_t count = s.families.size();
         for (const size_t f : {(lastSpelt + 1) % count, lastSpelt % count}) {
             Family &family = s.families[f];
-            if (!family.spelt || family.prefixBytes != prefix || family.suffixBytes != suffix) {
+            const uint32_t prefix = family.prefixBytes;
+            const uint32_t suffix = family.suffixBytes;
+            if (!family.spelt || e.key.len < prefix + suffix + 1 ||
+                e.key.len > prefix + suffix + 7) {
                 continue;
             }
             const auto *q =
                 reinterpret_cast<const unsigned char *>(raw.constData() + family.spelling);
-            const uint32_t qSuffixStart = family.spellingLength - suffix;
-            if (std::memcmp(p, q, prefix) != 0 ||
-                std::memcmp(p + n.digitsEnd, q + qSuffixStart, suffix) != 0) {
+            const uint32_t digitsEnd = e.key.len - suffix;
+            if (!sameBytes(p + digitsEnd, q + family.spellingLength - suffix, suffix) ||
+                !sameBytes(p, q, prefix)) {
                 continue;
+            }
+            // spelt like the family around its number: the digits between
+            // are the name's last run of digits, as splitNumbered finds it
+            if (p[prefix] == '0' && digitsEnd - prefix > 1) {
+                return nullptr;
+            }
+            NumberedName n;
+            for (uint32_t i = prefix; i < digitsEnd; ++i) {
+                if (uint8_t(p[i] - '0') > 9) {
+                    return nullptr;
+                }
+                n.number = n.number * 10 + uint32_t(p[i] - '0');
+            }
+            if (n.number >= kMaxFamilyNumber) {
+                return nullptr;
             }
             if (n.number >= family.positions.size()) {
                 // the same limit as for any name of a family
@@ -841,12 +948,58 @@ struct clsINI::Impl
         return matches(s.entries[size_t(pos)].key, q);
     }
 
+    // A name spelt like one of the two families used last, as writers and
+    // readers cycle through them ("VARIANT3(" n ")"): found without scanning
+    // the name. The prefix of a family ends in a non-digit and its suffix has
+    // none, so the digits between them are the name's last run of digits and
+    // this is the split splitNumbered makes.
+    bool quickFamily(const Section &s, const Query &q, Known &known) const
+    {
+        const size_t count = s.families.size();
+        if (count == 0) {
+            return false;
+        }
+        for (const size_t f : {(s.lastFamily + 1) % count, s.lastFamily}) {
+            const Family &family = s.families[f];
+            const qsizetype prefix = qsizetype(family.prefix.size());
+            const qsizetype suffix = qsizetype(family.suffix.size());
+            const qsizetype digits = q.size - prefix - suffix;
+            if (digits < 1 || digits > 7 ||
+                !sameUnitsBackward(family.suffix.data(), q.units + prefix + digits, suffix) ||
+                !sameUnits(family.prefix.data(), q.units, prefix)) {
+                continue;
+            }
+            const char16_t *d = q.units + prefix;
+            if (d[0] == u'0' && digits > 1) {
+                return false; // a leading zero: not a numbered name
+            }
+            uint32_t value = 0;
+            qsizetype i = 0;
+            for (; i < digits && char16_t(d[i] - u'0') <= 9; ++i) {
+                value = value * 10 + uint32_t(d[i] - u'0');
+            }
+            if (i < digits || value >= kMaxFamilyNumber) {
+                return false;
+            }
+            known.name.ok = true;
+            known.name.digitsStart = prefix;
+            known.name.digitsEnd = prefix + digits;
+            known.name.number = value;
+            known.family = int32_t(f);
+            s.lastFamily = f;
+            return true;
+        }
+        return false;
+    }
+
     Place locateQuery(Section &s, const Query &q, bool create) const
     {
         const auto same = [&](int32_t p) { return matches(s.entries[size_t(p)].key, q); };
+        Known known;
+        const bool quick = quickFamily(s, q, known);
         return locate(
             s, [&q] { return q.hash(); }, q.size, [&q](qsizetype i) { return q.at(i); }, same,
-            create, q.units);
+            create, q.units, quick ? &known : nullptr);
     }
 
     int32_t findKey(const Section &cs, const Query &q) const

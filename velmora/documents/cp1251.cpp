@@ -70,28 +70,41 @@ QString decode(QByteArrayView bytes)
     const auto *src = reinterpret_cast<const unsigned char *>(bytes.data());
     // ASCII and the Cyrillic block А..я (0xC0..0xFF) map arithmetically; the
     // few bytes 0x80..0xBF go through the table
-    qsizetype i = 0;
+    const auto &map = tables().toUnicode;
+    const auto one = [&map](unsigned char b) {
+        return b < 0x80 ? char16_t(b) : b >= 0xC0 ? char16_t(b + 0x350) : map[b];
+    };
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-        if (!decode16(src + i, dst + i)) {
-            break;
+    if (n >= 16) {
+        // a block with one of those bytes goes through the table alone
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (!decode16(src + i, dst + i)) {
+                for (qsizetype k = i; k < i + 16; ++k) {
+                    dst[k] = one(src[k]);
+                }
+            }
         }
+        // the last sixteen bytes again, overlapping what is done
+        if (i < n && !decode16(src + n - 16, dst + n - 16)) {
+            for (qsizetype k = i; k < n; ++k) {
+                dst[k] = one(src[k]);
+            }
+        }
+        return out;
     }
-    if (i < n && n - i < 16) {
-        // the tail through a padded copy
+    if (n > 0) {
         unsigned char in[16] = {};
         char16_t wide[16];
-        std::memcpy(in, src + i, size_t(n - i));
+        std::memcpy(in, src, size_t(n));
         if (decode16(in, wide)) {
-            std::memcpy(dst + i, wide, size_t(n - i) * 2);
+            std::memcpy(dst, wide, size_t(n) * 2);
             return out;
         }
     }
 #endif
-    const auto &map = tables().toUnicode;
-    for (; i < n; ++i) {
-        const unsigned char b = src[i];
-        dst[i] = b < 0x80 ? char16_t(b) : b >= 0xC0 ? char16_t(b + 0x350) : map[b];
+    for (qsizetype i = 0; i < n; ++i) {
+        dst[i] = one(src[i]);
     }
     return out;
 }
@@ -117,54 +130,76 @@ qsizetype encodeInto(char *dst, const QString &text)
     return w;
 }
 
+#if defined(__SSE2__)
+namespace {
+// Eight units of ASCII or А..я to their bytes; false (nothing written) if
+// one of them is another character.
+inline bool encode8(const char16_t *src, char *dst)
+{
+    const __m128i bias = _mm_set1_epi16(short(0x8000)); // unsigned compares via signed ones
+    const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
+    const __m128i cyrStart = _mm_set1_epi16(0x410);
+    const __m128i cyrSpan = _mm_set1_epi16(short(0x40 ^ 0x8000));
+    const __m128i shift = _mm_set1_epi16(0x350);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
+    const __m128i cyr = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
+    if (_mm_movemask_epi8(_mm_or_si128(ascii, cyr)) != 0xFFFF) {
+        return false;
+    }
+    const __m128i bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, shift));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(bytes, bytes));
+    return true;
+}
+} // namespace
+#endif
+
 bool encodeExact(char *dst, const QString &text)
 {
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
     // ASCII and А..я convert arithmetically, eight at a time where SSE2 is
     // there; anything else sends the text through the table
-    qsizetype i = 0;
-    bool other = false;
+    const auto &map = tables().fromUnicode;
+    // one unit through the table; false if it has no byte
+    const auto one = [&map](char16_t u, char *out) {
+        const uint8_t b = map[u];
+        *out = char(b);
+        return b != 0 || u == 0;
+    };
 #if defined(__SSE2__)
-    const __m128i bias = _mm_set1_epi16(short(0x8000)); // unsigned compares via signed ones
-    const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
-    const __m128i cyrStart = _mm_set1_epi16(0x410);
-    const __m128i cyrSpan = _mm_set1_epi16(short(0x40 ^ 0x8000));
-    const __m128i shift = _mm_set1_epi16(0x350);
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        const __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
-        const __m128i cyr =
-            _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
-        if (_mm_movemask_epi8(_mm_or_si128(ascii, cyr)) != 0xFFFF) {
-            other = true;
-            break;
+    if (n >= 8) {
+        // a block with another character goes through the table alone
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            if (!encode8(src + i, dst + i)) {
+                for (qsizetype k = i; k < i + 8; ++k) {
+                    if (!one(src[k], dst + k)) {
+                        return false;
+                    }
+                }
+            }
         }
-        const __m128i bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, shift));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(bytes, bytes));
+        // the last eight units again, overlapping what is done
+        if (i < n && !encode8(src + n - 8, dst + n - 8)) {
+            for (qsizetype k = i; k < n; ++k) {
+                if (!one(src[k], dst + k)) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 #endif
-    for (; i < n && !other; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = src[i];
         if (u < 0x80) {
             dst[i] = char(u);
         } else if (char16_t(u - 0x0410) < 0x40) {
             dst[i] = char(u - 0x350);
-        } else {
-            other = true;
-        }
-    }
-    if (!other) {
-        return true;
-    }
-    const auto &map = tables().fromUnicode;
-    for (i = 0; i < n; ++i) {
-        const char16_t u = src[i];
-        const uint8_t b = map[u];
-        if (b == 0 && u != 0) {
+        } else if (!one(u, dst + i)) {
             return false;
         }
-        dst[i] = char(b);
     }
     return true;
 }

@@ -45,6 +45,58 @@ private:
     char16_t m_units[kRoom];
 };
 
+// The keys of one kind for n = 1, 2, 3, ... as the writer goes through the
+// questions: the prefix is written once, each key only its number and suffix.
+class KeySeries
+{
+public:
+    KeySeries(QStringView prefix, QStringView suffix)
+        : m_prefix(std::min<qsizetype>(prefix.size(), kRoom - 12 - suffix.size())),
+          m_suffix(suffix)
+    {
+        std::copy_n(reinterpret_cast<const char16_t *>(prefix.data()), m_prefix, m_units);
+    }
+    // The key for a number given as decimal digits: valid until the next call.
+    QString key(const char16_t *digits, qsizetype count)
+    {
+        char16_t *p = std::copy_n(digits, count, m_units + m_prefix);
+        p = std::copy_n(reinterpret_cast<const char16_t *>(m_suffix.data()), m_suffix.size(), p);
+        return QString::fromRawData(reinterpret_cast<const QChar *>(m_units), p - m_units);
+    }
+
+private:
+    static constexpr qsizetype kRoom = 64;
+    char16_t m_units[kRoom];
+    qsizetype m_prefix;
+    QStringView m_suffix;
+};
+
+// A decimal counter kept as digits, counted up in place.
+class DecimalCounter
+{
+public:
+    void next()
+    {
+        qsizetype i = m_count;
+        while (i > 0 && m_digits[i - 1] == u'9') {
+            m_digits[--i] = u'0';
+        }
+        if (i == 0) {
+            std::copy_backward(m_digits, m_digits + m_count, m_digits + m_count + 1);
+            m_digits[0] = u'1';
+            ++m_count;
+        } else {
+            ++m_digits[i - 1];
+        }
+    }
+    const char16_t *digits() const { return m_digits; }
+    qsizetype count() const { return m_count; }
+
+private:
+    char16_t m_digits[12] = {u'0'};
+    qsizetype m_count = 1;
+};
+
 QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
 {
     KeyBuffer buffer;
@@ -94,8 +146,13 @@ void addContent(clsINI &doc, const Content &content)
     static const QString digits[] = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s,
                                      u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s};
     const size_t count = content.questions.size();
-    KeyBuffer key; // one buffer for every key
-    int32_t n = 0;
+    KeySeries questionKeys(u"Question", {});
+    KeySeries variantKeys[] = {{kVariantPrefixes[0], u")"},
+                               {kVariantPrefixes[1], u")"},
+                               {kVariantPrefixes[2], u")"},
+                               {kVariantPrefixes[3], u")"}};
+    KeySeries correctKeys(u"Variant(", u")");
+    DecimalCounter n;
     for (size_t i = 0; i < count; ++i) {
         // the texts of a big test lie all over the heap: fetch a few questions ahead
         if (i + 4 < count) {
@@ -106,14 +163,13 @@ void addContent(clsINI &doc, const Content &content)
             }
         }
         const Question &q = content.questions[i];
-        ++n;
-        // the document copies what it keeps, so keys can live in one buffer
-        doc.AddValue(kQuestions, key.set(u"Question", n, {}), q.text);
-        for (int v = 1; v <= 4; ++v) {
-            doc.AddValue(kVariants, key.set(kVariantPrefixes[v - 1], n, u")"),
-                         q.variants[size_t(v - 1)]);
+        n.next();
+        // the document copies what it keeps, so keys can live in buffers
+        doc.AddValue(kQuestions, questionKeys.key(n.digits(), n.count()), q.text);
+        for (size_t v = 0; v < 4; ++v) {
+            doc.AddValue(kVariants, variantKeys[v].key(n.digits(), n.count()), q.variants[v]);
         }
-        doc.AddValue(kPravVariants, key.set(u"Variant(", n, u")"),
+        doc.AddValue(kPravVariants, correctKeys.key(n.digits(), n.count()),
                      digits[size_t(std::clamp(q.correct, 0, 9))]);
     }
 }

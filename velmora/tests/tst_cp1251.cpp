@@ -31,7 +31,7 @@ void tst_cp1251::everyByteAtEveryPosition()
 {
     QFETCH(QByteArray, background);
     QStringDecoder reference("windows-1251");
-    for (int length : {1, 7, 8, 9, 15, 16, 17, 33, 40}) {
+    for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31, 33, 40}) {
         for (int at = 0; at < length; ++at) {
             for (int b = 0; b < 256; ++b) {
                 QByteArray bytes = background.left(length);
