@@ -66,6 +66,10 @@ public:
     // Grows to n values, the new ones set to fill.
     void resize(size_t n, const T &fill)
     {
+        if (n == m_size + 1) {
+            push_back(fill); // the usual step: one more
+            return;
+        }
         if (n > m_capacity) {
             grow(n);
         }
@@ -1024,6 +1028,22 @@ struct clsINI::Impl
         return found;
     }
 
+    // Appends a key to an indexed section even if it has one of that name
+    // (a duplicate, as from a file).
+    void appendKey(Section &s, const QString &key, const Query &q, const QString &value)
+    {
+        const Place place = locateQuery(s, q, true);
+        Entry e;
+        e.key = own(key);
+        e.value = own(value);
+        s.entries.push_back(e);
+        if (place.found >= 0) {
+            s.unique = false;
+        } else {
+            record(s, place, place.slot ? 0 : q.hash(), int32_t(s.entries.size() - 1));
+        }
+    }
+
     // Appends a key unless the section has it; false if it has.
     bool addKey(Section &s, const QString &key, const Query &q, const QString &value)
     {
@@ -1253,6 +1273,21 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
     return d->addKey(sec, valueName, Query(valueName), value);
 }
 
+void clsINI::AppendLine(const QString &section, const QString &valueName, const QString &value)
+{
+    const int32_t s = d->findSection(section);
+    Section &sec = s < 0 ? d->appendSection(section, Query(section)) : d->sections[size_t(s)];
+    if (sec.indexed) {
+        d->appendKey(sec, valueName, Query(valueName), value);
+        return;
+    }
+    // not indexed yet: the index is made from the entries when first needed
+    Entry e;
+    e.key = d->own(valueName);
+    e.value = d->own(value);
+    sec.entries.push_back(e);
+}
+
 bool clsINI::RemoveSection(const QString &section)
 {
     const int32_t s = d->findSection(section);
@@ -1393,7 +1428,7 @@ QByteArray clsINI::toBytes() const
 
 bool clsINI::write(QIODevice *device) const
 {
-    return produce(qsizetype(1) << 20, [device](const char *data, qsizetype size) {
+    return produce(qsizetype(1) << 17, [device](const char *data, qsizetype size) {
         qsizetype done = 0;
         while (done < size) {
             const qint64 n = device->write(data + done, size - done);

@@ -45,6 +45,13 @@ public:
     QString Value(const QString &section, const QString &valueName) const;
     void setValue(const QString &section, const QString &valueName, const QString &value);
 
+    // Appends a key and its value at the end of the section (made if
+    // missing) as one more line of the file would: no earlier key of that
+    // name is looked for, so a duplicate stays, as one read from a file
+    // does. For writers whose keys are new by construction; a big section
+    // filled this way is indexed on its first lookup.
+    void AppendLine(const QString &section, const QString &valueName, const QString &value);
+
     bool AddSection(const QString &section);
     bool AddValue(const QString &section, const QString &valueName, const QString &value);
     bool RemoveSection(const QString &section);

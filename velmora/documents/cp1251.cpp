@@ -151,6 +151,29 @@ inline bool encode8(const char16_t *src, char *dst)
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(bytes, bytes));
     return true;
 }
+// Sixteen units at once, the same way.
+inline bool encode16(const char16_t *src, char *dst)
+{
+    const __m128i bias = _mm_set1_epi16(short(0x8000));
+    const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
+    const __m128i cyrStart = _mm_set1_epi16(0x410);
+    const __m128i cyrSpan = _mm_set1_epi16(short(0x40 ^ 0x8000));
+    const __m128i shift = _mm_set1_epi16(0x350);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
+    const __m128i asciiV = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
+    const __m128i asciiW = _mm_cmplt_epi16(_mm_xor_si128(w, bias), asciiEnd);
+    const __m128i cyrV = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
+    const __m128i cyrW = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(w, cyrStart), bias), cyrSpan);
+    const __m128i ok = _mm_and_si128(_mm_or_si128(asciiV, cyrV), _mm_or_si128(asciiW, cyrW));
+    if (_mm_movemask_epi8(ok) != 0xFFFF) {
+        return false;
+    }
+    const __m128i bytesV = _mm_sub_epi16(v, _mm_andnot_si128(asciiV, shift));
+    const __m128i bytesW = _mm_sub_epi16(w, _mm_andnot_si128(asciiW, shift));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(bytesV, bytesW));
+    return true;
+}
 } // namespace
 #endif
 
@@ -160,10 +183,9 @@ bool encodeExact(char *dst, const QString &text)
     const qsizetype n = text.size();
     // ASCII and А..я convert arithmetically, eight at a time where SSE2 is
     // there; anything else sends the text through the table
-    const auto &map = tables().fromUnicode;
     // one unit through the table; false if it has no byte
-    const auto one = [&map](char16_t u, char *out) {
-        const uint8_t b = map[u];
+    const auto one = [](char16_t u, char *out) {
+        const uint8_t b = tables().fromUnicode[u];
         *out = char(b);
         return b != 0 || u == 0;
     };
@@ -171,6 +193,16 @@ bool encodeExact(char *dst, const QString &text)
     if (n >= 8) {
         // a block with another character goes through the table alone
         qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (encode16(src + i, dst + i)) {
+                continue;
+            }
+            for (qsizetype k = i; k < i + 16; ++k) {
+                if (!one(src[k], dst + k)) {
+                    return false;
+                }
+            }
+        }
         for (; i + 8 <= n; i += 8) {
             if (!encode8(src + i, dst + i)) {
                 for (qsizetype k = i; k < i + 8; ++k) {

@@ -59,8 +59,14 @@ public:
     // The key for a number given as decimal digits: valid until the next call.
     QString key(const char16_t *digits, qsizetype count)
     {
-        char16_t *p = std::copy_n(digits, count, m_units + m_prefix);
-        p = std::copy_n(reinterpret_cast<const char16_t *>(m_suffix.data()), m_suffix.size(), p);
+        // a few units: copied one by one rather than through the C library
+        char16_t *p = m_units + m_prefix;
+        for (qsizetype i = 0; i < count; ++i) {
+            *p++ = digits[i];
+        }
+        for (const QChar c : m_suffix) {
+            *p++ = c.unicode();
+        }
         return QString::fromRawData(reinterpret_cast<const QChar *>(m_units), p - m_units);
     }
 
@@ -140,9 +146,19 @@ void addContent(clsINI &doc, const Content &content)
     doc.AddValue(kMain, kTema, content.topic);
     doc.AddValue(kMain, kKolvo, content.countText);
     doc.AddValue(kMain, kTitle, content.title);
-    doc.AddSection(kQuestions);
-    doc.AddSection(kVariants);
-    doc.AddSection(kPravVariants);
+    // A section made here is empty and its keys are distinct, so they are
+    // appended without looking for earlier ones (AddValue would look).
+    const bool newQuestions = doc.AddSection(kQuestions);
+    const bool newVariants = doc.AddSection(kVariants);
+    const bool newCorrect = doc.AddSection(kPravVariants);
+    const auto add = [&doc](bool fresh, const QString &section, const QString &key,
+                            const QString &value) {
+        if (fresh) {
+            doc.AppendLine(section, key, value);
+        } else {
+            doc.AddValue(section, key, value);
+        }
+    };
     static const QString digits[] = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s,
                                      u"5"_s, u"6"_s, u"7"_s, u"8"_s, u"9"_s};
     const size_t count = content.questions.size();
@@ -165,12 +181,12 @@ void addContent(clsINI &doc, const Content &content)
         const Question &q = content.questions[i];
         n.next();
         // the document copies what it keeps, so keys can live in buffers
-        doc.AddValue(kQuestions, questionKeys.key(n.digits(), n.count()), q.text);
+        add(newQuestions, kQuestions, questionKeys.key(n.digits(), n.count()), q.text);
         for (size_t v = 0; v < 4; ++v) {
-            doc.AddValue(kVariants, variantKeys[v].key(n.digits(), n.count()), q.variants[v]);
+            add(newVariants, kVariants, variantKeys[v].key(n.digits(), n.count()), q.variants[v]);
         }
-        doc.AddValue(kPravVariants, correctKeys.key(n.digits(), n.count()),
-                     digits[size_t(std::clamp(q.correct, 0, 9))]);
+        add(newCorrect, kPravVariants, correctKeys.key(n.digits(), n.count()),
+            digits[size_t(std::clamp(q.correct, 0, 9))]);
     }
 }
 

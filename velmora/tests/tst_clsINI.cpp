@@ -532,6 +532,15 @@ struct ModelDoc
         sections[si].keys.append({k, v});
         return true;
     }
+    void append(const QString &s, const QString &k, const QString &v)
+    {
+        int si = section(s);
+        if (si < 0) {
+            sections.append({s, {}});
+            si = int(sections.size()) - 1;
+        }
+        sections[si].keys.append({k, v});
+    }
     void set(const QString &s, const QString &k, const QString &v)
     {
         const int si = section(s);
@@ -615,10 +624,15 @@ void tst_clsINI::matchesLinearModel()
         const QString s = pick(sectionNames);
         const QString k = pick(names);
         const QString v = QString::number(step);
-        switch (rng.bounded(8)) {
+        switch (rng.bounded(9)) {
         case 0:
         case 1:
             QCOMPARE(doc.AddValue(s, k, v), model.add(s, k, v));
+            break;
+        case 8:
+            // appending keeps duplicates, whether the section is indexed yet or not
+            doc.AppendLine(s, k, v);
+            model.append(s, k, v);
             break;
         case 2:
             doc.setValue(s, k, v);
