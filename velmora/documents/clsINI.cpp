@@ -329,6 +329,36 @@ inline bool sameUnitsBackward(const char16_t *a, const char16_t *b, qsizetype n)
     return true;
 }
 
+// Copies a short piece in a few overlapping moves, without a call into the
+// C library and without touching a byte outside either piece.
+inline void copyBytes(char *dst, const char *src, size_t n)
+{
+    const auto move = [](char *to, const char *from, auto word) {
+        std::memcpy(&word, from, sizeof(word));
+        std::memcpy(to, &word, sizeof(word));
+    };
+    struct Bytes16
+    {
+        uint64_t a, b;
+    };
+    if (n >= 32) {
+        std::memcpy(dst, src, n);
+    } else if (n >= 16) {
+        move(dst, src, Bytes16{});
+        move(dst + n - 16, src + n - 16, Bytes16{});
+    } else if (n >= 8) {
+        move(dst, src, uint64_t{});
+        move(dst + n - 8, src + n - 8, uint64_t{});
+    } else if (n >= 4) {
+        move(dst, src, uint32_t{});
+        move(dst + n - 4, src + n - 4, uint32_t{});
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            dst[i] = src[i];
+        }
+    }
+}
+
 inline bool sameBytes(const unsigned char *a, const unsigned char *b, size_t n)
 {
     for (; n >= 8; n -= 8, a += 8, b += 8) {
@@ -1137,7 +1167,7 @@ struct clsINI::Impl
         if (t.owned()) {
             return p + cp1251::encodeInto(p, pool[t.off]);
         }
-        std::memcpy(p, raw.constData() + t.off, t.len);
+        copyBytes(p, raw.constData() + t.off, t.len);
         return p + t.len;
     }
 };
@@ -1360,67 +1390,69 @@ QString clsINI::ValueName(const QString &section, int32_t index) const
 }
 
 // Produces the file form in pieces of at most about chunk bytes, each
-// handed to sink(const char *, qsizetype) -> bool; false stops.
+// handed to sink(QByteArray &buffer, qsizetype used, bool last) -> bool as the
+// first used bytes of buffer; the sink may leave another buffer in its place.
+// False stops.
 template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) const
 {
     QByteArray buffer;
-    const auto flush = [&] {
-        const bool ok = buffer.isEmpty() || sink(buffer.constData(), buffer.size());
-        buffer.resize(0);
-        return ok;
-    };
-    for (const Section &s : d->sections) {
-        // a big section goes out in pieces; the sizes are upper bounds
-        size_t i = 0;
-        const size_t n = s.entries.size();
-        bool header = true;
-        while (header || i < n) {
-            qsizetype room = header ? d->length(s.name) + 6 : 0;
-            size_t end = i;
-            while (end < n && (room < chunk || end == i)) {
-                room += d->length(s.entries[end].key) + d->length(s.entries[end].value) + 3;
-                ++end;
+    qsizetype used = 0;
+    bool ok = true;
+    // room for need more bytes, handing the buffer on first when it is full;
+    // the sizes asked for are upper bounds
+    const auto room = [&](qsizetype need) -> char * {
+        if (used + need > buffer.size()) {
+            if (used > 0 && used + need > chunk) {
+                ok = ok && sink(buffer, used, false);
+                used = 0;
             }
-            if (end == n) {
-                room += 2;
-            }
-            const qsizetype start = buffer.size();
-            buffer.resize(start + room);
-            char *p = buffer.data() + start;
-            if (header) {
-                *p++ = '[';
-                p = d->writeText(p, s.name);
-                *p++ = ']';
-                *p++ = '\r';
-                *p++ = '\n';
-                header = false;
-            }
-            for (; i < end; ++i) {
-                const Entry &e = s.entries[i];
-                p = d->writeText(p, e.key);
-                *p++ = '=';
-                p = d->writeText(p, e.value);
-                *p++ = '\r';
-                *p++ = '\n';
-            }
-            if (i == n) {
-                *p++ = '\r';
-                *p++ = '\n';
-            }
-            buffer.truncate(p - buffer.constData());
-            if (buffer.size() >= chunk && !flush()) {
-                return false;
+            if (used + need > buffer.size()) {
+                const qsizetype grown = std::max<qsizetype>(4096, buffer.size() * 2);
+                buffer.resize(std::max(used + need, std::min(chunk, grown)));
             }
         }
+        return buffer.data() + used;
+    };
+    for (const Section &s : d->sections) {
+        char *p = room(d->length(s.name) + 4);
+        const char *const start = p;
+        *p++ = '[';
+        p = d->writeText(p, s.name);
+        *p++ = ']';
+        *p++ = '\r';
+        *p++ = '\n';
+        used += p - start;
+        for (const Entry &e : s.entries) {
+            char *q = room(d->length(e.key) + d->length(e.value) + 3);
+            const char *const from = q;
+            q = d->writeText(q, e.key);
+            *q++ = '=';
+            q = d->writeText(q, e.value);
+            *q++ = '\r';
+            *q++ = '\n';
+            used += q - from;
+        }
+        if (!ok) {
+            return false;
+        }
+        char *q = room(2);
+        *q++ = '\r';
+        *q++ = '\n';
+        used += 2;
     }
-    return flush();
+    return ok && sink(buffer, used, true);
 }
 
 QByteArray clsINI::toBytes() const
 {
     QByteArray out;
-    produce(qsizetype(1) << 30, [&out](const char *data, qsizetype size) {
-        out.append(data, size);
+    produce(qsizetype(1) << 30, [&out](QByteArray &buffer, qsizetype used, bool) {
+        if (out.isEmpty()) {
+            buffer.truncate(used);
+            out.swap(buffer);
+        } else {
+            out.append(buffer.constData(), used);
+        }
         return true;
     });
     return out;
@@ -1428,10 +1460,11 @@ QByteArray clsINI::toBytes() const
 
 bool clsINI::write(QIODevice *device) const
 {
-    return produce(qsizetype(1) << 17, [device](const char *data, qsizetype size) {
+    return produce(qsizetype(1) << 17, [device](QByteArray &buffer, qsizetype used, bool) {
+        const char *data = buffer.constData();
         qsizetype done = 0;
-        while (done < size) {
-            const qint64 n = device->write(data + done, size - done);
+        while (done < used) {
+            const qint64 n = device->write(data + done, used - done);
             if (n <= 0) {
                 return false;
             }
