@@ -193,6 +193,9 @@ private:
 // test files are full of: a family per prefix and suffix maps each number
 // straight to its position, so walking or filling a section in question
 // order touches memory in order instead of at random.
+constexpr uint32_t kMaxFamilyNumber = 1u << 20;
+constexpr size_t kMaxFamilies = 64;
+
 struct Family
 {
     std::u16string prefix;          // upper case
@@ -205,6 +208,60 @@ struct Family
     uint32_t prefixBytes = 0;
     uint32_t suffixBytes = 0;
     bool spelt = false;
+    // the spelling of the key expected next, the one numbered after the last
+    // key found by spelling, as files list a family in order
+    std::array<unsigned char, 48> next{};
+    uint32_t nextLength = 0; // 0: none expected
+    uint32_t nextNumber = 0;
+
+    // Expects the key numbered after n, spelt like key around its number.
+    void expectAfter(const unsigned char *key, uint32_t keyLength, uint32_t n)
+    {
+        nextLength = 0;
+        const uint32_t number = n + 1;
+        char digits[8];
+        uint32_t count = 0;
+        for (uint32_t u = number; u && count < 8; u /= 10) {
+            digits[count++] = char('0' + u % 10);
+        }
+        const uint32_t length = prefixBytes + count + suffixBytes;
+        if (number >= kMaxFamilyNumber || length > next.size()) {
+            return;
+        }
+        std::memcpy(next.data(), key, prefixBytes);
+        for (uint32_t i = 0; i < count; ++i) {
+            next[prefixBytes + i] = uint8_t(digits[count - 1 - i]);
+        }
+        std::memcpy(next.data() + prefixBytes + count, key + keyLength - suffixBytes, suffixBytes);
+        nextLength = length;
+        nextNumber = number;
+    }
+
+    // After the expected key was found: expects the one after it, counting
+    // its digits up in place.
+    void expectFollowing()
+    {
+        const uint32_t digitsEnd = nextLength - suffixBytes;
+        uint32_t i = digitsEnd;
+        while (i > prefixBytes && next[i - 1] == '9') {
+            next[--i] = '0';
+        }
+        if (i > prefixBytes) {
+            ++next[i - 1];
+        } else if (nextLength < next.size()) {
+            // all nines: one digit more
+            std::memmove(next.data() + prefixBytes + 1, next.data() + prefixBytes,
+                         nextLength - prefixBytes);
+            next[prefixBytes] = '1';
+            ++nextLength;
+        } else {
+            nextLength = 0;
+            return;
+        }
+        if (++nextNumber >= kMaxFamilyNumber) {
+            nextLength = 0;
+        }
+    }
 };
 
 struct NumberedName
@@ -215,8 +272,6 @@ struct NumberedName
     uint32_t number = 0;
 };
 
-constexpr uint32_t kMaxFamilyNumber = 1u << 20;
-constexpr size_t kMaxFamilies = 64;
 
 // Splits a name given unit by unit (upper case) around its last run of
 // digits. Numbers with leading zeros stay out ("Question01" is not
@@ -266,6 +321,7 @@ struct Section
     size_t familyCells = 0; // sum of the families' position tables
     uint32_t spilled = 0;   // numbered names kept in index instead (over the limits)
     mutable size_t lastFamily = 0;
+    size_t lastSpelt = 0; // the family of the key indexed last by its spelling
     bool indexed = false;
     bool unique = true;  // no two keys share a name (known once indexed)
     int32_t cursor = -1; // where the last lookup found its key
@@ -361,17 +417,26 @@ inline void copyBytes(char *dst, const char *src, size_t n)
 
 inline bool sameBytes(const unsigned char *a, const unsigned char *b, size_t n)
 {
-    for (; n >= 8; n -= 8, a += 8, b += 8) {
-        uint64_t x;
-        uint64_t y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) {
-            return false;
+    // in words, the last one overlapping, never touching a byte outside
+    const auto same = [&](size_t at, auto word) {
+        auto other = word;
+        std::memcpy(&word, a + at, sizeof(word));
+        std::memcpy(&other, b + at, sizeof(other));
+        return word == other;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            if (!same(i, uint64_t{})) {
+                return false;
+            }
         }
+        return same(n - 8, uint64_t{});
     }
-    for (; n; --n, ++a, ++b) {
-        if (*a != *b) {
+    if (n >= 4) {
+        return same(0, uint32_t{}) && same(n - 4, uint32_t{});
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
             return false;
         }
     }
@@ -870,6 +935,16 @@ struct clsINI::Impl
         const size_t count = s.families.size();
         for (const size_t f : {(lastSpelt + 1) % count, lastSpelt % count}) {
             Family &family = s.families[f];
+            if (family.nextLength == e.key.len && sameBytes(p, family.next.data(), e.key.len)) {
+                // the key expected next: its number is known
+                const uint32_t number = family.nextNumber;
+                int32_t *slot = familySlot(s, family, number);
+                if (slot) {
+                    family.expectFollowing();
+                    lastSpelt = f;
+                }
+                return slot;
+            }
             const uint32_t prefix = family.prefixBytes;
             const uint32_t suffix = family.suffixBytes;
             if (!family.spelt || e.key.len < prefix + suffix + 1 ||
@@ -898,19 +973,92 @@ struct clsINI::Impl
             if (n.number >= kMaxFamilyNumber) {
                 return nullptr;
             }
-            if (n.number >= family.positions.size()) {
-                // the same limit as for any name of a family
-                const size_t grow = size_t(n.number) + 1 - family.positions.size();
-                if (s.familyCells + grow > 4 * s.entries.size() + 4096) {
-                    return nullptr;
-                }
-                family.positions.resize(size_t(n.number) + 1, -1);
-                s.familyCells += grow;
+            int32_t *slot = familySlot(s, family, n.number);
+            if (slot) {
+                family.expectAfter(p, e.key.len, n.number);
+                lastSpelt = f;
             }
-            lastSpelt = f;
-            return &family.positions[n.number];
+            return slot;
         }
         return nullptr;
+    }
+
+    // The position slot of a number in a family, grown to it if the section
+    // allows; nullptr if not.
+    static int32_t *familySlot(Section &s, Family &family, uint32_t number)
+    {
+        if (number >= family.positions.size()) {
+            // the same limit as for any name of a family
+            const size_t grow = size_t(number) + 1 - family.positions.size();
+            if (s.familyCells + grow > 4 * s.entries.size() + 4096) {
+                return nullptr;
+            }
+            family.positions.resize(size_t(number) + 1, -1);
+            s.familyCells += grow;
+        }
+        return &family.positions[number];
+    }
+
+    // Starts a section's index afresh, as for no keys.
+    static void startIndex(Section &s)
+    {
+        s.index.reset(0);
+        s.families.clear();
+        s.familyCells = 0;
+        s.spilled = 0;
+        s.unique = true;
+        s.cursor = -1;
+        s.lastSpelt = 0;
+        s.indexed = true;
+    }
+
+    // Adds entry i to the section's index, which holds the entries before it.
+    void indexEntry(Section &s, size_t i) const
+    {
+        auto &self = const_cast<Impl &>(*this);
+        const Entry &e = s.entries[i];
+        if (int32_t *slot = spelledSlot(s, e, s.lastSpelt)) {
+            if (*slot >= 0) {
+                s.unique = false;
+            } else {
+                *slot = int32_t(i);
+            }
+            return;
+        }
+        withUnits(e.key, [&](qsizetype len, auto unit) {
+            // only names kept outside the families need their hash
+            uint32_t h = 0;
+            bool hashed = false;
+            const auto hash = [&] {
+                if (!hashed) {
+                    h = hashOf(e.key);
+                    hashed = true;
+                }
+                return h;
+            };
+            const auto same = [&](int32_t p) { return sameName(s.entries[size_t(p)].key, e.key); };
+            const Place place = locate(s, hash, len, unit, same, true);
+            if (place.found >= 0) {
+                s.unique = false;
+            } else {
+                self.record(s, place, place.slot ? 0 : hash(), int32_t(i));
+            }
+            if (place.family >= 0 && !e.key.owned()) {
+                // remember how this family is spelt in the file
+                Family &family = s.families[size_t(place.family)];
+                const NumberedName n = splitNumbered(len, unit);
+                family.spelling = e.key.off;
+                family.spellingLength = e.key.len;
+                family.prefixBytes = uint32_t(n.digitsStart);
+                family.suffixBytes = e.key.len - uint32_t(n.digitsEnd);
+                family.spelt = true;
+                family.expectAfter(
+                    reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off),
+                    e.key.len, n.number);
+                s.lastSpelt = size_t(place.family);
+            }
+            return 0;
+        });
     }
 
     void indexKeys(const Section &cs) const
@@ -919,59 +1067,10 @@ struct clsINI::Impl
             return;
         }
         auto &s = const_cast<Section &>(cs);
-        s.index.reset(0);
-        s.families.clear();
-        s.familyCells = 0;
-        s.spilled = 0;
-        s.unique = true;
-        s.cursor = -1;
-        auto &self = const_cast<Impl &>(*this);
-        size_t lastSpelt = 0;
+        startIndex(s);
         for (size_t i = 0; i < s.entries.size(); ++i) {
-            const Entry &e = s.entries[i];
-            if (int32_t *slot = spelledSlot(s, e, lastSpelt)) {
-                if (*slot >= 0) {
-                    s.unique = false;
-                } else {
-                    *slot = int32_t(i);
-                }
-                continue;
-            }
-            withUnits(e.key, [&](qsizetype len, auto unit) {
-                // only names kept outside the families need their hash
-                uint32_t h = 0;
-                bool hashed = false;
-                const auto hash = [&] {
-                    if (!hashed) {
-                        h = hashOf(e.key);
-                        hashed = true;
-                    }
-                    return h;
-                };
-                const auto same = [&](int32_t p) {
-                    return sameName(s.entries[size_t(p)].key, e.key);
-                };
-                const Place place = locate(s, hash, len, unit, same, true);
-                if (place.found >= 0) {
-                    s.unique = false;
-                } else {
-                    self.record(s, place, place.slot ? 0 : hash(), int32_t(i));
-                }
-                if (place.family >= 0 && !e.key.owned()) {
-                    // remember how this family is spelt in the file
-                    Family &family = s.families[size_t(place.family)];
-                    const NumberedName n = splitNumbered(len, unit);
-                    family.spelling = e.key.off;
-                    family.spellingLength = e.key.len;
-                    family.prefixBytes = uint32_t(n.digitsStart);
-                    family.suffixBytes = e.key.len - uint32_t(n.digitsEnd);
-                    family.spelt = true;
-                    lastSpelt = size_t(place.family);
-                }
-                return 0;
-            });
+            indexEntry(s, i);
         }
-        s.indexed = true;
     }
 
     bool keyAt(const Section &s, int32_t pos, const Query &q) const
@@ -1141,6 +1240,8 @@ struct clsINI::Impl
                 s.name = Text{uint32_t(b + 1), uint32_t(c - b - 1)};
                 sections.push_back(std::move(s));
                 current = sections.size();
+                // keys are indexed as they are read, while their bytes are at hand
+                startIndex(sections.back());
             } else if (current) {
                 const void *eq = std::memchr(base + b, '=', e - b);
                 if (!eq || eq == base + b) {
@@ -1150,7 +1251,9 @@ struct clsINI::Impl
                 Entry entry;
                 entry.key = Text{uint32_t(b), uint32_t(q - b)};
                 entry.value = Text{uint32_t(q + 1), uint32_t(e - q - 1)};
-                sections[current - 1].entries.push_back(entry);
+                Section &section = sections[current - 1];
+                section.entries.push_back(entry);
+                indexEntry(section, section.entries.size() - 1);
             }
         }
         parsed = pos;
