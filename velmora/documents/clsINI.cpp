@@ -1197,19 +1197,72 @@ struct clsINI::Impl
     size_t current = 0; // 1-based position of the current section; 0 before the first
 
     // Parses the lines of raw[parsed, n): whole lines only, unless final.
+    // Finds in base[pos, n) the line feed that ends the line at pos and the
+    // first ';' and '=' before it; n stands for none.
+    static void scanLine(const char *base, size_t pos, size_t n, size_t &lf, size_t &semi,
+                         size_t &eq)
+    {
+        lf = semi = eq = n;
+        size_t at = pos;
+#if defined(__SSE2__)
+        // sixteen bytes at a time, looking for all three at once
+        const __m128i lfs = _mm_set1_epi8('\n');
+        const __m128i semis = _mm_set1_epi8(';');
+        const __m128i eqs = _mm_set1_epi8('=');
+        for (; at + 16 <= n; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + at));
+            const unsigned mLf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
+            unsigned mSemi = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, semis)));
+            unsigned mEq = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, eqs)));
+            if (mLf) {
+                const unsigned before = (mLf & (0u - mLf)) - 1; // the bytes before the line feed
+                mSemi &= before;
+                mEq &= before;
+            }
+            if (semi == n && mSemi) {
+                semi = at + size_t(__builtin_ctz(mSemi));
+            }
+            if (eq == n && mEq) {
+                eq = at + size_t(__builtin_ctz(mEq));
+            }
+            if (mLf) {
+                lf = at + size_t(__builtin_ctz(mLf));
+                return;
+            }
+        }
+#endif
+        if (const void *p = std::memchr(base + at, '\n', n - at)) {
+            lf = size_t(static_cast<const char *>(p) - base);
+        }
+        if (semi == n) {
+            if (const void *p = std::memchr(base + at, ';', lf - at)) {
+                semi = size_t(static_cast<const char *>(p) - base);
+            }
+        }
+        if (eq == n) {
+            if (const void *p = std::memchr(base + at, '=', lf - at)) {
+                eq = size_t(static_cast<const char *>(p) - base);
+            }
+        }
+    }
+
     void parse(size_t n, bool final)
     {
         const char *base = raw.constData();
         size_t pos = parsed;
         while (pos < n) {
-            const char *nl = static_cast<const char *>(std::memchr(base + pos, '\n', n - pos));
-            if (!nl && !final) {
+            size_t lf;
+            size_t semi;
+            size_t eqAt;
+            scanLine(base, pos, n, lf, semi, eqAt);
+            const bool ended = lf < n;
+            if (!ended && !final) {
                 break; // the rest of this line is still to be read
             }
-            size_t end = nl ? size_t(nl - base) : n;
-            const size_t next = nl ? end + 1 : n;
+            size_t end = lf;
+            const size_t next = ended ? end + 1 : n;
             // CR LF ends a line; a bare LF from another editor does too
-            if (nl && end > pos && base[end - 1] == '\r') {
+            if (ended && end > pos && base[end - 1] == '\r') {
                 --end;
             }
             size_t b = pos;
@@ -1224,8 +1277,9 @@ struct clsINI::Impl
             if (b == e || base[b] == ';') {
                 continue;
             }
-            if (const void *semi = std::memchr(base + b, ';', e - b)) {
-                e = size_t(static_cast<const char *>(semi) - base);
+            // the first ';' and '=' of the line lie past its leading blanks
+            if (semi < e) {
+                e = semi;
             }
             if (base[b] == '[') {
                 const void *close = std::memchr(base + b, ']', e - b);
@@ -1243,11 +1297,10 @@ struct clsINI::Impl
                 // keys are indexed as they are read, while their bytes are at hand
                 startIndex(sections.back());
             } else if (current) {
-                const void *eq = std::memchr(base + b, '=', e - b);
-                if (!eq || eq == base + b) {
+                if (eqAt >= e || eqAt == b) {
                     continue;
                 }
-                const size_t q = size_t(static_cast<const char *>(eq) - base);
+                const size_t q = eqAt;
                 Entry entry;
                 entry.key = Text{uint32_t(b), uint32_t(q - b)};
                 entry.value = Text{uint32_t(q + 1), uint32_t(e - q - 1)};
