@@ -134,6 +134,19 @@ void tst_clsINI::loadRules_data()
     QTest::newRow("semicolon cuts the value") << crlf("[S]\nTitle=Algebra; part 2") << "S"
                                               << "Title"
                                               << "Algebra";
+    // the equals sign counts only before the cut
+    QTest::newRow("semicolon before equals sign") << crlf("[S]\nkey;x=v\nk=w") << "S"
+                                                  << "key" << missing;
+    QTest::newRow("semicolon before equals sign, cut key") << crlf("[S]\nkey;x=v\nk=w") << "S"
+                                                           << "key;x" << missing;
+    // lines longer than the sixteen bytes read at once
+    QTest::newRow("long line, equals sign far in")
+        << crlf("[S]\nQuestion123456789abcdefghij=the value;cut\nk=w") << "S"
+        << "Question123456789abcdefghij"
+        << "the value";
+    QTest::newRow("long line, semicolon far in, no equals sign before it")
+        << crlf("[S]\nabcdefghijklmnopqrstuvwxyz;=v\nk=w") << "S"
+        << "abcdefghijklmnopqrstuvwxyz" << missing;
     QTest::newRow("cut part not trimmed again") << crlf("[S]\nTitle=abc ;note") << "S"
                                                 << "Title"
                                                 << "abc ";
