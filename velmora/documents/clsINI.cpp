@@ -19,9 +19,8 @@
 
 namespace {
 
-// A growable array of plain values that grows through realloc: a big one is
-// moved by the system's page mapping instead of being copied, and the pages
-// it leaves behind are never touched again.
+// A growable array of plain values that grows through realloc, so that a
+// big one can be moved by the system's page mapping instead of copied.
 template <typename T> class PodArray
 {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -78,6 +77,13 @@ public:
         }
         m_size = std::max(m_size, n);
     }
+    // Makes room for n values in all, so that filling up to them moves nothing.
+    void reserve(size_t n)
+    {
+        if (n > m_capacity) {
+            setCapacity(n);
+        }
+    }
     void erase(size_t i)
     {
         std::memmove(m_data + i, m_data + i + 1, (m_size - i - 1) * sizeof(T));
@@ -88,7 +94,10 @@ public:
 private:
     void grow(size_t need)
     {
-        const size_t capacity = std::max(need, m_capacity ? m_capacity * 2 : size_t(16));
+        setCapacity(std::max(need, m_capacity ? m_capacity * 2 : size_t(16)));
+    }
+    void setCapacity(size_t capacity)
+    {
         void *p = std::realloc(m_data, capacity * sizeof(T));
         if (!p) {
             throw std::bad_alloc();
@@ -619,6 +628,52 @@ struct clsINI::Impl
         // a deep copy: the caller's text may be raw data that goes away
         pool.push_back(QString(s.constData(), s.size()));
         return Text{uint32_t(pool.size() - 1), Text::kOwned};
+    }
+
+    // A key and its value stored as their line of the file, "key=value" and
+    // CR LF, so that writing copies the line whole; false (nothing stored)
+    // if either has a character Windows-1251 cannot hold.
+    bool ownLine(const QString &key, const QString &value, Entry &e)
+    {
+        const qsizetype start = used;
+        const qsizetype length = key.size() + value.size() + 3;
+        if (start + length >= qsizetype(Text::kOwned)) {
+            return false;
+        }
+        if (start + length > raw.size()) {
+            raw.resize(std::max(raw.size() * 2, start + length + 4096));
+        }
+        char *p = raw.data() + start;
+        if (!cp1251::encodeExact(p, key) || !cp1251::encodeExact(p + key.size() + 1, value)) {
+            return false;
+        }
+        p[key.size()] = '=';
+        p[length - 2] = '\r';
+        p[length - 1] = '\n';
+        used = start + length;
+        e.key = Text{uint32_t(start), uint32_t(key.size())};
+        e.value = Text{uint32_t(start + key.size() + 1), uint32_t(value.size())};
+        return true;
+    }
+
+    // Where an entry's bytes in the store are its whole line of the file,
+    // [start, end): key, '=', value and CR LF in a row.
+    bool lineOf(const Entry &e, size_t &start, size_t &end) const
+    {
+        if (e.key.owned() || e.value.owned() || e.value.off != e.key.off + e.key.len + 1) {
+            return false;
+        }
+        const size_t valueEnd = size_t(e.value.off) + e.value.len;
+        if (valueEnd + 2 > size_t(used)) {
+            return false;
+        }
+        const char *b = raw.constData();
+        if (b[e.value.off - 1] != '=' || b[valueEnd] != '\r' || b[valueEnd + 1] != '\n') {
+            return false;
+        }
+        start = e.key.off;
+        end = valueEnd + 2;
+        return true;
     }
 
     void assign(Text &slot, const QString &s)
@@ -1469,9 +1524,20 @@ void clsINI::AppendLine(const QString &section, const QString &valueName, const 
     }
     // not indexed yet: the index is made from the entries when first needed
     Entry e;
-    e.key = d->own(valueName);
-    e.value = d->own(value);
+    if (!d->ownLine(valueName, value, e)) {
+        e.key = d->own(valueName);
+        e.value = d->own(value);
+    }
     sec.entries.push_back(e);
+}
+
+void clsINI::reserveValues(const QString &section, qsizetype count)
+{
+    const int32_t s = d->findSection(section);
+    if (s >= 0 && count > 0) {
+        PodArray<Entry> &entries = d->sections[size_t(s)].entries;
+        entries.reserve(entries.size() + size_t(count));
+    }
 }
 
 bool clsINI::RemoveSection(const QString &section)
@@ -1578,7 +1644,31 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
         *p++ = '\r';
         *p++ = '\n';
         used += p - start;
+        // entries whose bytes are their lines, one after another as in a
+        // loaded file, go out as one run
+        size_t runStart = 0;
+        size_t runEnd = 0;
+        const auto copyRun = [&] {
+            while (runStart < runEnd) {
+                const qsizetype piece = qsizetype(std::min<size_t>(runEnd - runStart, size_t(chunk)));
+                char *q = room(piece);
+                copyBytes(q, d->raw.constData() + runStart, size_t(piece));
+                used += piece;
+                runStart += size_t(piece);
+            }
+        };
         for (const Entry &e : s.entries) {
+            size_t lineStart;
+            size_t lineEnd;
+            if (d->lineOf(e, lineStart, lineEnd)) {
+                if (runEnd != lineStart || runStart == runEnd) {
+                    copyRun();
+                    runStart = lineStart;
+                }
+                runEnd = lineEnd;
+                continue;
+            }
+            copyRun();
             char *q = room(d->length(e.key) + d->length(e.value) + 3);
             const char *const from = q;
             q = d->writeText(q, e.key);
@@ -1588,6 +1678,7 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
             *q++ = '\n';
             used += q - from;
         }
+        copyRun();
         if (!ok) {
             return false;
         }

@@ -78,6 +78,8 @@ public:
 
     // Makes room for about this many more bytes of text, ahead of many additions.
     void reserve(qsizetype bytes);
+    // Makes room for this many more keys in a section, if it exists.
+    void reserveValues(const QString &section, qsizetype count);
 
     // Empties the document without touching the path.
     void clear();

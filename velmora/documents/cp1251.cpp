@@ -10,9 +10,9 @@
 
 namespace cp1251 {
 
-static Tables buildTables()
+const Tables &detail::buildTables()
 {
-    Tables t;
+    static Tables t;
     QStringDecoder decoder("windows-1251");
     for (int b = 0; b < 256; ++b) {
         const char byte = char(b);
@@ -29,11 +29,6 @@ static Tables buildTables()
     return t;
 }
 
-const Tables &tables()
-{
-    static const Tables t = buildTables();
-    return t;
-}
 
 #if defined(__SSE2__)
 namespace {

@@ -18,7 +18,16 @@ struct Tables
     std::array<uint8_t, 65536> fromUnicode{};   // 0 where the character has no byte (but U+0000)
 };
 
-const Tables &tables();
+namespace detail {
+// Fills the tables; called once, by tables().
+const Tables &buildTables();
+} // namespace detail
+// Built on first use; inline, as every conversion asks for them.
+inline const Tables &tables()
+{
+    static const Tables &t = detail::buildTables();
+    return t;
+}
 
 QString decode(QByteArrayView bytes);
 

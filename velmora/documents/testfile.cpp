@@ -138,7 +138,7 @@ void addContent(clsINI &doc, const Content &content)
                       content.title.size() + 128;
     for (const Question &q : content.questions) {
         bytes += q.text.size() + q.variants[0].size() + q.variants[1].size() +
-                 q.variants[2].size() + q.variants[3].size() + 80;
+                 q.variants[2].size() + q.variants[3].size() + 128;
     }
     doc.reserve(bytes);
     doc.AddSection(kMain);
@@ -151,6 +151,10 @@ void addContent(clsINI &doc, const Content &content)
     const bool newQuestions = doc.AddSection(kQuestions);
     const bool newVariants = doc.AddSection(kVariants);
     const bool newCorrect = doc.AddSection(kPravVariants);
+    const auto questions = qsizetype(content.questions.size());
+    doc.reserveValues(kQuestions, questions);
+    doc.reserveValues(kVariants, 4 * questions);
+    doc.reserveValues(kPravVariants, questions);
     const auto add = [&doc](bool fresh, const QString &section, const QString &key,
                             const QString &value) {
         if (fresh) {

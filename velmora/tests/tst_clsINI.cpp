@@ -288,6 +288,13 @@ void tst_clsINI::addAndSetValue()
     QCOMPARE(doc.toBytes(),
              QByteArray("[Main]\r\nAuthor=New\r\nTitle=T\r\n\r\n[Extra]\r\nk=again\r\n\r\n"
                         "[Fresh]\r\nx=1\r\n\r\n"));
+
+    // lines read whole are written whole; a shorter value set in place is not
+    // followed by the rest of its old line
+    doc.loadBytes(crlf("[S]\nkey=longer value\nk2=v2\n;note\nk3=v3"));
+    doc.setValue("S", "key", "short");
+    doc.AppendLine("S", "k4", "v4");
+    QCOMPARE(doc.toBytes(), QByteArray("[S]\r\nkey=short\r\nk2=v2\r\nk3=v3\r\nk4=v4\r\n\r\n"));
 }
 
 void tst_clsINI::removeValueKeepsOrder()
