@@ -802,18 +802,29 @@ struct clsINI::Impl
         sectionsIndexed = true;
     }
 
-    int32_t findSection(const QString &name) const
+    // Readers and writers ask for the same few sections over and over: the
+    // memo answers them in place.
+    [[gnu::always_inline]] int32_t findSection(const QString &name) const
+    {
+        if (lastSectionValid) {
+            const qsizetype size = name.size();
+            const auto *units = reinterpret_cast<const char16_t *>(name.constData());
+            for (const SectionMemo &m : sectionMemo) {
+                if (m.asked.size() == size && !m.asked.isNull() &&
+                    sameUnits(reinterpret_cast<const char16_t *>(m.asked.constData()), units,
+                              size)) {
+                    return m.found;
+                }
+            }
+        }
+        return findSectionSlow(name);
+    }
+
+    int32_t findSectionSlow(const QString &name) const
     {
         if (!lastSectionValid) {
             sectionMemo = {};
             lastSectionValid = true;
-        }
-        for (const SectionMemo &m : sectionMemo) {
-            if (!m.asked.isNull() && m.asked.size() == name.size() &&
-                sameUnits(reinterpret_cast<const char16_t *>(m.asked.constData()),
-                          reinterpret_cast<const char16_t *>(name.constData()), name.size())) {
-                return m.found;
-            }
         }
         SectionMemo &m = sectionMemo[nextMemo++ % sectionMemo.size()];
         m.found = findSection(Query(name));
