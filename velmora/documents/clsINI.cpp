@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <array>
 #include <cstdlib>
@@ -15,6 +19,8 @@
 #include <deque>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -109,6 +115,61 @@ private:
     T *m_data = nullptr;
     size_t m_size = 0;
     size_t m_capacity = 0;
+};
+
+// Faults in the pages of a big new buffer on a second thread while the
+// first one fills it: a fresh page costs the system a trap and a clearing,
+// which would otherwise be paid page by page on the way. Populating changes
+// no byte, so the two threads may meet on a page.
+class PagePopulator
+{
+public:
+    PagePopulator() = default;
+    PagePopulator(const PagePopulator &) = delete;
+    PagePopulator &operator=(const PagePopulator &) = delete;
+    ~PagePopulator() { wait(); }
+
+    void start(char *data, size_t size)
+    {
+        wait();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+        static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (uintptr_t(data) + page - 1) / page * page;
+        const uintptr_t end = (uintptr_t(data) + size) / page * page;
+        if (end <= begin || end - begin < kSmallest) {
+            return;
+        }
+        try {
+            m_thread = std::thread([begin, end] {
+                // in pieces from the front, where the filling starts
+                for (uintptr_t at = begin; at < end; at += kPiece) {
+                    const size_t length = size_t(std::min(kPiece, end - at));
+                    if (madvise(reinterpret_cast<void *>(at), length, MADV_POPULATE_WRITE) != 0) {
+                        return; // not to be had here: pages fault as they are filled
+                    }
+                }
+            });
+        } catch (const std::system_error &) {
+            // no second thread: pages fault as they are filled
+        }
+#else
+        (void)data;
+        (void)size;
+#endif
+    }
+
+    // Before the buffer moves or goes away.
+    void wait()
+    {
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    static constexpr uintptr_t kSmallest = uintptr_t(8) << 20;
+    static constexpr uintptr_t kPiece = uintptr_t(1) << 20;
+    std::thread m_thread;
 };
 
 // A piece of text: either a span of Windows-1251 bytes in the document's
@@ -591,6 +652,7 @@ struct clsINI::Impl
     // The byte store: the loaded file's bytes, then every text set in memory
     // that Windows-1251 can hold, encoded once, so that writing is copying.
     QByteArray raw;
+    PagePopulator populator; // of raw; after it, so it stops first
     std::deque<QString> pool; // the other texts; a deque grows without copying
     std::vector<Section> sections;
     mutable FirstMatchIndex sectionIndex;
@@ -618,6 +680,7 @@ struct clsINI::Impl
         const qsizetype start = used;
         if (start + s.size() < qsizetype(Text::kOwned)) {
             if (start + s.size() > raw.size()) {
+                populator.wait();
                 raw.resize(std::max(raw.size() * 2, start + s.size() + 4096));
             }
             if (cp1251::encodeExact(raw.data() + start, s)) {
@@ -641,6 +704,7 @@ struct clsINI::Impl
             return false;
         }
         if (start + length > raw.size()) {
+            populator.wait();
             raw.resize(std::max(raw.size() * 2, start + length + 4096));
         }
         char *p = raw.data() + start;
@@ -1412,7 +1476,9 @@ void clsINI::clear()
 void clsINI::reserve(qsizetype bytes)
 {
     if (bytes > 0 && d->used + bytes < qsizetype(Text::kOwned) && d->used + bytes > d->raw.size()) {
+        d->populator.wait();
         d->raw.resize(d->used + bytes);
+        d->populator.start(d->raw.data() + d->used, size_t(bytes));
     }
 }
 
@@ -1447,6 +1513,7 @@ void clsINI::load(QIODevice *device)
         }
         clear();
         d->raw.resize(qsizetype(size));
+        d->populator.start(d->raw.data(), size_t(size));
         // read and parse in pieces, each parsed while it is in the cache
         constexpr qint64 kPiece = 256 * 1024;
         qint64 got = 0;
@@ -1458,6 +1525,7 @@ void clsINI::load(QIODevice *device)
             got += r;
             d->parse(size_t(got), false);
         }
+        d->populator.wait();
         d->raw.truncate(qsizetype(got));
         d->used = d->raw.size();
         d->parse(size_t(got), true);

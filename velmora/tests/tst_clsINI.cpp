@@ -84,6 +84,7 @@ private slots:
     void failedWriteKeepsOldFile();
     void failingDeviceReportsFailure();
     void emptyPathWritesNothing();
+    void bigStoreGrowsPastItsRoom();
     void manyKeysStayIndexed();
     void bigFileLoadsWhole();
     void matchesLinearModel_data();
@@ -457,6 +458,30 @@ void tst_clsINI::emptyPathWritesNothing()
     doc.AddSection("A");
     QVERIFY(!doc.UpdateFile());
     QVERIFY(!doc.errorString().isEmpty());
+}
+
+void tst_clsINI::bigStoreGrowsPastItsRoom()
+{
+    // room made ahead for a big document, then outgrown; written and read
+    // back whole (big stores have their pages made on a second thread)
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.vlm");
+    clsINI doc;
+    doc.setFileName(path);
+    doc.reserve(qsizetype(9) << 20);
+    const QString text = QString::fromUtf8("текст вопроса, довольно длинный.").repeated(4);
+    for (int i = 1; i <= 110000; ++i) {
+        doc.AppendLine(QStringLiteral("S%1").arg(i % 2), QStringLiteral("Key%1").arg(i), text);
+    }
+    QVERIFY(doc.AddValue("S0", "Last", "x"));
+    QVERIFY(doc.UpdateFile());
+    QVERIFY(QFileInfo(path).size() > (qint64(12) << 20));
+
+    clsINI loaded;
+    loaded.setFileName(path);
+    QCOMPARE(loaded.toBytes(), doc.toBytes());
+    QCOMPARE(loaded.Value("s1", "key109999"), text);
+    QCOMPARE(loaded.Value("S0", "LAST"), QString("x"));
 }
 
 void tst_clsINI::manyKeysStayIndexed()
