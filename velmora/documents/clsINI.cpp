@@ -268,8 +268,8 @@ constexpr size_t kMaxFamilies = 64;
 
 struct Family
 {
-    std::u16string prefix;          // upper case
-    std::u16string suffix;          // upper case
+    std::u16string prefix;       // upper case
+    std::u16string suffix;       // upper case
     PodArray<int32_t> positions; // by number; -1 = none
     // a key of the file seen in this family, as spelt there: keys spelt the
     // same around their number are found without upper-casing
@@ -341,7 +341,6 @@ struct NumberedName
     qsizetype digitsEnd = 0;
     uint32_t number = 0;
 };
-
 
 // Splits a name given unit by unit (upper case) around its last run of
 // digits. Numbers with leading zeros stay out ("Question01" is not
@@ -652,7 +651,7 @@ struct clsINI::Impl
     // The byte store: the loaded file's bytes, then every text set in memory
     // that Windows-1251 can hold, encoded once, so that writing is copying.
     QByteArray raw;
-    PagePopulator populator; // of raw; after it, so it stops first
+    PagePopulator populator;  // of raw; after it, so it stops first
     std::deque<QString> pool; // the other texts; a deque grows without copying
     std::vector<Section> sections;
     mutable FirstMatchIndex sectionIndex;
@@ -1183,8 +1182,8 @@ struct clsINI::Impl
                 family.suffixBytes = e.key.len - uint32_t(n.digitsEnd);
                 family.spelt = true;
                 family.expectAfter(
-                    reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off),
-                    e.key.len, n.number);
+                    reinterpret_cast<const unsigned char *>(raw.constData() + e.key.off), e.key.len,
+                    n.number);
                 s.lastSpelt = size_t(place.family);
             }
             return 0;
@@ -1729,7 +1728,8 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
         size_t runEnd = 0;
         const auto copyRun = [&] {
             while (runStart < runEnd) {
-                const qsizetype piece = qsizetype(std::min<size_t>(runEnd - runStart, size_t(chunk)));
+                const qsizetype piece =
+                    qsizetype(std::min<size_t>(runEnd - runStart, size_t(chunk)));
                 char *q = room(piece);
                 copyBytes(q, d->raw.constData() + runStart, size_t(piece));
                 used += piece;

@@ -29,7 +29,6 @@ const Tables &detail::buildTables()
     return t;
 }
 
-
 #if defined(__SSE2__)
 namespace {
 // Sixteen bytes of ASCII or А..я to their characters; false (nothing

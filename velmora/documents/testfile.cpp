@@ -51,8 +51,7 @@ class KeySeries
 {
 public:
     KeySeries(QStringView prefix, QStringView suffix)
-        : m_prefix(std::min<qsizetype>(prefix.size(), kRoom - 12 - suffix.size())),
-          m_suffix(suffix)
+        : m_prefix(std::min<qsizetype>(prefix.size(), kRoom - 12 - suffix.size())), m_suffix(suffix)
     {
         std::copy_n(reinterpret_cast<const char16_t *>(prefix.data()), m_prefix, m_units);
     }
