@@ -16,6 +16,8 @@ private slots:
     void keys();
     void writesExampleByteForByte();
     void countKeptAsTyped();
+    void numbersPastEachPowerOfTen();
+    void sectionsPresentKeepTheirKeys();
     void leadingNumber_data();
     void leadingNumber();
 };
@@ -99,6 +101,50 @@ void tst_testfile::countKeptAsTyped()
     QVERIFY(!bytes.contains("Question8"));
     QVERIFY(bytes.contains("\r\nVariant(7)=3\r\n"));
     QCOMPARE(testfile::leadingNumber(doc.Value("main", "kolvo")), 7);
+}
+
+void tst_testfile::numbersPastEachPowerOfTen()
+{
+    // the writer counts key numbers up digit by digit
+    testfile::Content c;
+    c.countText = "1001";
+    for (int i = 1; i <= 1001; ++i) {
+        c.questions.push_back(
+            {QStringLiteral("q%1").arg(i),
+             {QStringLiteral("a%1").arg(i), "b", "c", QStringLiteral("d%1").arg(i)},
+             1 + i % 4});
+    }
+    clsINI doc;
+    testfile::addContent(doc, c);
+    for (const int n : {1, 9, 10, 11, 99, 100, 101, 999, 1000, 1001}) {
+        QCOMPARE(doc.Value(testfile::kQuestions, testfile::questionKey(n)),
+                 QStringLiteral("q%1").arg(n));
+        QCOMPARE(doc.Value(testfile::kVariants, testfile::variantKey(1, n)),
+                 QStringLiteral("a%1").arg(n));
+        QCOMPARE(doc.Value(testfile::kVariants, testfile::variantKey(4, n)),
+                 QStringLiteral("d%1").arg(n));
+        QCOMPARE(doc.Value(testfile::kPravVariants, testfile::correctKey(n)),
+                 QString::number(1 + n % 4));
+    }
+    QCOMPARE(doc.ValuesCount(testfile::kQuestions), 1001);
+    QCOMPARE(doc.ValuesCount(testfile::kVariants), 4004);
+    QCOMPARE(doc.ValueName(testfile::kVariants, 4004), QString("Variant4(1001)"));
+}
+
+void tst_testfile::sectionsPresentKeepTheirKeys()
+{
+    // not the writer's use, but if a section is there already, its keys stay
+    // first and are not repeated
+    clsINI doc;
+    doc.loadBytes("[Questions]\r\nQuestion2=old\r\n");
+    testfile::Content c;
+    c.countText = "2";
+    c.questions = {{"one", {"a", "b", "c", "d"}, 1}, {"two", {"a", "b", "c", "d"}, 2}};
+    testfile::addContent(doc, c);
+    QCOMPARE(doc.ValuesCount(testfile::kQuestions), 2);
+    QCOMPARE(doc.ValueName(testfile::kQuestions, 1), QString("Question2"));
+    QCOMPARE(doc.Value(testfile::kQuestions, "Question2"), QString("old"));
+    QCOMPARE(doc.Value(testfile::kQuestions, "Question1"), QString("one"));
 }
 
 void tst_testfile::leadingNumber_data()
