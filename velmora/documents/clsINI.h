@@ -15,8 +15,9 @@ class QIODevice;
 //
 // Text read from the file stays as Windows-1251 bytes in one buffer and is
 // decoded when asked for, so a 90000-question test loads in milliseconds.
-// Every section keeps a hash index of its key names (built on first use), so
-// lookups and the duplicate checks of AddValue/AddSection cost O(1).
+// Every section keeps an index of its key names (made as a file is read, or
+// on first use for a section made in memory), so lookups and the duplicate
+// checks of AddValue/AddSection cost O(1).
 class clsINI
 {
 public:
