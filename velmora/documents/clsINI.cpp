@@ -1736,7 +1736,13 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
                 runStart += size_t(piece);
             }
         };
-        for (const Entry &e : s.entries) {
+        const size_t count = s.entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            const Entry &e = s.entries[i];
+            // lines made in memory lie apart in the store: fetch a few ahead
+            if (i + 8 < count && !s.entries[i + 8].key.owned()) {
+                __builtin_prefetch(d->raw.constData() + s.entries[i + 8].key.off);
+            }
             size_t lineStart;
             size_t lineEnd;
             if (d->lineOf(e, lineStart, lineEnd)) {
