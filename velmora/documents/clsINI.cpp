@@ -1690,7 +1690,7 @@ QString clsINI::ValueName(const QString &section, int32_t index) const
 }
 
 // Produces the file form in pieces of at most about chunk bytes, each
-// handed to sink(QByteArray &buffer, qsizetype used, bool last) -> bool as the
+// handed to sink(QByteArray &buffer, qsizetype used) -> bool as the
 // first used bytes of buffer; the sink may leave another buffer in its place.
 // False stops.
 template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) const
@@ -1703,7 +1703,7 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
     const auto room = [&](qsizetype need) -> char * {
         if (used + need > buffer.size()) {
             if (used > 0 && used + need > chunk) {
-                ok = ok && sink(buffer, used, false);
+                ok = ok && sink(buffer, used);
                 used = 0;
             }
             if (used + need > buffer.size()) {
@@ -1772,13 +1772,13 @@ template <typename Sink> bool clsINI::produce(qsizetype chunk, Sink &&sink) cons
         *q++ = '\n';
         used += 2;
     }
-    return ok && sink(buffer, used, true);
+    return ok && sink(buffer, used);
 }
 
 QByteArray clsINI::toBytes() const
 {
     QByteArray out;
-    produce(qsizetype(1) << 30, [&out](QByteArray &buffer, qsizetype used, bool) {
+    produce(qsizetype(1) << 30, [&out](QByteArray &buffer, qsizetype used) {
         if (out.isEmpty()) {
             buffer.truncate(used);
             out.swap(buffer);
@@ -1792,7 +1792,7 @@ QByteArray clsINI::toBytes() const
 
 bool clsINI::write(QIODevice *device) const
 {
-    return produce(qsizetype(1) << 17, [device](QByteArray &buffer, qsizetype used, bool) {
+    return produce(qsizetype(1) << 17, [device](QByteArray &buffer, qsizetype used) {
         const char *data = buffer.constData();
         qsizetype done = 0;
         while (done < used) {

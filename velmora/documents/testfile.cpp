@@ -9,42 +9,6 @@ using namespace Qt::StringLiterals;
 namespace testfile {
 
 namespace {
-// A key built in place: prefix + n + suffix, for keys that are built
-// 540000 times when a big test is written.
-class KeyBuffer
-{
-public:
-    // The key as a QString over this buffer: valid until the next set().
-    QString set(QStringView prefix, int32_t n, QStringView suffix)
-    {
-        char16_t digits[12];
-        int count = 0;
-        uint32_t u = n < 0 ? uint32_t(-int64_t(n)) : uint32_t(n);
-        do {
-            digits[count++] = char16_t(u'0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (n < 0) {
-            digits[count++] = u'-';
-        }
-        qsizetype length = 0;
-        for (const QChar c : prefix.left(kRoom - 12 - suffix.size())) {
-            m_units[length++] = c.unicode();
-        }
-        while (count) {
-            m_units[length++] = digits[--count];
-        }
-        for (const QChar c : suffix) {
-            m_units[length++] = c.unicode();
-        }
-        return QString::fromRawData(reinterpret_cast<const QChar *>(m_units), length);
-    }
-
-private:
-    static constexpr qsizetype kRoom = 64;
-    char16_t m_units[kRoom];
-};
-
 // The keys of one kind for n = 1, 2, 3, ... as the writer goes through the
 // questions: the prefix is written once, each key only its number and suffix.
 class KeySeries
@@ -104,9 +68,7 @@ private:
 
 QString numberedKey(QStringView prefix, int32_t n, QStringView suffix)
 {
-    KeyBuffer buffer;
-    const QString key = buffer.set(prefix, n, suffix);
-    return QString(key.constData(), key.size()); // a copy that owns its text
+    return prefix.toString() + QString::number(n) + suffix.toString();
 }
 
 const char16_t *const kVariantPrefixes[] = {u"Variant1(", u"Variant2(", u"Variant3(", u"Variant4("};
