@@ -126,46 +126,45 @@ qsizetype encodeInto(char *dst, const QString &text)
 
 #if defined(__SSE2__)
 namespace {
-// Eight units of ASCII or А..я to their bytes; false (nothing written) if
-// one of them is another character.
-inline bool encode8(const char16_t *src, char *dst)
+// Eight units of ASCII or А..я to their bytes, as the low byte of each
+// lane; false if one of them is another character.
+inline bool encodeVector(__m128i v, __m128i &bytes)
 {
     const __m128i bias = _mm_set1_epi16(short(0x8000)); // unsigned compares via signed ones
-    const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
-    const __m128i cyrStart = _mm_set1_epi16(0x410);
-    const __m128i cyrSpan = _mm_set1_epi16(short(0x40 ^ 0x8000));
-    const __m128i shift = _mm_set1_epi16(0x350);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-    const __m128i ascii = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
-    const __m128i cyr = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
+    const __m128i ascii =
+        _mm_cmplt_epi16(_mm_xor_si128(v, bias), _mm_set1_epi16(short(0x80 ^ 0x8000)));
+    const __m128i cyr =
+        _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(0x410)), bias),
+                        _mm_set1_epi16(short(0x40 ^ 0x8000)));
     if (_mm_movemask_epi8(_mm_or_si128(ascii, cyr)) != 0xFFFF) {
         return false;
     }
-    const __m128i bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, shift));
+    bytes = _mm_sub_epi16(v, _mm_andnot_si128(ascii, _mm_set1_epi16(0x350)));
+    return true;
+}
+
+// Eight units to their bytes; false (nothing written) if one of them needs
+// the table.
+inline bool encode8(const char16_t *src, char *dst)
+{
+    __m128i bytes;
+    if (!encodeVector(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src)), bytes)) {
+        return false;
+    }
     _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(bytes, bytes));
     return true;
 }
+
 // Sixteen units at once, the same way.
 inline bool encode16(const char16_t *src, char *dst)
 {
-    const __m128i bias = _mm_set1_epi16(short(0x8000));
-    const __m128i asciiEnd = _mm_set1_epi16(short(0x80 ^ 0x8000));
-    const __m128i cyrStart = _mm_set1_epi16(0x410);
-    const __m128i cyrSpan = _mm_set1_epi16(short(0x40 ^ 0x8000));
-    const __m128i shift = _mm_set1_epi16(0x350);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8));
-    const __m128i asciiV = _mm_cmplt_epi16(_mm_xor_si128(v, bias), asciiEnd);
-    const __m128i asciiW = _mm_cmplt_epi16(_mm_xor_si128(w, bias), asciiEnd);
-    const __m128i cyrV = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, cyrStart), bias), cyrSpan);
-    const __m128i cyrW = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(w, cyrStart), bias), cyrSpan);
-    const __m128i ok = _mm_and_si128(_mm_or_si128(asciiV, cyrV), _mm_or_si128(asciiW, cyrW));
-    if (_mm_movemask_epi8(ok) != 0xFFFF) {
+    __m128i low;
+    __m128i high;
+    if (!encodeVector(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src)), low) ||
+        !encodeVector(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 8)), high)) {
         return false;
     }
-    const __m128i bytesV = _mm_sub_epi16(v, _mm_andnot_si128(asciiV, shift));
-    const __m128i bytesW = _mm_sub_epi16(w, _mm_andnot_si128(asciiW, shift));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(bytesV, bytesW));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(low, high));
     return true;
 }
 } // namespace
@@ -175,9 +174,9 @@ bool encodeExact(char *dst, const QString &text)
 {
     const char16_t *src = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
-    // ASCII and А..я convert arithmetically, eight at a time where SSE2 is
-    // there; anything else sends the text through the table
-    // one unit through the table; false if it has no byte
+    // ASCII and А..я convert arithmetically, sixteen or eight at a time where
+    // SSE2 is there; anything else goes through the table, one unit at a time
+    // (false if it has no byte)
     const auto one = [](char16_t u, char *out) {
         const uint8_t b = tables().fromUnicode[u];
         *out = char(b);
@@ -186,35 +185,27 @@ bool encodeExact(char *dst, const QString &text)
 #if defined(__SSE2__)
     if (n >= 8) {
         // a block with another character goes through the table alone
-        qsizetype i = 0;
-        for (; i + 16 <= n; i += 16) {
-            if (encode16(src + i, dst + i)) {
-                continue;
-            }
-            for (qsizetype k = i; k < i + 16; ++k) {
+        const auto table = [&](qsizetype from, qsizetype to) {
+            for (qsizetype k = from; k < to; ++k) {
                 if (!one(src[k], dst + k)) {
                     return false;
                 }
+            }
+            return true;
+        };
+        qsizetype i = 0;
+        for (; i + 16 <= n; i += 16) {
+            if (!encode16(src + i, dst + i) && !table(i, i + 16)) {
+                return false;
             }
         }
         for (; i + 8 <= n; i += 8) {
-            if (!encode8(src + i, dst + i)) {
-                for (qsizetype k = i; k < i + 8; ++k) {
-                    if (!one(src[k], dst + k)) {
-                        return false;
-                    }
-                }
+            if (!encode8(src + i, dst + i) && !table(i, i + 8)) {
+                return false;
             }
         }
         // the last eight units again, overlapping what is done
-        if (i < n && !encode8(src + n - 8, dst + n - 8)) {
-            for (qsizetype k = i; k < n; ++k) {
-                if (!one(src[k], dst + k)) {
-                    return false;
-                }
-            }
-        }
-        return true;
+        return i == n || encode8(src + n - 8, dst + n - 8) || table(i, n);
     }
 #endif
     for (qsizetype i = 0; i < n; ++i) {
