@@ -674,18 +674,26 @@ struct clsINI::Impl
     // Bytes of raw in use; raw itself may be longer, as room to grow into.
     qsizetype used = 0;
 
+    // Room for length more bytes at the end of the store, or nullptr past
+    // what 32-bit offsets reach.
+    char *room(qsizetype length)
+    {
+        if (used + length >= qsizetype(Text::kOwned)) {
+            return nullptr;
+        }
+        if (used + length > raw.size()) {
+            populator.wait();
+            raw.resize(std::max(raw.size() * 2, used + length + 4096));
+        }
+        return raw.data() + used;
+    }
+
     Text own(const QString &s)
     {
         const qsizetype start = used;
-        if (start + s.size() < qsizetype(Text::kOwned)) {
-            if (start + s.size() > raw.size()) {
-                populator.wait();
-                raw.resize(std::max(raw.size() * 2, start + s.size() + 4096));
-            }
-            if (cp1251::encodeExact(raw.data() + start, s)) {
-                used = start + s.size();
-                return Text{uint32_t(start), uint32_t(s.size())};
-            }
+        if (char *p = room(s.size()); p && cp1251::encodeExact(p, s)) {
+            used = start + s.size();
+            return Text{uint32_t(start), uint32_t(s.size())};
         }
         // a deep copy: the caller's text may be raw data that goes away
         pool.push_back(QString(s.constData(), s.size()));
@@ -699,15 +707,8 @@ struct clsINI::Impl
     {
         const qsizetype start = used;
         const qsizetype length = key.size() + value.size() + 3;
-        if (start + length >= qsizetype(Text::kOwned)) {
-            return false;
-        }
-        if (start + length > raw.size()) {
-            populator.wait();
-            raw.resize(std::max(raw.size() * 2, start + length + 4096));
-        }
-        char *p = raw.data() + start;
-        if (!cp1251::encodeExact(p, key) || !cp1251::encodeExact(p + key.size() + 1, value)) {
+        char *p = room(length);
+        if (!p || !cp1251::encodeExact(p, key) || !cp1251::encodeExact(p + key.size() + 1, value)) {
             return false;
         }
         p[key.size()] = '=';
@@ -1010,22 +1011,15 @@ struct clsINI::Impl
             const int32_t f = known ? known->family : familyOf(s, n, len, unit, create, units);
             place.family = f;
             if (f >= 0) {
-                PodArray<int32_t> &positions = s.families[size_t(f)].positions;
-                if (n.number < positions.size()) {
-                    place.found = positions[n.number];
-                    if (place.found >= 0) {
-                        return place;
-                    }
-                    place.slot = &positions[n.number];
-                } else if (create) {
-                    // the tables stay within a few cells per key of the section
-                    const size_t grow = size_t(n.number) + 1 - positions.size();
-                    if (s.familyCells + grow <= 4 * s.entries.size() + 4096) {
-                        positions.resize(size_t(n.number) + 1, -1);
-                        s.familyCells += grow;
-                        place.slot = &positions[n.number];
-                    }
+                Family &family = s.families[size_t(f)];
+                int32_t *slot = create || n.number < family.positions.size()
+                                    ? familySlot(s, family, n.number)
+                                    : nullptr;
+                if (slot && *slot >= 0) {
+                    place.found = *slot;
+                    return place;
                 }
+                place.slot = slot;
             }
             if (s.spilled == 0) {
                 return place; // no numbered name lives in index
@@ -1117,7 +1111,7 @@ struct clsINI::Impl
     static int32_t *familySlot(Section &s, Family &family, uint32_t number)
     {
         if (number >= family.positions.size()) {
-            // the same limit as for any name of a family
+            // the tables stay within a few cells per key of the section
             const size_t grow = size_t(number) + 1 - family.positions.size();
             if (s.familyCells + grow > 4 * s.entries.size() + 4096) {
                 return nullptr;
