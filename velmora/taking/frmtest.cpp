@@ -119,12 +119,12 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 
 void LinkLabel::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         Q_EMIT clicked();
         return;
     }
-    QLabel::keyPressEvent(event);
+    // Enter and the rest go on to the window: Enter presses its default button
+    event->ignore();
 }
 
 frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, QWidget *parent)

@@ -44,7 +44,8 @@ private:
     QRect textRect(const QRect &bounds) const;
 };
 
-// A label that acts as a link: mouse click, or Enter/Space when focused.
+// A label that acts as a link: mouse click, or Space when focused. Enter is
+// left to the window, whose default button it presses.
 class LinkLabel : public QLabel
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "testr.h"
 #include "tickclock.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void closingEndsTheRun();
     void escapeKeepsTheRun();
     void productLabelOpensWebPage();
+    void enterOnTheProductLabelPressesNext();
     void countGoneBadDuringRun();
     void unusableCountIsNotLoaded();
     void ampersandShownAsWritten();
@@ -419,6 +421,40 @@ void tst_frmtest::productLabelOpensWebPage()
     quiet.show();
     QTest::mouseClick(quiet.findChild<QLabel *>(QStringLiteral("Метка1")), Qt::LeftButton);
     QVERIFY(quiet.isVisible());
+}
+
+void tst_frmtest::enterOnTheProductLabelPressesNext()
+{
+    int opened = 0;
+    TestRunServices services;
+    services.openWebPage = [&opened] { ++opened; };
+    testr run(kThree);
+    frmtest w(run, services, &m_clock);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), var(w, 1));
+
+    auto *label = w.findChild<QLabel *>(QStringLiteral("Метка1"));
+    auto tabToLabel = [&] {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != label; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == label;
+    };
+    QVERIFY(tabToLabel());
+    QTest::keyClick(label, Qt::Key_Return);
+    QCOMPARE(w.rr, 2);
+    QTest::keyClick(label, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w.rr, 3);
+    QCOMPARE(opened, 0);
+
+    // Space opens the page from the keyboard; the run goes on
+    QVERIFY(tabToLabel());
+    QTest::keyClick(label, Qt::Key_Space);
+    QCOMPARE(opened, 1);
+    QCOMPARE(w.rr, 3);
+    QVERIFY(w.isVisible());
 }
 
 void tst_frmtest::countGoneBadDuringRun()
