@@ -248,16 +248,13 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     // load
     BusyCursor busy;
     rr = 1;
-    m_run.rightCount = 0;
-    showView(m_run.ShowQuestion(rr));
-    if (!m_run.questionTotal()) {
-        m_loadError = testr::CheckTestFile(m_run.b1);
-        if (m_loadError.isEmpty()) {
-            m_loadError = m_run.BrokenCountMessage();
-        }
+    const RunStep first = m_run.Start();
+    if (first.kind != RunStep::Kind::Question) {
+        m_loadError = first.message;
         m_over = true;
         return;
     }
+    showView(first.view);
     countdown.limitMin = testclocks::limitFromSetting(
         ReadSetting(QStringLiteral("Options"), QStringLiteral("time"), QStringLiteral("2")));
     countdown.start();
@@ -324,27 +321,29 @@ void frmtest::Next()
     if (m_over) {
         return;
     }
+    RunStep step;
     {
         BusyCursor busy;
-        if (m_run.questionTotal() && !m_run.IsLast(rr)) {
-            m_run.CheckAnswer(selectedVariant());
-            ++rr;
-            showView(m_run.ShowQuestion(rr));
+        step = m_run.Next(rr, selectedVariant());
+        switch (step.kind) {
+        case RunStep::Kind::Question:
+            rr = step.rr;
+            showView(step.view);
             countdown.start();
             timer->setInterval(1);
-            if (m_run.questionTotal()) {
-                return;
-            }
-        } else if (m_run.questionTotal()) {
-            m_run.CheckAnswer(selectedVariant());
+            return;
+        case RunStep::Kind::Finished:
             m_finished = true;
             stopClocks();
             accept();
             return;
+        case RunStep::Kind::CountBroken:
+        case RunStep::Kind::Unreadable:
+            break;
         }
     }
-    // the count in the file went bad; the message comes with the normal pointer
-    abandon(m_run.BrokenCountMessage());
+    // the message comes with the normal pointer
+    abandon(step.message);
 }
 
 void frmtest::abandon(const QString &message)

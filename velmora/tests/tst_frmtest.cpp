@@ -44,6 +44,7 @@ private Q_SLOTS:
     void productLabelOpensWebPage();
     void enterOnTheProductLabelPressesNext();
     void countGoneBadDuringRun();
+    void fileGoneDuringRun();
     void unusableCountIsNotLoaded();
     void ampersandShownAsWritten();
 
@@ -482,6 +483,32 @@ void tst_frmtest::countGoneBadDuringRun()
     QCOMPARE(Prompt::shown().size(), 1);
     QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("t.vlm")));
+}
+
+void tst_frmtest::fileGoneDuringRun()
+{
+    // the run goes on from the copy read last, and nothing is said
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.vlm"));
+    QVERIFY(QFile::copy(kThree, path));
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QTest::mouseClick(var(w, 2), Qt::LeftButton);
+    clickNext(w);
+    QVERIFY(QFile::remove(path));
+    QTest::mouseClick(var(w, 1), Qt::LeftButton);
+    clickNext(w);
+    QCOMPARE(w.rr, 3);
+    QCOMPARE(w.findChild<QTextEdit *>(QStringLiteral("question"))->toPlainText(),
+             QStringLiteral("Вопрос №3: Какая планета самая большая?"));
+    QTest::mouseClick(var(w, 3), Qt::LeftButton);
+    clickNext(w);
+    QVERIFY(w.finished());
+    QCOMPARE(run.rightCount, 3);
+    QVERIFY(Prompt::shown().isEmpty());
+    QCOMPARE(run.BuildResult(QStringLiteral("a b"), w.hl).resultat,
+             QStringLiteral("Работа выполнена на 100%"));
 }
 
 void tst_frmtest::unusableCountIsNotLoaded()
