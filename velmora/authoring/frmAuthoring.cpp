@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "testentry.h"
+#include "textview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
 
 static void initAuthoringResources()
 {
@@ -129,11 +131,20 @@ void WaitCursor::release()
 void QuestionBoxes::Name()
 {
     txtVopros->setAccessibleName(QStringLiteral("Вопрос"));
+    // one long run of letters wraps anywhere: laid out at word ends it would
+    // hold up the window for minutes
+    QObject::connect(txtVopros, &QPlainTextEdit::textChanged, txtVopros, [box = txtVopros] {
+        box->setWordWrapMode(textview::hasLongRun(box->document()->toRawText())
+                                 ? QTextOption::WrapAnywhere
+                                 : QTextOption::WordWrap);
+    });
     for (int i = 0; i < 4; ++i) {
         o[size_t(i)]->setObjectName(QStringLiteral("o(%1)").arg(i));
         q[size_t(i)]->setObjectName(QStringLiteral("q(%1)").arg(i));
         o[size_t(i)]->setAccessibleName(QStringLiteral("Правильный ответ: вариант %1").arg(i + 1));
         q[size_t(i)]->setAccessibleName(testentry::variantField(i + 1));
+        // a variant read from a file is edited whole, however long
+        q[size_t(i)]->setMaxLength(std::numeric_limits<int>::max());
     }
 }
 
@@ -165,6 +176,9 @@ void QuestionBoxes::ClearTexts()
 
 void QuestionBoxes::Fill(const QString &text, const std::array<QString, 4> &variants)
 {
+    // the wrap mode first, so the text is laid out once
+    txtVopros->setWordWrapMode(textview::hasLongRun(text) ? QTextOption::WrapAnywhere
+                                                          : QTextOption::WordWrap);
     txtVopros->setPlainText(text);
     for (size_t i = 0; i < 4; ++i) {
         q[i]->setText(variants[i]);

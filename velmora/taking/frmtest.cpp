@@ -5,6 +5,7 @@
 #include "settingsstore.h"
 #include "steppedtimer.h"
 #include "testr.h"
+#include "textview.h"
 #include "tickclock.h"
 
 #include <QApplication>
@@ -41,12 +42,17 @@ struct BusyCursor
 };
 
 constexpr int kAnswerWidth = 380;
-constexpr int kVariantTextFlags =
-    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+constexpr int kVariantTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
 // The elapsed time is not on screen: its timer may wake rarely and catch up.
 constexpr int kElapsedWakeMs = 1000;
 
 } // namespace
+
+int VariantButton::textFlags() const
+{
+    return kVariantTextFlags |
+           (textview::hasLongRun(text()) ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
+}
 
 QRect VariantButton::textRect(const QRect &bounds) const
 {
@@ -61,7 +67,7 @@ int VariantButton::heightForWidth(int width) const
     const int oneLine = QRadioButton::sizeHint().height();
     const QRect area = textRect(QRect(0, 0, width, oneLine));
     const QRect needed = fontMetrics().boundingRect(
-        QRect(0, 0, qMax(1, area.width()), QWIDGETSIZE_MAX), kVariantTextFlags, text());
+        QRect(0, 0, qMax(1, area.width()), QWIDGETSIZE_MAX), textFlags(), text());
     return qMax(oneLine, needed.height() + 4);
 }
 
@@ -86,7 +92,7 @@ void VariantButton::paintEvent(QPaintEvent *)
     option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_RadioButton, option);
 
-    int flags = kVariantTextFlags;
+    int flags = textFlags();
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) {
         flags |= Qt::TextHideMnemonic;
     }
@@ -276,11 +282,16 @@ frmtest::~frmtest() = default;
 
 void frmtest::showView(const QuestionView &view)
 {
-    question->setPlainText(view.question);
+    // a text too long to read is cut short, and one long run of letters
+    // wraps anywhere: either would otherwise hold up the window for minutes
+    question->setWordWrapMode(textview::hasLongRun(view.question) ? QTextOption::WrapAnywhere
+                                                                  : QTextOption::WordWrap);
+    question->setPlainText(textview::bounded(view.question, textview::kShownQuestion));
     for (int k = 0; k < 4; ++k) {
         // the selection stays as it was, also on a button that is now hidden
         // a teacher's "&" is shown as written, not taken as an access letter
-        var[k]->setText(QString(view.captions[k]).replace(u'&', QStringLiteral("&&")));
+        var[k]->setText(textview::bounded(view.captions[k], textview::kShownVariant)
+                            .replace(u'&', QStringLiteral("&&")));
         var[k]->setVisible(view.visible[k]);
     }
     setWindowTitle(view.caption);

@@ -41,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int textFlags() const;
     QRect textRect(const QRect &bounds) const;
 };
 

@@ -8,6 +8,7 @@
 #include "testclocks.h"
 #include "testfile.h"
 #include "testr.h"
+#include "textview.h"
 #include "tickclock.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void enterOnTheProductLabelPressesNext();
     void countGoneBadDuringRun();
     void fileGoneDuringRun();
+    void hugeTextsAreCutShort();
     void unusableCountIsNotLoaded();
     void ampersandShownAsWritten();
 
@@ -509,6 +511,41 @@ void tst_frmtest::fileGoneDuringRun()
     QVERIFY(Prompt::shown().isEmpty());
     QCOMPARE(run.BuildResult(QStringLiteral("a b"), w.hl).resultat,
              QStringLiteral("Работа выполнена на 100%"));
+}
+
+void tst_frmtest::hugeTextsAreCutShort()
+{
+    // a million letters without a blank took minutes to lay out
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.vlm"));
+    const QByteArray huge(1000000, 'x');
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Main]\r\nKolvo=1\r\n[Questions]\r\nQuestion1=" + huge +
+               "\r\n[Variants]\r\nVariant1(1)=" + huge +
+               "\r\nVariant2(1)=b\r\nVariant3(1)=\r\nVariant4(1)=\r\n");
+    file.close();
+
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *question = w.findChild<QTextEdit *>(QStringLiteral("question"));
+    const QString shown = question->toPlainText();
+    QCOMPARE(shown.size(), textview::kShownQuestion + 1);
+    QVERIFY(shown.startsWith(QStringLiteral("Вопрос №1: xxx")));
+    QVERIFY(shown.endsWith(u'…'));
+    QCOMPARE(question->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(var(w, 1)->text().size(), textview::kShownVariant + 1);
+    QVERIFY(var(w, 1)->text().endsWith(u'…'));
+    QCOMPARE(var(w, 2)->text(), QStringLiteral("b"));
+    // the long variant wraps within the window, which stays on the screen
+    QVERIFY(var(w, 1)->height() > 3 * var(w, 2)->height());
+    QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+
+    // the whole text is what counts: the answer is scored as usual
+    clickNext(w);
+    QVERIFY(w.finished());
 }
 
 void tst_frmtest::unusableCountIsNotLoaded()
