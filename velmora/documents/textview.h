@@ -13,7 +13,7 @@ inline constexpr qsizetype kLongRun = 500;
 // What the test window lays out of a question (its box scrolls) and of a
 // variant (its button does not).
 inline constexpr qsizetype kShownQuestion = 100000;
-inline constexpr qsizetype kShownVariant = 3000;
+inline constexpr qsizetype kShownVariant = 1000;
 
 // True when text holds more than kLongRun characters in a row with no white space.
 bool hasLongRun(const QString &text);
