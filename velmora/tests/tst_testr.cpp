@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_testr : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void countChangedAfterTheLastAnswer();
     void checkTestFile_data();
     void checkTestFile();
+    void unreadableFileIsRefused();
     void signIn_data();
     void signIn();
 };
@@ -346,6 +349,9 @@ void tst_testr::fileChangedDuringRun_data()
                                   << QStringLiteral("100%");
     QTest::newRow("a folder in its place")
         << QStringLiteral("folder") << Kind::Question << QStringLiteral("100%");
+    // opening a pipe would wait for a writer for ever
+    QTest::newRow("a pipe in its place")
+        << QStringLiteral("pipe") << Kind::Question << QStringLiteral("100%");
 }
 
 void tst_testr::fileChangedDuringRun()
@@ -367,6 +373,9 @@ void tst_testr::fileChangedDuringRun()
     } else if (change == QStringLiteral("folder")) {
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("t.vlm")));
+    } else if (change == QStringLiteral("pipe")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else {
         QByteArray bytes = original;
         bytes.replace("Kolvo=3\r\n", change == QStringLiteral("no count")
@@ -453,6 +462,24 @@ void tst_testr::checkTestFile()
         QVERIFY2(message.contains(QStringLiteral("счёт.vlm")), qPrintable(message));
         QVERIFY2(message.contains(says), qPrintable(message));
     }
+}
+
+void tst_testr::unreadableFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("закрыт.vlm"));
+    writeFile(path, withCount("Kolvo=1"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly)) {
+        QSKIP("this account reads files without read permission");
+    }
+    const QString message = testr::CheckTestFile(path);
+    QVERIFY2(message.contains(QStringLiteral("Не удаётся прочитать файл теста")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("закрыт.vlm")), qPrintable(message));
+    testr run(path);
+    QCOMPARE(run.Start().kind, RunStep::Kind::Unreadable);
 }
 
 void tst_testr::signIn_data()
