@@ -20,6 +20,38 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// Lays out the question box. A run of letters with no blank takes minutes to
+// lay out at word ends, so text holding one wraps anywhere; the mode is
+// chosen before each change is laid out, typed, pasted or filled in.
+class LongRunLayout : public QPlainTextDocumentLayout
+{
+public:
+    LongRunLayout(QTextDocument *document, QTextOption::WrapMode usual)
+        : QPlainTextDocumentLayout(document), m_usual(usual)
+    {
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QTextOption option = document()->defaultTextOption();
+        const QTextOption::WrapMode mode =
+            textview::hasLongRun(document()->toRawText()) ? QTextOption::WrapAnywhere : m_usual;
+        if (option.wrapMode() != mode) {
+            option.setWrapMode(mode);
+            document()->setDefaultTextOption(option); // lays the whole text out again
+        }
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    QTextOption::WrapMode m_usual;
+};
+
+} // namespace
+
 static void initAuthoringResources()
 {
     Q_INIT_RESOURCE(authoring);
@@ -131,13 +163,9 @@ void WaitCursor::release()
 void QuestionBoxes::Name()
 {
     txtVopros->setAccessibleName(QStringLiteral("Вопрос"));
-    // one long run of letters wraps anywhere: laid out at word ends it would
-    // hold up the window for minutes
-    QObject::connect(txtVopros, &QPlainTextEdit::textChanged, txtVopros, [box = txtVopros] {
-        box->setWordWrapMode(textview::hasLongRun(box->document()->toRawText())
-                                 ? QTextOption::WrapAnywhere
-                                 : QTextOption::WordWrap);
-    });
+    auto *document = new QTextDocument(txtVopros);
+    document->setDocumentLayout(new LongRunLayout(document, txtVopros->wordWrapMode()));
+    txtVopros->setDocument(document);
     for (int i = 0; i < 4; ++i) {
         o[size_t(i)]->setObjectName(QStringLiteral("o(%1)").arg(i));
         q[size_t(i)]->setObjectName(QStringLiteral("q(%1)").arg(i));
@@ -176,9 +204,6 @@ void QuestionBoxes::ClearTexts()
 
 void QuestionBoxes::Fill(const QString &text, const std::array<QString, 4> &variants)
 {
-    // the wrap mode first, so the text is laid out once
-    txtVopros->setWordWrapMode(textview::hasLongRun(text) ? QTextOption::WrapAnywhere
-                                                          : QTextOption::WordWrap);
     txtVopros->setPlainText(text);
     for (size_t i = 0; i < 4; ++i) {
         q[i]->setText(variants[i]);

@@ -456,7 +456,9 @@ void tst_frmAddRed::longTextsAreEditedWhole()
     r.show();
     QVERIFY(QTest::qWaitForWindowExposed(&r));
     auto *box = child<QPlainTextEdit>(&r, "txtVopros");
-    QCOMPARE(box->wordWrapMode(), QTextOption::WrapAnywhere);
+    const QTextOption::WrapMode usual = box->wordWrapMode();
+    auto wrapMode = [box] { return box->document()->defaultTextOption().wrapMode(); };
+    QCOMPARE(wrapMode(), QTextOption::WrapAnywhere);
     QCOMPARE(box->toPlainText().size(), question.size());
     QCOMPARE(variantBox(&r, 0)->text().size(), variant.size());
 
@@ -466,9 +468,12 @@ void tst_frmAddRed::longTextsAreEditedWhole()
     QVERIFY(written.contains("Question1=" + question + "\r\n"));
     QVERIFY(written.contains("Variant1(1)=" + variant + "\r\n"));
 
-    // ordinary text wraps at word ends again
+    // ordinary text wraps at word ends again; a long run pasted in wraps anywhere
     box->setPlainText(QStringLiteral("Сколько спутников у Марса?"));
-    QCOMPARE(box->wordWrapMode(), QTextOption::WordWrap);
+    QCOMPARE(wrapMode(), usual);
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText(QString(300000, u'x'));
+    QCOMPARE(wrapMode(), QTextOption::WrapAnywhere);
 }
 
 QTEST_MAIN(tst_frmAddRed)
