@@ -92,7 +92,7 @@ RunStep testr::Next(int32_t rr, int selected)
         return step;
     }
     CheckAnswer(selected);
-    if (rr >= *total) {
+    if (IsLast(rr)) {
         step.kind = RunStep::Kind::Finished;
         m_endTotal = *total;
         m_endCount = questionCount;

@@ -83,7 +83,8 @@ public:
     RunStep Start();
     // Scores question rr (on screen) with the selected variant (1 to 4, 0 for
     // none) and says what follows: the next question, the end of the run, or
-    // the end of a run whose file changed its count under it.
+    // the end of a run whose file changed its count under it. A count that
+    // now ends with question rr ends the run; one below rr stops it.
     RunStep Next(int32_t rr, int selected);
 
     // Loads the file again and returns question rr for display. A file that
@@ -111,8 +112,8 @@ public:
 
     // Empty when the test file at path can be run; otherwise why not, in Russian.
     static QString CheckTestFile(const QString &path);
-    // Said when the count in the file went bad during a run, with question
-    // shown next.
+    // Says how the count in the file went wrong during a run, when question
+    // shown was to come next.
     QString BrokenCountMessage(int32_t shown) const;
 
     static std::optional<int32_t> countValue(const QString &kolvo);
@@ -128,7 +129,6 @@ private:
     // Why a count cannot start a run (the refusal before a run).
     static QString refusal(const QString &path, const QString &count);
 
-    QString m_readError;         // why the last reload failed
     bool m_lastFromCopy = false; // the last ShowQuestion could not read the file
     int32_t m_endTotal = 0;      // the count the run ended with
     QString m_endCount;          // and its text
