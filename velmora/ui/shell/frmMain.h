@@ -19,6 +19,7 @@
 //   showAccessWindow()   at load, when "Options"/"Pass" is "1"
 
 #include "clsINI.h"
+#include "filedialog.h"
 #include "mdlMenu.h"
 #include "testrunservices.h"
 
@@ -35,29 +36,6 @@ class QPushButton;
 namespace Ui {
 class frmMain;
 }
-
-// The shared open/save dialog of the add, new-test and edit commands,
-// shown through the Prompt seam.
-class SharedFileDialog
-{
-public:
-    bool CancelError = false; // always off: cancelling is no error
-    QString DialogTitle;
-    QString Filter;    // description and pattern pairs: "Файл теста|*.vlm"
-    QString InitDir;   // empty: the program's own folder
-    QString FileName;  // full path; also the initial content of the name box
-    QString FileTitle; // the name without folder
-
-    // On confirmation set FileName and FileTitle; on cancel leave both.
-    void ShowOpen(QWidget *parent);
-    void ShowSave(QWidget *parent);
-
-    // "Файл теста|*.vlm|Все|*.*" -> "Файл теста (*.vlm);;Все (*.*)"
-    static QString qtFilter(const QString &filter);
-
-private:
-    void show(QWidget *parent, bool save);
-};
 
 class frmMain : public QMainWindow, private mdlMenu::Window
 {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The shared open/save dialog of the add, new-test and edit commands,
+// shown through the Prompt seam.
+class SharedFileDialog
+{
+public:
+    bool CancelError = false; // always off: cancelling is no error
+    QString DialogTitle;
+    QString Filter;    // description and pattern pairs: "Файл теста|*.vlm"
+    QString InitDir;   // empty: the program's own folder
+    QString FileName;  // full path; also the initial content of the name box
+    QString FileTitle; // the name without folder
+
+    // On confirmation set FileName and FileTitle; on cancel leave both.
+    void ShowOpen(QWidget *parent);
+    void ShowSave(QWidget *parent);
+
+    // "Файл теста|*.vlm|Все|*.*" -> "Файл теста (*.vlm);;Все (*.*)"
+    static QString qtFilter(const QString &filter);
+
+private:
+    void show(QWidget *parent, bool save);
+};
