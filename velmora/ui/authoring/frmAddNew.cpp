@@ -5,6 +5,7 @@
 #include "frmVelmora.h"
 #include "prompt.h"
 #include "ui_frmAddNew.h"
+#include "windowhelpers.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +40,7 @@ testentry::Header frmAddNew::header() const
 
 void frmAddNew::showEvent(QShowEvent *event)
 {
-    authoringui::CentreOnScreen(this);
+    windowhelpers::CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 

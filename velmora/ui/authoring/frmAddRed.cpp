@@ -6,6 +6,7 @@
 #include "frmRedact.h"
 #include "prompt.h"
 #include "ui_frmAddRed.h"
+#include "windowhelpers.h"
 
 #include <QCoreApplication>
 
@@ -48,7 +49,7 @@ testentry::Header frmAddRed::header() const
 
 void frmAddRed::showEvent(QShowEvent *event)
 {
-    authoringui::CentreOnScreen(this);
+    windowhelpers::CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 

@@ -109,14 +109,6 @@ void FixDialog(QDialog *dialog)
     dialog->setFixedSize(dialog->size());
 }
 
-void CentreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = window->screen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-}
-
 bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
                   const QString &filter, QString *chosen)
 {
@@ -140,24 +132,6 @@ bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
     }
     *chosen = name;
     return true;
-}
-
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    release();
-}
-
-void WaitCursor::release()
-{
-    if (m_on) {
-        m_on = false;
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 void QuestionBoxes::Name()

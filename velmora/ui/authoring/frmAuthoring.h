@@ -37,27 +37,12 @@ void SetupBanner(QLabel *banner);
 void FillSubjects(QComboBox *cbTema);
 // Fixed border, no minimise or maximise button.
 void FixDialog(QDialog *dialog);
-void CentreOnScreen(QWidget *window);
 
 // After a failed write: tells the teacher why and offers to save elsewhere.
 // True with the file name chosen in a save dialog (filter as given) in
 // *chosen; false when the teacher stays in the window to try again.
 bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
                   const QString &filter, QString *chosen);
-
-// Hourglass pointer while a step runs; restored on release or at scope end.
-class WaitCursor
-{
-public:
-    WaitCursor();
-    ~WaitCursor();
-    void release();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-
-private:
-    bool m_on = true;
-};
 
 // The question boxes of the wizard's and the editor's question windows.
 struct QuestionBoxes

@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "ui_frmRedact.h"
+#include "windowhelpers.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -27,7 +28,7 @@ frmRedact::~frmRedact() = default;
 
 void frmRedact::showEvent(QShowEvent *event)
 {
-    authoringui::CentreOnScreen(this);
+    windowhelpers::CentreOnScreen(this);
     QDialog::showEvent(event);
     if (m_noCorrectPending) {
         QTimer::singleShot(0, this, &frmRedact::TellNoCorrect);
@@ -37,8 +38,7 @@ void frmRedact::showEvent(QShowEvent *event)
 void frmRedact::keyPressEvent(QKeyEvent *event)
 {
     // Esc must not throw away the questions confirmed so far; the close box still leaves.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (windowhelpers::SwallowEscape(event)) {
         return;
     }
     QDialog::keyPressEvent(event);
@@ -67,7 +67,7 @@ void frmRedact::TellNoCorrect()
 
 void frmRedact::cmdNext_Click()
 {
-    authoringui::WaitCursor wait;
+    windowhelpers::WaitCursor wait;
     testfile::Question question = m_boxes.Read();
     const QString message = testentry::PrepareQuestion(question);
     if (!message.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "ui_frmVelmora.h"
+#include "windowhelpers.h"
 
 #include <QKeyEvent>
 
@@ -25,15 +26,14 @@ frmVelmora::~frmVelmora() = default;
 
 void frmVelmora::showEvent(QShowEvent *event)
 {
-    authoringui::CentreOnScreen(this);
+    windowhelpers::CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 
 void frmVelmora::keyPressEvent(QKeyEvent *event)
 {
     // Esc must not throw away the questions typed so far; the close box still leaves.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (windowhelpers::SwallowEscape(event)) {
         return;
     }
     QDialog::keyPressEvent(event);
@@ -41,7 +41,7 @@ void frmVelmora::keyPressEvent(QKeyEvent *event)
 
 void frmVelmora::cmdNext_Click()
 {
-    authoringui::WaitCursor wait;
+    windowhelpers::WaitCursor wait;
     testfile::Question question = m_boxes.Read();
     const QString message = testentry::PrepareQuestion(question);
     if (!message.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include "helpcommands.h"
 #include "prompt.h"
+#include "windowhelpers.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,26 +35,15 @@ bool isActivation(QObject *watched, QEvent *event)
 }
 } // namespace
 
-// The pictures are compiled into a static library: register them before use.
-static void loadPictures()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(access);
-        return true;
-    }();
-    Q_UNUSED(loaded);
-}
-
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmAbout>())
 {
-    loadPictures();
+    windowhelpers::LoadAccessPictures();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     // centred on the screen, not on the main window
-    if (const QScreen *screen = parent ? parent->screen() : this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    windowhelpers::CentreOnScreen(this, parent);
 
     QFont captionFont = ui->lblMailCaption->font();
     captionFont.setPointSizeF(9.75);

@@ -11,6 +11,7 @@
 #include "frmSeach.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "windowhelpers.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,8 +38,7 @@ frmMain::frmMain(QWidget *parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     setWindowIcon(QIcon(QStringLiteral(":/shell/velmora.png")));
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    windowhelpers::CentreOnScreen(this);
 
     // the frame's caption is Arial 8.25, which a .ui file cannot say
     QFont frameFont = ui->Рамка1->font();

@@ -3,32 +3,22 @@
 
 #include "password.h"
 #include "prompt.h"
+#include "windowhelpers.h"
 
 #include <QCloseEvent>
 #include <QScreen>
-
-// The pictures are compiled into a static library: register them before use.
-static void loadPictures()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(access);
-        return true;
-    }();
-    Q_UNUSED(loaded);
-}
 
 frmPass::frmPass(std::function<void()> enterPupilMode, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmPass>()),
       m_enterPupilMode(std::move(enterPupilMode))
 {
-    loadPictures();
+    windowhelpers::LoadAccessPictures();
     ui->setupUi(this);
     // fixed border, no close box and no system menu
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(size());
     // centred on the screen, not on the main window
-    if (const QScreen *screen = parent ? parent->screen() : this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    windowhelpers::CentreOnScreen(this, parent);
     connect(ui->cmdStart, &QPushButton::clicked, this, &frmPass::cmdStartClick);
 }
 

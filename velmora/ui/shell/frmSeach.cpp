@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "settingsstore.h"
 #include "testsearch.h"
+#include "windowhelpers.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -19,28 +20,17 @@ const QColor kLinkColour(0, 0, 255);
 const QColor kLinkHoverColour(128, 128, 255);
 } // namespace
 
-// The pictures are compiled into a static library: register them before use.
-static void loadPictures()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(access);
-        return true;
-    }();
-    Q_UNUSED(loaded);
-}
-
 frmSeach::frmSeach(Host host, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmSeach>()), m_host(std::move(host))
 {
-    loadPictures();
+    windowhelpers::LoadAccessPictures();
     ui->setupUi(this);
     ui->cmdSearch->setObjectName(QStringLiteral("Комманда1"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
     // centred on the screen, not on the main window
-    if (const QScreen *screen = parent ? parent->screen() : this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    windowhelpers::CentreOnScreen(this, parent);
 
     QFont linkFont = ui->lbllink->font();
     linkFont.setPointSizeF(8.25);

@@ -2,6 +2,7 @@
 #include "ui_frmBase.h"
 
 #include "prompt.h"
+#include "windowhelpers.h"
 
 #include <QDataWidgetMapper>
 #include <QKeyEvent>
@@ -20,8 +21,7 @@ frmBase::frmBase(const ResultsDatabase &database, QWidget *parent)
     ui->setupUi(this);
     setFixedSize(size());
     // centred on the screen, not over the main window
-    if (const QScreen *screen = parent ? parent->screen() : this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    windowhelpers::CentreOnScreen(this, parent);
 
     // each text box is known by the field it shows
     m_boxes = {ui->txtName, ui->txtTitle, ui->txtTopic, ui->txtRight,

@@ -4,6 +4,7 @@
 #include "frmtest.h"
 #include "prompt.h"
 #include "testr.h"
+#include "windowhelpers.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,10 +23,7 @@ frmLogin::frmLogin(QWidget *parent)
     m_label = new QLabel(QStringLiteral("Введите ваше имя и фамилию:"), this);
     txtlogin = new QLineEdit(this);
     txtlogin->setObjectName(QStringLiteral("txtlogin"));
-    QFont font(QStringLiteral("Arial"), 9);
-    font.setBold(true);
-    font.setItalic(true);
-    txtlogin->setFont(font);
+    txtlogin->setFont(windowhelpers::BoldItalic(9));
     txtlogin->setMinimumWidth(260);
     m_label->setBuddy(txtlogin);
     txtlogin->setAccessibleName(QStringLiteral("Имя и фамилия"));
@@ -44,9 +42,7 @@ frmLogin::frmLogin(QWidget *parent)
     layout->addLayout(row);
     setFixedSize(sizeHint());
     // centred on the screen, not over the window that opened it
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    windowhelpers::CentreOnScreen(this, parentWidget());
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
 }
@@ -67,8 +63,7 @@ void frmLogin::cmdOK_Click()
 void frmLogin::keyPressEvent(QKeyEvent *event)
 {
     // no cancel button: only the close box leaves the sign-in
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (windowhelpers::SwallowEscape(event)) {
         return;
     }
     QDialog::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "prompt.h"
 #include "resultpictures.h"
 #include "resultsstore.h"
+#include "windowhelpers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,16 +25,6 @@ QFont headingFont()
     QFont font(QStringLiteral("Times New Roman"));
     font.setPointSizeF(15.75);
     font.setBold(true);
-    return font;
-}
-
-QFont boldItalic(double points, bool underline = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    font.setItalic(true);
-    font.setUnderline(underline);
     return font;
 }
 
@@ -78,8 +69,8 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
         l->setTextFormat(Qt::PlainText);
         return l;
     };
-    const QFont lineFont = boldItalic(9.75, true);
-    tema = label(QStringLiteral("tema"), QString(), boldItalic(9.75));
+    const QFont lineFont = windowhelpers::BoldItalic(9.75, true);
+    tema = label(QStringLiteral("tema"), QString(), windowhelpers::BoldItalic(9.75));
     tema->setAlignment(Qt::AlignCenter);
     tema->setWordWrap(true);
     tema->setMinimumHeight(2 * QFontMetrics(tema->font()).height());
@@ -101,15 +92,15 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
 
-    QLabel *commentHeading =
-        label(QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"), boldItalic(9));
+    QLabel *commentHeading = label(QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"),
+                                   windowhelpers::BoldItalic(9));
 
     imgmain = new QLabel(this);
     imgmain->setObjectName(QStringLiteral("imgmain"));
     imgmain->setFixedSize(33, 33);
     imgmain->setAlignment(Qt::AlignCenter);
 
-    comment = label(QStringLiteral("comment"), QString(), boldItalic(9));
+    comment = label(QStringLiteral("comment"), QString(), windowhelpers::BoldItalic(9));
     comment->setFrameShape(QFrame::Box);
     comment->setAlignment(Qt::AlignCenter);
     comment->setWordWrap(true);
@@ -167,9 +158,7 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     layout->activate();
     setFixedSize(width, layout->totalHeightForWidth(width));
     // centred on the screen, not over the window that opened it
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    windowhelpers::CentreOnScreen(this, parentWidget());
 }
 
 ResultRecord frmResult::record() const
@@ -192,9 +181,9 @@ void frmResult::cmdExit_Click()
     }
     m_stored = true;
     if (m_store) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        windowhelpers::WaitCursor wait;
         const QString problem = m_store->append(record());
-        QApplication::restoreOverrideCursor();
+        wait.release();
         if (!problem.isEmpty()) {
             Prompt::error(this, problem);
         }

@@ -7,6 +7,7 @@
 #include "testr.h"
 #include "textview.h"
 #include "tickclock.h"
+#include "windowhelpers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -21,25 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont boldItalic(double points, bool underline = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    font.setItalic(true);
-    font.setUnderline(underline);
-    return font;
-}
-
-// Hourglass for the life of one handler.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 constexpr int kAnswerWidth = 380;
 constexpr int kVariantTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
@@ -168,7 +150,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     question->setObjectName(QStringLiteral("question"));
     question->setReadOnly(true);
     question->setFrameShape(QFrame::NoFrame);
-    question->setFont(boldItalic(9));
+    question->setFont(windowhelpers::BoldItalic(9));
     question->setFixedSize(kAnswerWidth, 80);
     question->viewport()->setAutoFillBackground(false);
     question->setStyleSheet(QStringLiteral("QTextEdit { background: palette(window); }"));
@@ -177,7 +159,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
 
     met = new QLabel(QStringLiteral("Варианты ответа:"), this);
     met->setObjectName(QStringLiteral("met"));
-    met->setFont(boldItalic(9));
+    met->setFont(windowhelpers::BoldItalic(9));
 
     for (int k = 0; k < 4; ++k) {
         var[k] = new VariantButton(this);
@@ -195,7 +177,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
 
     m = new QLabel(QStringLiteral("Времени осталось: "), this);
     m->setObjectName(QStringLiteral("m"));
-    m->setFont(boldItalic(9.75));
+    m->setFont(windowhelpers::BoldItalic(9.75));
     // a fixed size: the text changes twenty times a second and must not make
     // the window lay itself out again each time
     m->setFixedSize(
@@ -208,7 +190,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
 
     Метка1 = new LinkLabel(QStringLiteral("Velmora"), this);
     Метка1->setObjectName(QStringLiteral("Метка1"));
-    Метка1->setFont(boldItalic(9.75, true));
+    Метка1->setFont(windowhelpers::BoldItalic(9.75, true));
     Метка1->setCursor(Qt::PointingHandCursor);
     Метка1->setFocusPolicy(Qt::TabFocus);
     Метка1->setAccessibleName(QStringLiteral("Velmora"));
@@ -265,7 +247,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     connect(timer2, &SteppedTimer::tick, this, &frmtest::timer2_Timer);
 
     // load
-    BusyCursor busy;
+    windowhelpers::WaitCursor busy;
     rr = 1;
     const RunStep first = m_run.Start();
     if (first.kind != RunStep::Kind::Question) {
@@ -286,9 +268,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     timer->start();
     timer2->start();
     // centred on the screen, not over the window that opened it
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    windowhelpers::CentreOnScreen(this, parentWidget());
 }
 
 frmtest::~frmtest() = default;
@@ -347,7 +327,7 @@ void frmtest::Next()
     }
     RunStep step;
     {
-        BusyCursor busy;
+        windowhelpers::WaitCursor busy;
         step = m_run.Next(rr, selectedVariant());
         switch (step.kind) {
         case RunStep::Kind::Question:
@@ -408,8 +388,7 @@ void frmtest::timer2_Timer()
 void frmtest::keyPressEvent(QKeyEvent *event)
 {
     // no cancel button: Esc must not throw away a run
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
+    if (windowhelpers::SwallowEscape(event)) {
         return;
     }
     QDialog::keyPressEvent(event);

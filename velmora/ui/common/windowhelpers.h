@@ -1,0 +1,42 @@
+#pragma once
+
+// Small helpers every window uses: centring, the wait cursor, the bold italic
+// font, the access pictures and Esc handling.
+
+#include <QFont>
+
+class QKeyEvent;
+class QWidget;
+
+namespace windowhelpers {
+
+// Centres the window on the screen of the window that opened it (or on its
+// own screen), not over that window.
+void CentreOnScreen(QWidget *window, const QWidget *opener = nullptr);
+
+// Hourglass pointer while a step runs; restored on release or at scope end.
+class WaitCursor
+{
+public:
+    WaitCursor();
+    ~WaitCursor();
+    void release();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_on = true;
+};
+
+// Bold italic Arial of the given size (points), underlined on request.
+QFont BoldItalic(double points, bool underline = false);
+
+// The pictures of the access windows are compiled into a static library:
+// registers them once before a window shows them.
+void LoadAccessPictures();
+
+// Accepts an Esc press so it cannot close the window; true when it did.
+// Windows without a cancel button call it first in keyPressEvent.
+bool SwallowEscape(QKeyEvent *event);
+
+} // namespace windowhelpers
