@@ -60,11 +60,7 @@ namespace tess {
 
 void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString &b)
 {
-    dlg.FileName.clear();
-    dlg.FileTitle.clear();
-    dlg.CancelError = false;
-    dlg.Filter = QStringLiteral("Новый тест|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.Prepare(QStringLiteral("Новый тест|*.vlm"));
     dlg.ShowSave(parent);
     a = dlg.FileTitle;
     b = NewTestPath(dlg.FileName);

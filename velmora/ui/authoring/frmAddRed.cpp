@@ -70,11 +70,7 @@ namespace redact {
 void EditTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a2, QString &b2,
                      clsINI &rdtest)
 {
-    dlg.FileName.clear();
-    dlg.FileTitle.clear();
-    dlg.CancelError = false;
-    dlg.Filter = QStringLiteral("Файл теста|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.Prepare(QStringLiteral("Файл теста|*.vlm"));
     dlg.ShowOpen(parent);
     a2 = dlg.FileTitle;
     b2 = dlg.FileName;

@@ -18,6 +18,14 @@ QString SharedFileDialog::qtFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
+void SharedFileDialog::Prepare(const QString &filter)
+{
+    FileName.clear();
+    FileTitle.clear();
+    Filter = filter;
+    InitDir = QCoreApplication::applicationDirPath();
+}
+
 void SharedFileDialog::ShowOpen(QWidget *parent)
 {
     show(parent, false);

@@ -9,12 +9,15 @@ class QWidget;
 class SharedFileDialog
 {
 public:
-    bool CancelError = false; // always off: cancelling is no error
     QString DialogTitle;
     QString Filter;    // description and pattern pairs: "Файл теста|*.vlm"
     QString InitDir;   // empty: the program's own folder
     QString FileName;  // full path; also the initial content of the name box
     QString FileTitle; // the name without folder
+
+    // Before a command shows the dialog: no name or title left from an earlier
+    // command, the given filter, the program's own folder.
+    void Prepare(const QString &filter);
 
     // On confirmation set FileName and FileTitle; on cancel leave both.
     void ShowOpen(QWidget *parent);

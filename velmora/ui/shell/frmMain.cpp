@@ -171,12 +171,8 @@ void frmMain::mnuEnd_Click()
 
 void frmMain::mnuAddTest_Click()
 {
-    dlg.FileName.clear();
-    dlg.FileTitle.clear();
     b1.clear();
-    dlg.CancelError = false;
-    dlg.Filter = QStringLiteral("Файл теста|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.Prepare(QStringLiteral("Файл теста|*.vlm"));
     dlg.ShowOpen(this);
     a1 = dlg.FileTitle;
     b1 = dlg.FileName;
