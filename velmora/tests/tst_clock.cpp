@@ -296,5 +296,5 @@ void tst_clock::stopInsideTickEndsDelivery()
     QCOMPARE(ticks, 4);
 }
 
-QTEST_MAIN(tst_clock)
+QTEST_GUILESS_MAIN(tst_clock)
 #include "tst_clock.moc"
