@@ -1,7 +1,7 @@
 #include "Form1.h"
+#include "mouseentry.h"
 #include "prompt.h"
 #include "startfolder.h"
-#include "snap.h"
 
 #include <QDirIterator>
 #include <QLabel>

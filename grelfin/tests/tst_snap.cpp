@@ -1,6 +1,6 @@
 #include "boardpaint.h"
 #include "drawing.h"
-#include "snap.h"
+#include "mouseentry.h"
 
 #include <QtTest>
 

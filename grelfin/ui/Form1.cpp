@@ -4,9 +4,9 @@
 #include "Form2.h"
 #include "glyphs.h"
 #include "keys.h"
+#include "mouseentry.h"
 #include "printing.h"
 #include "prompt.h"
-#include "snap.h"
 
 #include <QApplication>
 #include <QCloseEvent>

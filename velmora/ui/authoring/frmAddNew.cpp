@@ -1,7 +1,7 @@
 #include "frmAddNew.h"
 
+#include "authoringwidgets.h"
 #include "filedialog.h"
-#include "frmAuthoring.h"
 #include "frmVelmora.h"
 #include "prompt.h"
 #include "ui_frmAddNew.h"

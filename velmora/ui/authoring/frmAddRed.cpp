@@ -1,8 +1,8 @@
 #include "frmAddRed.h"
 
+#include "authoringwidgets.h"
 #include "clsINI.h"
 #include "filedialog.h"
-#include "frmAuthoring.h"
 #include "frmRedact.h"
 #include "prompt.h"
 #include "ui_frmAddRed.h"

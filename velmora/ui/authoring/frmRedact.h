@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmAuthoring.h"
+#include "authoringwidgets.h"
 #include "redact.h"
 
 #include <QDialog>

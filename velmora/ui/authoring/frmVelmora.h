@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frmAuthoring.h"
+#include "authoringwidgets.h"
 #include "tess.h"
 
 #include <QDialog>

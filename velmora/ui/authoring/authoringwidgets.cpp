@@ -1,4 +1,4 @@
-#include "frmAuthoring.h"
+#include "authoringwidgets.h"
 
 #include "prompt.h"
 #include "testentry.h"

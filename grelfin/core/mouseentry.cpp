@@ -1,4 +1,4 @@
-#include "snap.h"
+#include "mouseentry.h"
 
 #include "boardpaint.h"
 #include "drawing.h"
