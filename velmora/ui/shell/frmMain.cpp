@@ -84,9 +84,8 @@ frmMain::frmMain(QWidget *parent)
             &QPushButton::click);
 
     services.openWebPage = [this] { mnuWeb_Click(); };
-    // finished runs go to the results database, which holds no state of its own
-    static ResultsDatabase results;
-    services.store = &results;
+    // finished runs go to the results database
+    services.store = &m_results;
 
     Form_Load();
 }

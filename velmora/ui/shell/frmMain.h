@@ -21,6 +21,7 @@
 #include "clsINI.h"
 #include "filedialog.h"
 #include "mdlMenu.h"
+#include "resultsdb.h"
 #include "testrunservices.h"
 
 #include <QMainWindow>
@@ -110,5 +111,6 @@ private:
 
     std::unique_ptr<Ui::frmMain> ui;
     mdlMenu m_catalogue;
+    ResultsDatabase m_results;
     bool m_pupilMode = false;
 };
