@@ -65,9 +65,9 @@ public:
 
 protected:
     // Prints grid, picture and coordinate list (the print command, F11).
-    virtual void PrintPicture();
+    void PrintPicture();
     // Opens the help window (the "?" button, F1).
-    virtual void ShowHelp();
+    void ShowHelp();
     // Hides the help window (Esc).
     void HideHelp();
     // Closing: the save question, then "pic" is rewritten. It cannot be cancelled.
