@@ -43,12 +43,15 @@ struct Catalogue
     explicit Catalogue(const QList<QPair<QString, QString>> &tests)
     {
         spis.setSortingEnabled(true);
+        bool written = true;
         for (const auto &[title, path] : tests) {
-            WriteSetting(QStringLiteral("Tests"), title, path);
+            written &= WriteSetting(QStringLiteral("Tests"), title, path);
             spis.addItem(title);
         }
-        WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"),
-                     QString::number(tests.size()));
+        written &= WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"),
+                                QString::number(tests.size()));
+        if (!written)
+            qFatal("the catalogue could not be written to the settings");
     }
     frmSeach::Host host()
     {

@@ -20,7 +20,7 @@ QString NewTestPath(const QString &dialogFileName);
 // Writes content as a new test at path: Test is bound to path with an empty
 // document (an existing file there is replaced whole), filled by the test file
 // writer and written atomically. False with the reason in *error.
-bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content,
+[[nodiscard]] bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content,
                QString *error = nullptr);
 
 class Wizard
@@ -41,7 +41,7 @@ public:
     void Advance() { ++m_k; }
 
     // Writes the header and questions 1 to Count() to path().
-    bool Write(QString *error = nullptr);
+    [[nodiscard]] bool Write(QString *error = nullptr);
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }

@@ -69,13 +69,13 @@ public:
     // is complete or the old one is left untouched. False with an empty
     // errorString() when no path is bound; false with the reason when the
     // file could not be written.
-    bool UpdateFile();
+    [[nodiscard]] bool UpdateFile();
     QString errorString() const { return m_error; }
 
     // The file form of the document: Windows-1251, CR LF, as UpdateFile writes it.
     QByteArray toBytes() const;
     // Writes toBytes() to a device; false if the device refused any byte.
-    bool write(QIODevice *device) const;
+    [[nodiscard]] bool write(QIODevice *device) const;
 
     // Makes room for about this many more bytes of text, ahead of many additions.
     void reserve(qsizetype bytes);

@@ -52,7 +52,7 @@ void addContent(clsINI &doc, const Content &content);
 
 // addContent, then UpdateFile. False (with doc.errorString()) if the file
 // could not be written; the old file then stays whole.
-bool writeContent(clsINI &doc, const Content &content);
+[[nodiscard]] bool writeContent(clsINI &doc, const Content &content);
 
 // The platform's text-to-number reading of a count or a variant number:
 // leading blanks skipped, then an optional sign and decimal digits; the

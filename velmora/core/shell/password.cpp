@@ -68,7 +68,7 @@ bool teacherAccess(const QString &login, const QString &typedPassword)
         // Replace the old clear-text value; if that fails the entry still counts.
         const QString hashed = hash(typedPassword);
         if (!hashed.isEmpty())
-            WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed);
+            (void)WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed);
     }
     return passwordOk && login == storedLogin;
 }

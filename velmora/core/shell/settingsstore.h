@@ -10,7 +10,7 @@
 QString ReadSetting(const QString &section, const QString &key,
                     const QString &defaultValue = QString());
 // Writes at once and durably; false if the value could not be stored.
-bool WriteSetting(const QString &section, const QString &key, const QString &value);
+[[nodiscard]] bool WriteSetting(const QString &section, const QString &key, const QString &value);
 
 // Several reads and writes as one step: the change sees the store as it is
 // under the lock and writes through the transaction; nothing is stored if it
@@ -25,7 +25,7 @@ public:
                          const QString &defaultValue = QString()) const = 0;
     virtual void write(const QString &section, const QString &key, const QString &value) = 0;
 };
-bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change);
+[[nodiscard]] bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change);
 
 // The key names of one section as first written, in the order of writing.
 QStringList SettingKeys(const QString &section);

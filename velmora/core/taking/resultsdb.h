@@ -70,7 +70,7 @@ public:
     QString open(ResultsConnection &connection) const;
 
     // Stores one record, whole or not at all; "" or a message for the user.
-    QString append(const ResultRecord &record) override;
+    [[nodiscard]] QString append(const ResultRecord &record) override;
 
 private:
     QString m_programFolder;
@@ -90,7 +90,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Writes pending edits; on failure drops them and returns false.
-    bool store();
+    [[nodiscard]] bool store();
 
     // Deletes the record at row and returns the row to show next: the record
     // that followed it, else the last one, -1 when none is left. Without a

@@ -24,5 +24,5 @@ public:
     virtual ~ResultsStore() = default;
     // Stores one record whole or not at all. Returns an empty text on
     // success, otherwise a message for the user in Russian.
-    virtual QString append(const ResultRecord &record) = 0;
+    [[nodiscard]] virtual QString append(const ResultRecord &record) = 0;
 };
