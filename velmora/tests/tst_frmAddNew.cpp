@@ -8,6 +8,7 @@
 #include "frmVelmora.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,31 +27,10 @@
 #include <functional>
 
 namespace {
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs action on the modal window of class T as soon as it is shown. The
-// watch ends with guard, so a window that never came cannot be caught by a
-// later test.
-template <typename T> void onModal(QObject *guard, std::function<void(T *)> action, int tries = 500)
-{
-    QTimer::singleShot(tries == 500 ? 0 : 10, guard, [guard, action, tries] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            action(w);
-            // a failed check left the window open: close it rather than hang
-            for (int i = 0; i < 5 && QTest::currentTestFailed(); ++i) {
-                if (QWidget *open = QApplication::activeModalWidget()) {
-                    open->close();
-                }
-            }
-        } else if (tries > 0) {
-            onModal<T>(guard, action, tries - 1);
-        }
-    });
 }
 
 template <typename T> T *child(QWidget *w, const char *name)

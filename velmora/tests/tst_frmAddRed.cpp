@@ -9,6 +9,7 @@
 #include "prompt.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,30 +29,10 @@
 #include <functional>
 
 namespace {
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs action on the modal window of class T as soon as it is shown; the
-// watch ends with guard.
-template <typename T> void onModal(QObject *guard, std::function<void(T *)> action, int tries = 500)
-{
-    QTimer::singleShot(tries == 500 ? 0 : 10, guard, [guard, action, tries] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            action(w);
-            // a failed check left the window open: close it rather than hang
-            for (int i = 0; i < 5 && QTest::currentTestFailed(); ++i) {
-                if (QWidget *open = QApplication::activeModalWidget()) {
-                    open->close();
-                }
-            }
-        } else if (tries > 0) {
-            onModal<T>(guard, action, tries - 1);
-        }
-    });
 }
 
 template <typename T> T *child(QWidget *w, const QString &name)
@@ -82,17 +63,6 @@ void next(QWidget *w)
 {
     child<QPushButton>(w, "cmdNext")->click();
 }
-
-class RecordingStore : public ResultsStore
-{
-public:
-    QList<ResultRecord> records;
-    QString append(const ResultRecord &record) override
-    {
-        records.append(record);
-        return QString();
-    }
-};
 
 } // namespace
 

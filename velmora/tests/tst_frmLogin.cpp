@@ -8,6 +8,7 @@
 #include "resultsstore.h"
 #include "settingsstore.h"
 #include "testclocks.h"
+#include "testhelpers.h"
 #include "testr.h"
 #include "tickclock.h"
 
@@ -25,17 +26,6 @@
 #include <functional>
 
 namespace {
-class FakeStore : public ResultsStore
-{
-public:
-    QList<ResultRecord> records;
-    QString append(const ResultRecord &record) override
-    {
-        records << record;
-        return QString();
-    }
-};
-
 // Acts on each modal window as it comes up, chosen by its objectName; a
 // window without an action is closed, so a test never hangs on it.
 class ModalDriver : public QObject
@@ -200,7 +190,7 @@ void tst_frmLogin::wholeRun()
     QFETCH(QString, time);
     QFETCH(int, picture);
 
-    FakeStore store;
+    RecordingStore store;
     TestRunServices services;
     services.store = &store;
     ModalDriver driver;
@@ -279,7 +269,7 @@ void tst_frmLogin::wholeRun()
 
 void tst_frmLogin::closedSignInStartsNothing()
 {
-    FakeStore store;
+    RecordingStore store;
     TestRunServices services;
     services.store = &store;
     ModalDriver driver; // closes the sign-in window
@@ -297,7 +287,7 @@ void tst_frmLogin::unusableCountIsRefused()
     file.write("[Main]\r\nKolvo=0\r\nTitle=x\r\n");
     file.close();
 
-    FakeStore store;
+    RecordingStore store;
     TestRunServices services;
     services.store = &store;
     ModalDriver driver;

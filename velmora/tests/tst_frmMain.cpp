@@ -5,6 +5,7 @@
 #include "resultsstore.h"
 #include "settingsstore.h"
 #include "testfile.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,17 +25,6 @@
 
 namespace {
 const QString kNotFound = QStringLiteral("Файл теста не найден!");
-
-class RecordingStore : public ResultsStore
-{
-public:
-    QList<ResultRecord> records;
-    QString append(const ResultRecord &record) override
-    {
-        records.append(record);
-        return QString();
-    }
-};
 
 QString sampleTest(const QString &name)
 {

@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "resultpictures.h"
 #include "resultsstore.h"
+#include "testhelpers.h"
 #include "testr.h"
 
 #include <QLabel>
@@ -12,17 +13,6 @@
 #include <QTest>
 
 namespace {
-class FakeStore : public ResultsStore
-{
-public:
-    QString answer;
-    QList<ResultRecord> records;
-    QString append(const ResultRecord &record) override
-    {
-        records << record;
-        return answer;
-    }
-};
 
 ResultView viewFor(int questions, int right)
 {
@@ -158,7 +148,7 @@ void tst_frmResult::closingStoresTheRecord_data()
 void tst_frmResult::closingStoresTheRecord()
 {
     QFETCH(QString, how);
-    FakeStore store;
+    RecordingStore store;
     frmResult w(viewFor(3, 2), &store);
     w.show();
     if (how == u"button") {
@@ -187,7 +177,7 @@ void tst_frmResult::closingStoresTheRecord()
 
 void tst_frmResult::storeFailureIsShown()
 {
-    FakeStore store;
+    RecordingStore store;
     store.answer = QStringLiteral("Не удалось сохранить результат");
     frmResult w(viewFor(3, 2), &store);
     w.show();
