@@ -1,15 +1,18 @@
 #pragma once
 
 // Helpers the window tests share: a results store that records, and the
-// driver that acts on a modal window once it is shown. The temporary
+// drivers that act on modal windows once they are shown. The temporary
 // settings folder is TempSettings (tempsettings.h).
 
 #include "resultsstore.h"
 #include "tempsettings.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -48,3 +51,44 @@ template <typename T> void onModal(QObject *guard, std::function<void(T *)> acti
         }
     });
 }
+
+// Acts on each modal window as it comes up and notes its objectName: the
+// action given for that name, else `answer`, else the window is closed, so a
+// test never hangs on it. Watches while the driver lives.
+class ModalDriver : public QObject
+{
+public:
+    QHash<QString, std::function<void(QWidget *)>> actions;
+    std::function<void(QWidget *)> answer;
+    QStringList seen;
+
+    ModalDriver()
+    {
+        connect(&m_poll, &QTimer::timeout, this, &ModalDriver::poll);
+        m_poll.start(5);
+    }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        // a new window may take the address of a closed one
+        if (!w || (w == m_last && w->objectName() == m_lastName)) {
+            return;
+        }
+        m_last = w;
+        m_lastName = w->objectName();
+        seen << m_lastName;
+        if (const auto action = actions.value(m_lastName)) {
+            action(w);
+        } else if (answer) {
+            answer(w);
+        } else {
+            w->close();
+        }
+    }
+
+    QTimer m_poll;
+    QPointer<QWidget> m_last;
+    QString m_lastName;
+};

@@ -26,43 +26,6 @@
 #include <functional>
 
 namespace {
-// Acts on each modal window as it comes up, chosen by its objectName; a
-// window without an action is closed, so a test never hangs on it.
-class ModalDriver : public QObject
-{
-public:
-    QHash<QString, std::function<void(QWidget *)>> actions;
-    QStringList seen;
-
-    ModalDriver()
-    {
-        connect(&m_poll, &QTimer::timeout, this, &ModalDriver::poll);
-        m_poll.start(5);
-    }
-
-private:
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w || (w == m_last && w->objectName() == m_lastName)) {
-            return;
-        }
-        m_last = w;
-        m_lastName = w->objectName();
-        seen << m_lastName;
-        const auto action = actions.value(m_lastName);
-        if (action) {
-            action(w);
-        } else {
-            w->close();
-        }
-    }
-
-    QTimer m_poll;
-    QWidget *m_last = nullptr;
-    QString m_lastName;
-};
-
 template <typename T> T *child(QWidget *w, const char *name)
 {
     return w->findChild<T *>(QString::fromUtf8(name));

@@ -4,6 +4,7 @@
 #include "prompt.h"
 #include "settingsstore.h"
 #include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,33 +26,6 @@ const QStringList kTeacherCommands{"mnuTestNew", "mnuTestRedact", "mnuResultResu
 const QStringList kEverywhereCommands{"mnuEnd",       "mnuAddTest",  "mnuBeginTest", "mnuHelpHelp",
                                       "mnuHelpAbout", "mnuHelpMail", "mnuHelpWeb"};
 
-// Closes every modal window that comes up and notes its name.
-class ModalWatcher : public QObject
-{
-public:
-    QStringList seen;
-    std::function<void(QDialog *)> answer; // how to leave it; reject() when empty
-
-    ModalWatcher()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!modal || modal == m_last)
-                return;
-            m_last = modal;
-            seen.append(modal->objectName());
-            if (answer)
-                answer(modal);
-            else
-                modal->reject();
-        });
-        m_timer.start(10);
-    }
-
-private:
-    QTimer m_timer;
-    QPointer<QDialog> m_last; // a new window may take the address of a closed one
-};
 } // namespace
 
 // The access window at start, and pupil mode on the main window.
@@ -99,8 +73,8 @@ private Q_SLOTS:
             QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), pass));
 
         bool mainVisible = true;
-        ModalWatcher watcher;
-        watcher.answer = [&](QDialog *modal) {
+        ModalDriver watcher;
+        watcher.answer = [&](QWidget *modal) {
             mainVisible = modal->parentWidget() && modal->parentWidget()->isVisible();
             QTest::mouseClick(modal->findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
         };
@@ -129,8 +103,8 @@ private Q_SLOTS:
         QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
                              password::hash(QStringLiteral("мел"))));
 
-        auto watcher = std::make_unique<ModalWatcher>();
-        watcher->answer = [&](QDialog *modal) {
+        auto watcher = std::make_unique<ModalDriver>();
+        watcher->answer = [&](QWidget *modal) {
             modal->findChild<QLineEdit *>("txtlogin")->setText(QStringLiteral("Учитель"));
             modal->findChild<QLineEdit *>("txtPassword")
                 ->setText(pupil ? QStringLiteral("не тот") : QStringLiteral("мел"));
@@ -151,7 +125,7 @@ private Q_SLOTS:
         // the shortcuts of the disabled commands do nothing
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        ModalWatcher opened;
+        ModalDriver opened;
         for (const QKeySequence &keys :
              {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::CTRL | Qt::Key_A),
               QKeySequence(Qt::Key_F7), QKeySequence(Qt::Key_F11)}) {
