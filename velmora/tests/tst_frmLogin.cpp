@@ -58,14 +58,13 @@ private Q_SLOTS:
 
 private:
     ManualTickClock m_clock;
-    QTemporaryDir m_settings; // no "time" in it: the default limit of 2 minutes
+    TempSettings m_settings; // no "time" in it: the default limit of 2 minutes
 };
 
 void tst_frmLogin::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     Prompt::setTestMode(true);
-    SetSettingsFolder(m_settings.path());
 }
 
 void tst_frmLogin::init()

@@ -5,6 +5,7 @@
 #include "prompt.h"
 #include "settingsstore.h"
 #include "steppedtimer.h"
+#include "tempsettings.h"
 #include "testclocks.h"
 #include "testfile.h"
 #include "testr.h"
@@ -74,7 +75,7 @@ private:
 
     ManualTickClock m_clock;
     TestRunServices m_services;
-    std::unique_ptr<QTemporaryDir> m_settings;
+    std::unique_ptr<TempSettings> m_settings;
 };
 
 namespace {
@@ -95,8 +96,8 @@ void tst_frmtest::init()
     qunsetenv("windir");
     Prompt::clearRecord();
     // every test starts with an empty settings store
-    m_settings = std::make_unique<QTemporaryDir>();
-    SetSettingsFolder(m_settings->path());
+    m_settings.reset();
+    m_settings = std::make_unique<TempSettings>();
 }
 
 void tst_frmtest::wholeRun_data()
