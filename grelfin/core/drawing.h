@@ -87,7 +87,7 @@ public:
     // Saving to a chosen path: ".kpt" is added when the file name lacks "kpt";
     // the whole file is written or none. "" on success (BaseName, caption and
     // Modified updated), else a Russian message and nothing changed.
-    QString saveTo(const QString &chosenPath);
+    [[nodiscard]] QString saveTo(const QString &chosenPath);
     // Loading a chosen file into the table, then fit and draw. Returns "" or a
     // Russian message; a damaged file loads what it holds and says so.
     QString loadFrom(const QString &path);

@@ -36,12 +36,12 @@ QString markerText(int16_t code);
 // Y cell, its marker code, a "-" marker counting as any other non-empty one).
 // A value whose doubled, truncated value does not fit 16 bits makes the result
 // empty and sets *problem to a Russian message naming the row.
-QList<Triple> triplesForTable(const PointTable &table, int n, QString *problem);
+[[nodiscard]] QList<Triple> triplesForTable(const PointTable &table, int n, QString *problem);
 
 // Writes the triples to an open device; "" on success or a Russian message.
-QString write(QIODevice *device, const QList<Triple> &triples);
+[[nodiscard]] QString write(QIODevice *device, const QList<Triple> &triples);
 // Writes the whole file atomically; on any failure the old file stays as it was.
-QString save(const QString &path, const QList<Triple> &triples);
+[[nodiscard]] QString save(const QString &path, const QList<Triple> &triples);
 
 struct ReadResult
 {

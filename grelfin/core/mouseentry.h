@@ -23,8 +23,8 @@ std::optional<QPointF> SnapPoint(const View &view, int px, int py);
 // marker when one is given (else the marker cell is left as it is), and moves
 // NextRow and FirstEmptyRow on; refreshes the point-count label either way.
 // A table of 255 points takes nothing: returns overflowMessage(), else "".
-QString AppendPoint(Drawing &drawing, double x, double y,
-                    const std::optional<QString> &marker = std::nullopt);
+[[nodiscard]] QString AppendPoint(Drawing &drawing, double x, double y,
+                                  const std::optional<QString> &marker = std::nullopt);
 inline QString overflowMessage()
 {
     return QStringLiteral("Переполнение..");

@@ -40,7 +40,8 @@ QByteArray bytesOf(const QList<kpt::Triple> &triples)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    kpt::write(&buffer, triples);
+    if (!kpt::write(&buffer, triples).isEmpty())
+        qFatal("a memory buffer refused the triples");
     return buffer.data();
 }
 
