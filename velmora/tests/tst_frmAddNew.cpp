@@ -110,12 +110,12 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    TempSettings m_settings;
 };
 
 void tst_frmAddNew::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    SetSettingsFolder(m_dir.filePath("settings"));
 }
 
 void tst_frmAddNew::init()

@@ -85,12 +85,12 @@ private slots:
 private:
     QString copy(const QString &fixture);
     QTemporaryDir m_dir;
+    TempSettings m_settings;
 };
 
 void tst_frmAddRed::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    SetSettingsFolder(m_dir.filePath("settings"));
 }
 
 void tst_frmAddRed::init()

@@ -38,6 +38,7 @@ class tst_frmMain : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
 
     QString makeTest(const QString &fileName, const QString &title)
     {
@@ -97,12 +98,13 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        m_settings = std::make_unique<TempSettings>();
+        QVERIFY(m_settings->isValid());
         Prompt::clearRecord();
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
+        m_settings.reset();
         m_dir.reset();
     }
 

@@ -1,6 +1,7 @@
 #include "clsINI.h"
 #include "mdlMenu.h"
 #include "settingsstore.h"
+#include "tempsettings.h"
 #include "testfile.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ class tst_mdlMenu : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TempSettings> m_settings;
 
     // A test file with the given title, written as the wizard writes it.
     QString makeTest(const QString &fileName, const QString &title,
@@ -84,11 +86,12 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        m_settings = std::make_unique<TempSettings>();
+        QVERIFY(m_settings->isValid());
     }
     void cleanup()
     {
-        SetSettingsFolder(QString());
+        m_settings.reset();
         m_dir.reset();
     }
 
