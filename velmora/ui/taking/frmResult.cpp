@@ -170,7 +170,7 @@ ResultRecord frmResult::record() const
     r.rightCount = m_view.rightCount;
     r.usedTime = m_view.usedTime;
     r.questionCount = m_view.questionCount;
-    r.result = resultat->text();
+    r.result = m_view.resultat;
     return r;
 }
 
