@@ -400,6 +400,15 @@ void Form1::LoadTable()
         Prompt::error(this, note);
 }
 
+void Form1::LoadTableFile(const QString &path)
+{
+    SaveQuestion();
+    m_drawing.ClearBoard();
+    const QString note = m_drawing.loadFrom(path);
+    if (!note.isEmpty())
+        Prompt::error(this, note);
+}
+
 void Form1::ClearTable()
 {
     m_drawing.ClearTable();

@@ -9,6 +9,7 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
 
@@ -48,7 +49,7 @@ void SharedFileDialog::ShowSave(QWidget *parent)
 
 void SharedFileDialog::show(QWidget *parent, bool save)
 {
-    QString folder = InitDir.isEmpty() ? QCoreApplication::applicationDirPath() : InitDir;
+    QString folder = InitDir.isEmpty() ? programfolder::path() : InitDir;
     QString initialName;
     if (!FileName.isEmpty()) {
         const QFileInfo given(FileName);
@@ -220,7 +221,7 @@ void frmMain::mnuAddTest_Click()
     b1.clear();
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Файл теста|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.InitDir = programfolder::path();
     dlg.ShowOpen(this);
     a1 = dlg.FileTitle;
     b1 = dlg.FileName;
@@ -291,6 +292,23 @@ void frmMain::showAccessWindow()
 {
     frmPass window([this] { setPupilMode(true); }, this);
     window.exec();
+}
+
+void frmMain::openTestFile(const QString &path)
+{
+    const QFileInfo file(path);
+    a1 = file.fileName();
+    b1 = file.absoluteFilePath();
+    m_catalogue.AddTest();
+    // the entry that now leads to this file, whether just added or listed before
+    for (int i = 0; i < spis->count(); ++i) {
+        QListWidgetItem *item = spis->item(i);
+        if (ReadSetting(QStringLiteral("Tests"), item->text(), QString()) == b1) {
+            spis->setCurrentItem(item);
+            spis->scrollToItem(item);
+            break;
+        }
+    }
 }
 
 // --- what the catalogue sees of the window ---

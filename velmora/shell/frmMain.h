@@ -103,6 +103,9 @@ public:
     void mnuSearch_Click();
     void cmdClearSpis_Click();
     void showAccessWindow();
+    // A test file handed over at start (a double click on it): added by the
+    // rules of the add-test command, then selected.
+    void openTestFile(const QString &path);
 
     static QString testNotFoundMessage();
 

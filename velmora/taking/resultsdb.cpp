@@ -1,5 +1,7 @@
 #include "resultsdb.h"
 
+#include "programfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -153,7 +155,7 @@ QString ResultsDatabase::resultField()
 
 QString ResultsDatabase::programFolder() const
 {
-    return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    return m_programFolder.isEmpty() ? programfolder::path() : m_programFolder;
 }
 
 QString ResultsDatabase::databaseFolder()

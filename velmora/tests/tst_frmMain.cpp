@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "clsINI.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
@@ -108,6 +109,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        programfolder::setPath(m_dir->path()); // new tests start here, not in the user's documents
         Prompt::clearRecord();
     }
     void cleanup()
@@ -240,7 +242,7 @@ private Q_SLOTS:
         dlg.ShowOpen(nullptr);
         QCOMPARE(dlg.FileName, chosen);
         QCOMPARE(dlg.FileTitle, QStringLiteral("Новый тест.vlm"));
-        QCOMPARE(Prompt::fileDialogs().last().folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(Prompt::fileDialogs().last().folder, programfolder::path());
     }
 
     void startupFillsTheSortedList()
@@ -281,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting("Tests", "планеты"), path);
         const QList<Prompt::FileDialogCall> calls = Prompt::fileDialogs();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(calls[0].folder, programfolder::path());
         QCOMPARE(calls[0].filter, QStringLiteral("Файл теста (*.vlm)"));
         QCOMPARE(calls[0].initialName, QString());
 
