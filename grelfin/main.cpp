@@ -54,6 +54,12 @@ int main(int argc, char *argv[])
         icon.addFile(QStringLiteral(":/icons/grelfin-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
 
+    // Qt's own Russian texts for the standard buttons and dialogs
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
     // a table given on the command line, as a double click on it hands it over
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Grelfin - рисуем по координатам"));
@@ -75,24 +81,20 @@ int main(int argc, char *argv[])
     const QString data =
         grelfin::startfiles::installedDataFolder(QCoreApplication::applicationDirPath());
     QString startProblem;
+    QString startFolder = QDir::currentPath();
     if (!data.isEmpty()) {
         const QString own = grelfin::startfiles::userStartFolder();
+        startFolder = own;
         if (!parser.isSet(folders))
             startProblem = grelfin::startfiles::fill(data, own);
         QDir::setCurrent(own);
     }
     if (parser.isSet(folders)) {
         QString report;
-        const bool complete = foldersReport(QDir::currentPath(), data, report);
+        const bool complete = foldersReport(startFolder, data, report);
         std::fputs(report.toLocal8Bit().constData(), stdout);
         return complete ? 0 : 1;
     }
-
-    // Qt's own Russian texts for the standard buttons and dialogs
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
 
     Form1 form;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

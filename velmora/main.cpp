@@ -20,7 +20,6 @@ int main(int argc, char *argv[])
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/velmora-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
-    const QStringList files = commandline::parse(app);
 
     // Qt's own Russian texts for standard buttons and dialogs: from Qt's
     // translations, or a copy in the program's own folder
@@ -33,6 +32,8 @@ int main(int argc, char *argv[])
             break;
         }
     }
+
+    const QStringList files = commandline::parse(app);
 
     frmMain window;
     QObject::connect(&window, &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
