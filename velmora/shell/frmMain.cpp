@@ -297,6 +297,11 @@ void frmMain::showAccessWindow()
 void frmMain::openTestFile(const QString &path)
 {
     const QFileInfo file(path);
+    if (!file.isFile()) {
+        // a typed name of no file: nothing to add to the list
+        Prompt::error(this, testNotFoundMessage());
+        return;
+    }
     a1 = file.fileName();
     b1 = file.absoluteFilePath();
     m_catalogue.AddTest();

@@ -104,7 +104,7 @@ public:
     void cmdClearSpis_Click();
     void showAccessWindow();
     // A test file handed over at start (a double click on it): added by the
-    // rules of the add-test command, then selected.
+    // rules of the add-test command, then selected; a missing file is reported.
     void openTestFile(const QString &path);
 
     static QString testNotFoundMessage();

@@ -101,6 +101,16 @@ private Q_SLOTS:
         QCOMPARE(selected(w), QString());
     }
 
+    void missingFileIsReported()
+    {
+        frmMain w;
+        w.openTestFile(QDir(m_dir->path()).filePath("gone.vlm"));
+        QCOMPARE(texts(), QStringList{frmMain::testNotFoundMessage()});
+        QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Ошибка"));
+        QCOMPARE(w.spis->count(), 0);
+        QCOMPARE(ReadSetting("Options", "Tests", "0"), QStringLiteral("0"));
+    }
+
     void relativePathIsStoredWhole()
     {
         makeTest("planets.vlm", "Планеты");
