@@ -104,6 +104,18 @@ private Q_SLOTS:
         QCOMPARE(QDir(QDir(own).filePath("pict")).entryList(QDir::Files), QStringList{"house.kpt"});
     }
 
+    void tableInThePictFolderKeepsTheLoadRule()
+    {
+        QTemporaryDir start;
+        QCOMPARE(startfiles::fill(m_data, start.path()), QString());
+        QVERIFY(QDir::setCurrent(start.path()));
+        Prompt::clearRecord();
+        Form1 form;
+        form.LoadTableFile(QDir(start.path()).filePath("pict/boat.kpt"));
+        QCOMPARE(form.drawing().BaseName, QStringLiteral("boat"));
+        QCOMPARE(form.windowTitle(), QStringLiteral("Рисуем по координатам. Файл boat"));
+    }
+
     void folderThatCannotBeMadeIsReported()
     {
         QTemporaryDir home;
@@ -146,6 +158,9 @@ private Q_SLOTS:
         QVERIFY(Prompt::fileDialogs().isEmpty());
         QCOMPARE(form.drawing().CountPoints(), 14);
         QVERIFY(!form.drawing().Modified);
+        // named by its own name, though it lies outside the pict folder
+        QCOMPARE(form.windowTitle(), QStringLiteral("Рисуем по координатам. Файл fish"));
+        QCOMPARE(form.drawing().BaseName, QStringLiteral("fish"));
 
         // a file that is not there is reported and leaves the table as it was
         Prompt::clearRecord();
