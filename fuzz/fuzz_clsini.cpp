@@ -1,8 +1,12 @@
-// Any bytes load without a crash; what loads writes back and loads again to
-// the same document, but for the blanks ending a value cut at a ";" (the
-// write form has no way to keep them).
+// Any bytes load without a crash, from memory and through a file alike;
+// what loads writes back and loads again to the same document, but for the
+// blanks ending a value cut at a ";" (the write form has no way to keep them).
 
 #include "clsINI.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +32,21 @@ void require(bool ok)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     clsINI first;
-    first.loadBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    first.loadBytes(input);
     const QByteArray written = first.toBytes();
+
+    // the same bytes through a path, read in pieces
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("fuzz_clsini_%1.vlm").arg(QCoreApplication::applicationPid()));
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly) && file.write(input) == input.size());
+    file.close();
+    clsINI fromFile;
+    fromFile.setFileName(path);
+    require(fromFile.SectionsCount() == first.SectionsCount());
+    require(fromFile.toBytes() == written);
 
     clsINI second;
     second.loadBytes(written);
