@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QVarLengthArray>
@@ -20,87 +21,91 @@ constexpr qsizetype kMaxBytes = qsizetype(INT32_MAX);
 // Read so much at a time: the lines are taken apart while the piece is in the cache.
 constexpr qsizetype kPiece = 256 * 1024;
 
-// FNV-1a over the upper-case units, finished so that the low bits spread.
-uint32_t hashUnits(const char16_t *units, qsizetype n)
+inline char16_t upperAscii(char16_t c)
 {
-    uint32_t h = 2166136261u;
-    for (qsizetype i = 0; i < n; ++i) {
-        h = (h ^ units[i]) * 16777619u;
-    }
-    h ^= h >> 16;
-    h *= 0x85ebca6bu;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35u;
-    return h ^ (h >> 16);
+    return char16_t(c - (char16_t(c - u'a') < 26 ? 32 : 0));
 }
 
+// FNV-1a over the upper-case units, finished so that all bits spread.
+struct Hash
+{
+    uint32_t h = 2166136261u;
+    void add(char16_t unit) { h = (h ^ unit) * 16777619u; }
+    uint32_t done() const
+    {
+        uint32_t x = h ^ (h >> 16);
+        x *= 0x85ebca6bu;
+        x ^= x >> 13;
+        x *= 0xc2b2ae35u;
+        return x ^ (x >> 16);
+    }
+};
+
+// The position of the item whose name has this hash and passes same; -1 if none.
 template <typename Index, typename Same> int32_t probe(const Index &index, uint32_t hash, Same same)
 {
     if (index.cells.empty()) {
         return -1;
     }
-    const size_t mask = index.cells.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const auto &slot = index.cells[i];
-        if (slot.pos == 0) {
+    const uint32_t mask = uint32_t(index.cells.size() - 1);
+    const uint32_t tag = hash >> index.bits;
+    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t cell = index.cells[i];
+        if (cell == 0) {
             return -1;
         }
-        if (slot.hash == hash && same(int32_t(slot.pos - 1))) {
-            return int32_t(slot.pos - 1);
+        if (cell >> index.bits == tag && same(int32_t((cell & mask) - 1))) {
+            return int32_t((cell & mask) - 1);
         }
     }
 }
 
-// Adds a name not yet in the table; grows it at three quarters full.
-template <typename Index> void insert(Index &index, uint32_t hash, int32_t pos)
+// Puts a name that is not there yet; the table has room.
+template <typename Index> void place(Index &index, uint32_t hash, int32_t pos)
 {
-    const auto place = [](Index &into, uint32_t h, uint32_t p) {
-        const size_t mask = into.cells.size() - 1;
-        size_t i = h & mask;
-        while (into.cells[i].pos != 0) {
-            i = (i + 1) & mask;
-        }
-        into.cells[i] = {h, p};
-        ++into.used;
-    };
-    if ((index.used + 1) * 4 > index.cells.size() * 3) {
-        Index grown;
-        grown.cells.resize(std::max<size_t>(16, index.cells.size() * 2));
-        for (const auto &slot : index.cells) {
-            if (slot.pos != 0) {
-                place(grown, slot.hash, slot.pos);
-            }
-        }
-        index = std::move(grown);
+    const uint32_t mask = uint32_t(index.cells.size() - 1);
+    uint32_t i = hash & mask;
+    while (index.cells[i] != 0) {
+        i = (i + 1) & mask;
     }
-    place(index, hash, uint32_t(pos) + 1);
+    index.cells[i] = (index.bits < 32 ? (hash >> index.bits) << index.bits : 0) | uint32_t(pos + 1);
+    ++index.used;
+}
+
+// At most three quarters full, so that probes stay short.
+template <typename Index> bool hasRoom(const Index &index, size_t count)
+{
+    return count * 4 <= index.cells.size() * 3;
 }
 
 } // namespace
 
+// A name asked for: its upper case (ASCII letters are upper-cased as they are
+// compared, so an ASCII name is not copied) and its hash.
 struct clsINI::Name
 {
-    QVarLengthArray<char16_t, 64> units; // upper case
+    QString upper; // only for names beyond ASCII
+    QStringView units;
     uint32_t hash = 0;
 
-    // ASCII in place; anything else through the Unicode mapping.
-    explicit Name(QStringView name)
+    explicit Name(QStringView name) : units(name)
     {
-        units.resize(name.size());
         char16_t seen = 0;
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const char16_t c = name[i].unicode();
-            seen |= c;
-            units[i] = char16_t(c - (char16_t(c - u'a') < 26 ? 32 : 0));
+        for (const QChar c : name) {
+            seen |= c.unicode();
         }
         if (seen >= 0x80) {
-            const QString upper = name.toString().toUpper();
-            units.resize(upper.size());
-            std::copy_n(upper.utf16(), upper.size(), units.data());
+            upper = name.toString().toUpper();
+            units = upper;
         }
-        hash = hashUnits(units.constData(), units.size());
+        Hash h;
+        for (const QChar c : units) {
+            h.add(upperAscii(c.unicode()));
+        }
+        hash = h.done();
     }
-    Name() = default;
+    Name(const Name &) = delete; // units may point into upper
+    Name &operator=(const Name &) = delete;
 };
 
 // --- text ---
@@ -133,26 +138,34 @@ QString clsINI::text(Span span) const
     return cp1251::decode(QByteArrayView(m_bytes.constData() + span.off, span.len));
 }
 
-clsINI::Name clsINI::nameOf(Span span) const
+uint32_t clsINI::hashOf(Span span) const
 {
     if (span.len == Span::kPooled) {
-        return Name(m_pool[span.off]);
+        return Name(m_pool[span.off]).hash;
     }
     const auto &upper = cp1251::tables().upper;
     const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData() + span.off);
-    Name name;
-    name.units.resize(span.len);
+    Hash h;
     for (uint32_t i = 0; i < span.len; ++i) {
-        name.units[i] = upper[bytes[i]];
+        h.add(upper[bytes[i]]);
     }
-    name.hash = hashUnits(name.units.constData(), name.units.size());
-    return name;
+    return h.done();
 }
 
 bool clsINI::matches(Span span, const Name &name) const
 {
     if (span.len == Span::kPooled) {
-        return nameOf(span).units == name.units;
+        // the slow path, for the rare names Windows-1251 cannot hold
+        const Name stored(m_pool[span.off]);
+        if (stored.units.size() != name.units.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < name.units.size(); ++i) {
+            if (upperAscii(stored.units[i].unicode()) != upperAscii(name.units[i].unicode())) {
+                return false;
+            }
+        }
+        return true;
     }
     if (span.len != size_t(name.units.size())) {
         return false;
@@ -160,11 +173,16 @@ bool clsINI::matches(Span span, const Name &name) const
     const auto &upper = cp1251::tables().upper;
     const auto *bytes = reinterpret_cast<const uint8_t *>(m_bytes.constData() + span.off);
     for (uint32_t i = 0; i < span.len; ++i) {
-        if (upper[bytes[i]] != name.units[i]) {
+        if (upper[bytes[i]] != upperAscii(name.units[i].unicode())) {
             return false;
         }
     }
     return true;
+}
+
+bool clsINI::sameName(Span a, Span b) const
+{
+    return matches(a, Name(text(b)));
 }
 
 // --- index ---
@@ -181,33 +199,46 @@ int32_t clsINI::findKey(const Section &section, const Name &name) const
                  [&](int32_t p) { return matches(section.entries[size_t(p)].key, name); });
 }
 
-void clsINI::addEntry(Section &section, Entry entry, const Name &key)
+// Makes the table anew for the first count items, with room for room of them.
+template <typename NameAt>
+void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
 {
-    if (findKey(section, key) < 0) {
-        insert(section.keys, key.hash, int32_t(section.entries.size()));
+    uint32_t bits = 4;
+    while ((size_t(1) << bits) * 3 < room * 4) {
+        ++bits;
     }
+    index = {};
+    index.bits = bits;
+    index.cells.assign(size_t(1) << bits, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const Span name = nameAt(i);
+        const uint32_t hash = hashOf(name);
+        if (probe(index, hash, [&](int32_t p) { return sameName(nameAt(size_t(p)), name); }) < 0) {
+            place(index, hash, int32_t(i));
+        }
+    }
+}
+
+void clsINI::indexAll()
+{
+    reindex(m_sectionIndex, m_sections.size(), m_sections.size(),
+            [this](size_t i) { return m_sections[i].name; });
+    for (Section &s : m_sections) {
+        reindex(s.keys, s.entries.size(), s.entries.size(),
+                [&s](size_t i) { return s.entries[i].key; });
+    }
+}
+
+// Appends an entry whose name the section does not have yet.
+void clsINI::appendEntry(Section &section, Entry entry, uint32_t hash)
+{
     section.entries.push_back(entry);
-}
-
-void clsINI::reindexSections()
-{
-    m_sectionIndex = {};
-    for (size_t i = 0; i < m_sections.size(); ++i) {
-        const Name name = nameOf(m_sections[i].name);
-        if (findSection(name) < 0) {
-            insert(m_sectionIndex, name.hash, int32_t(i));
-        }
-    }
-}
-
-void clsINI::reindexKeys(Section &section)
-{
-    section.keys = {};
-    for (size_t i = 0; i < section.entries.size(); ++i) {
-        const Name key = nameOf(section.entries[i].key);
-        if (findKey(section, key) < 0) {
-            insert(section.keys, key.hash, int32_t(i));
-        }
+    const size_t count = section.entries.size();
+    if (hasRoom(section.keys, count)) {
+        place(section.keys, hash, int32_t(count - 1));
+    } else {
+        reindex(section.keys, count, 2 * count,
+                [&section](size_t i) { return section.entries[i].key; });
     }
 }
 
@@ -217,8 +248,13 @@ clsINI::Section &clsINI::sectionFor(const QString &name)
     if (const int32_t s = findSection(upper); s >= 0) {
         return m_sections[size_t(s)];
     }
-    insert(m_sectionIndex, upper.hash, int32_t(m_sections.size()));
     m_sections.push_back({store(name), {}, {}});
+    const size_t count = m_sections.size();
+    if (hasRoom(m_sectionIndex, count)) {
+        place(m_sectionIndex, upper.hash, int32_t(count - 1));
+    } else {
+        reindex(m_sectionIndex, count, 2 * count, [this](size_t i) { return m_sections[i].name; });
+    }
     return m_sections.back();
 }
 
@@ -282,6 +318,7 @@ void clsINI::load(QIODevice *device)
     }
     m_bytes.resize(got);
     parseLines(parsed, got, true);
+    indexAll();
 }
 
 void clsINI::loadBytes(const QByteArray &bytes)
@@ -289,6 +326,7 @@ void clsINI::loadBytes(const QByteArray &bytes)
     clear();
     m_bytes = bytes.left(kMaxBytes);
     parseLines(0, m_bytes.size(), true);
+    indexAll();
 }
 
 // Takes apart the lines in [from, to); the last one only if final (the
@@ -324,20 +362,14 @@ qsizetype clsINI::parseLines(qsizetype from, qsizetype to, bool final)
             if (close == e || close == b + 1) {
                 continue;
             }
-            const Span name{uint32_t(b + 1), uint32_t(close - b - 1)};
-            const Name upper = nameOf(name);
-            if (findSection(upper) < 0) {
-                insert(m_sectionIndex, upper.hash, int32_t(m_sections.size()));
-            }
-            m_sections.push_back({name, {}, {}});
+            m_sections.push_back({{uint32_t(b + 1), uint32_t(close - b - 1)}, {}, {}});
         } else if (!m_sections.empty()) {
             const qsizetype eq = find(b, e, '=');
             if (eq == e || eq == b) {
                 continue;
             }
-            const Entry entry{{uint32_t(b), uint32_t(eq - b)},
-                              {uint32_t(eq + 1), uint32_t(e - eq - 1)}};
-            addEntry(m_sections.back(), entry, nameOf(entry.key));
+            m_sections.back().entries.push_back(
+                {{uint32_t(b), uint32_t(eq - b)}, {uint32_t(eq + 1), uint32_t(e - eq - 1)}});
         }
     }
     return std::min(pos, to);
@@ -359,7 +391,7 @@ void clsINI::setValue(const QString &section, const QString &valueName, const QS
     if (const int32_t k = findKey(s, key); k >= 0) {
         s.entries[size_t(k)].value = store(value);
     } else {
-        addEntry(s, {store(valueName), store(value)}, key);
+        appendEntry(s, {store(valueName), store(value)}, key.hash);
     }
 }
 
@@ -377,7 +409,7 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
     if (findKey(s, key) >= 0) {
         return false;
     }
-    addEntry(s, {store(valueName), store(value)}, key);
+    appendEntry(s, {store(valueName), store(value)}, key.hash);
     return true;
 }
 
@@ -388,7 +420,8 @@ bool clsINI::RemoveSection(const QString &section)
         return false;
     }
     m_sections.erase(m_sections.begin() + s);
-    reindexSections();
+    reindex(m_sectionIndex, m_sections.size(), m_sections.size(),
+            [this](size_t i) { return m_sections[i].name; });
     return true;
 }
 
@@ -404,7 +437,8 @@ bool clsINI::RemoveValue(const QString &section, const QString &valueName)
         return false;
     }
     sec.entries.erase(sec.entries.begin() + k);
-    reindexKeys(sec);
+    reindex(sec.keys, sec.entries.size(), sec.entries.size(),
+            [&sec](size_t i) { return sec.entries[i].key; });
     return true;
 }
 
@@ -451,7 +485,29 @@ QString clsINI::ValueName(const QString &section, int32_t index) const
 
 QByteArray clsINI::toBytes() const
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(&buffer);
+    return buffer.data();
+}
+
+// Line by line into a buffer of about a megabyte, handed on whenever full.
+bool clsINI::write(QIODevice *device) const
+{
+    constexpr qsizetype kFull = 1 << 20;
     QByteArray out;
+    out.reserve(kFull + 4096);
+    const auto flush = [&] {
+        for (qsizetype done = 0; done < out.size();) {
+            const qint64 n = device->write(out.constData() + done, out.size() - done);
+            if (n <= 0) {
+                return false;
+            }
+            done += qsizetype(n);
+        }
+        out.resize(0);
+        return true;
+    };
     const auto put = [&](Span span) {
         if (span.len == Span::kPooled) {
             out += cp1251::encode(m_pool[span.off]);
@@ -468,23 +524,13 @@ QByteArray clsINI::toBytes() const
             out += '=';
             put(e.value);
             out += "\r\n";
+            if (out.size() >= kFull && !flush()) {
+                return false;
+            }
         }
         out += "\r\n";
     }
-    return out;
-}
-
-bool clsINI::write(QIODevice *device) const
-{
-    const QByteArray bytes = toBytes();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const qint64 n = device->write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0) {
-            return false;
-        }
-        done += qsizetype(n);
-    }
-    return true;
+    return flush();
 }
 
 bool clsINI::UpdateFile()

@@ -22,9 +22,12 @@ class QIODevice;
 //   apart (memchr) while they are still in the cache; a line becomes a span
 //   or two, nothing is copied.
 // - Index: one hash table per section over its keys and one over the
-//   sections. A slot holds the hash of the upper-cased name and the position
-//   of the first item of that name, so duplicates stay unseen, as the rules
-//   say. Built while loading; rebuilt when a removal moves positions.
+//   sections, keyed by the upper-cased name and pointing at the position of
+//   the first item of that name, so duplicates stay unseen, as the rules
+//   say. A slot is 4 bytes (position and a few bits of the hash), so that a
+//   big section's table stays close to the cache. Made whole once a file is
+//   read, grown by doubling as items are added, remade after a removal
+//   (positions move).
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
 //   section, positions into the table.
@@ -98,16 +101,12 @@ private:
         Span key;
         Span value;
     };
-    // Open addressing, linear probing; a slot's pos is the position + 1 of
-    // the first item whose name has this hash and spelling (0: empty).
+    // Open addressing, linear probing. A cell is 0 when empty, otherwise the
+    // hash's bits above the table's size, then position + 1 in the low bits.
     struct Index
     {
-        struct Slot
-        {
-            uint32_t hash = 0;
-            uint32_t pos = 0;
-        };
-        std::vector<Slot> cells;
+        std::vector<uint32_t> cells;
+        uint32_t bits = 0; // cells.size() is 1 << bits
         size_t used = 0;
     };
     struct Section
@@ -119,16 +118,17 @@ private:
     struct Name; // a name asked for, upper-cased and hashed
 
     qsizetype parseLines(qsizetype from, qsizetype to, bool final);
-    void addEntry(Section &section, Entry entry, const Name &key);
+    void indexAll();
     Span store(QStringView text);
     QString text(Span span) const;
-    Name nameOf(Span span) const;
+    uint32_t hashOf(Span span) const;
     bool matches(Span span, const Name &name) const;
+    bool sameName(Span a, Span b) const;
     int32_t findSection(const Name &name) const;
     int32_t findKey(const Section &section, const Name &name) const;
     Section &sectionFor(const QString &name);
-    void reindexSections();
-    void reindexKeys(Section &section);
+    void appendEntry(Section &section, Entry entry, uint32_t hash);
+    template <typename NameAt> void reindex(Index &index, size_t count, size_t room, NameAt nameAt);
 
     QByteArray m_bytes;
     QStringList m_pool;

@@ -2,21 +2,59 @@
 
 #include "clsINI.h"
 
+#include <charconv>
+
+using namespace Qt::StringLiterals;
+
 namespace testfile {
+
+namespace {
+// A key of Latin letters, signs and numbers, put together in place: the
+// writer makes 540000 of them for a big test.
+class KeyText
+{
+public:
+    KeyText &operator<<(const char *text)
+    {
+        while (*text && m_size < kRoom) {
+            m_units[m_size++] = char16_t(*text++);
+        }
+        return *this;
+    }
+    KeyText &operator<<(int32_t n)
+    {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits - 1, n).ptr;
+        *end = '\0';
+        return *this << static_cast<const char *>(digits);
+    }
+    operator QString() const { return QString(reinterpret_cast<const QChar *>(m_units), m_size); }
+    // The key without a copy, for as long as this object lives.
+    QString view() const
+    {
+        return QString::fromRawData(reinterpret_cast<const QChar *>(m_units), m_size);
+    }
+
+private:
+    static constexpr qsizetype kRoom = 64;
+    char16_t m_units[kRoom];
+    qsizetype m_size = 0;
+};
+} // namespace
 
 QString questionKey(int32_t n)
 {
-    return QStringLiteral("Question") + QString::number(n);
+    return KeyText() << "Question" << n;
 }
 
 QString variantKey(int v, int32_t n)
 {
-    return QStringLiteral("Variant") + QString::number(v) + u'(' + QString::number(n) + u')';
+    return KeyText() << "Variant" << v << "(" << n << ")";
 }
 
 QString correctKey(int32_t n)
 {
-    return QStringLiteral("Variant(") + QString::number(n) + u')';
+    return KeyText() << "Variant(" << n << ")";
 }
 
 void addContent(clsINI &doc, const Content &content)
@@ -32,11 +70,16 @@ void addContent(clsINI &doc, const Content &content)
     for (size_t i = 0; i < content.questions.size(); ++i) {
         const Question &q = content.questions[i];
         const auto n = int32_t(i + 1);
-        doc.AddValue(kQuestions, questionKey(n), q.text);
+        // the document keeps copies, so the keys need not own their text
+        doc.AddValue(kQuestions, (KeyText() << "Question" << n).view(), q.text);
         for (int v = 1; v <= 4; ++v) {
-            doc.AddValue(kVariants, variantKey(v, n), q.variants[size_t(v - 1)]);
+            doc.AddValue(kVariants, (KeyText() << "Variant" << v << "(" << n << ")").view(),
+                         q.variants[size_t(v - 1)]);
         }
-        doc.AddValue(kPravVariants, correctKey(n), QString::number(q.correct));
+        static const QString digits[] = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+        doc.AddValue(kPravVariants, (KeyText() << "Variant(" << n << ")").view(),
+                     q.correct >= 0 && q.correct <= 4 ? digits[q.correct]
+                                                      : QString::number(q.correct));
     }
 }
 
