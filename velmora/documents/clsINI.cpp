@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
-#include <QVarLengthArray>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,17 +89,19 @@ struct clsINI::Name
 
     explicit Name(QStringView name) : units(name)
     {
+        Hash h;
         char16_t seen = 0;
         for (const QChar c : name) {
             seen |= c.unicode();
+            h.add(upperAscii(c.unicode()));
         }
         if (seen >= 0x80) {
             upper = name.toString().toUpper();
             units = upper;
-        }
-        Hash h;
-        for (const QChar c : units) {
-            h.add(upperAscii(c.unicode()));
+            h = Hash();
+            for (const QChar c : units) {
+                h.add(upperAscii(c.unicode()));
+            }
         }
         hash = h.done();
     }

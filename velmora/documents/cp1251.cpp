@@ -4,7 +4,7 @@
 
 namespace cp1251 {
 
-const Tables &tables()
+const Tables &makeTables()
 {
     static const Tables t = [] {
         Tables made;

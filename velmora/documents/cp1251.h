@@ -20,7 +20,13 @@ struct Tables
     std::array<char16_t, 256> upper{};
     std::array<uint8_t, 65536> fromUnicode{}; // 0 where a character has no byte (but U+0000)
 };
-const Tables &tables();
+const Tables &makeTables();
+// Made on first use; inline, as every conversion and name comparison asks.
+inline const Tables &tables()
+{
+    static const Tables &made = makeTables();
+    return made;
+}
 
 QString decode(QByteArrayView bytes);
 
