@@ -282,13 +282,11 @@ void clsINI::setFileName(const QString &path)
     // files are read, which opening without waiting lets fstat tell
     const int fd = path.isEmpty() ? -1
                                   : ::open(QFile::encodeName(path).constData(),
-                                           O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return;
     }
-    struct stat st
-    {
-    };
+    struct stat st;
     QFile file;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
