@@ -4,9 +4,7 @@
 
 #include "clsINI.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
+#include <QTemporaryFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,13 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray written = first.toBytes();
 
     // the same bytes through a path, read in pieces
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("fuzz_clsini_%1.vlm").arg(QCoreApplication::applicationPid()));
-    QFile file(path);
-    require(file.open(QIODevice::WriteOnly) && file.write(input) == input.size());
-    file.close();
+    static QTemporaryFile file; // removed at exit
+    require(file.isOpen() || file.open());
+    require(file.resize(0) && file.seek(0) && file.write(input) == input.size() && file.flush());
     clsINI fromFile;
-    fromFile.setFileName(path);
+    fromFile.setFileName(file.fileName());
     require(fromFile.SectionsCount() == first.SectionsCount());
     require(fromFile.toBytes() == written);
 
