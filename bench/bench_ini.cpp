@@ -358,11 +358,11 @@ int main(int argc, char *argv[])
         // again and show the next one
         if (want("next")) {
             testr run(path);
+            run.Start();
             run.ShowQuestion(questions / 2);
             next.push_back(timeMs([&] {
-                run.CheckAnswer(1);
-                const QuestionView view = run.ShowQuestion(questions / 2 + 1);
-                g_sink += size_t(view.question.size());
+                const RunStep step = run.Next(questions / 2, 1);
+                g_sink += size_t(step.view.question.size());
             }));
         }
 
