@@ -68,7 +68,6 @@ template <typename Index> void place(Index &index, uint32_t hash, int32_t pos)
         i = (i + 1) & mask;
     }
     index.cells[i] = (index.bits < 32 ? (hash >> index.bits) << index.bits : 0) | uint32_t(pos + 1);
-    ++index.used;
 }
 
 // At most three quarters full, so that probes stay short.

@@ -107,7 +107,6 @@ private:
     {
         std::vector<uint32_t> cells;
         uint32_t bits = 0; // cells.size() is 1 << bits
-        size_t used = 0;
     };
     struct Section
     {
