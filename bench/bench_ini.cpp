@@ -413,7 +413,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    double python = 0;
+    std::vector<double> python;
     {
         const QString script =
             QStringLiteral("import configparser,sys,time\n"
@@ -423,16 +423,16 @@ int main(int argc, char *argv[])
                            "    c.optionxform=str\n"
                            "    t=time.perf_counter(); c.read(sys.argv[1],encoding='cp1251'); "
                            "best.append(time.perf_counter()-t)\n"
-                           "print(sorted(best)[1]*1000)\n");
+                           "print(*(t*1000 for t in sorted(best)))\n");
         QProcess py;
         py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
         if (py.waitForFinished(600000) && py.exitCode() == 0) {
-            python = py.readAllStandardOutput().trimmed().toDouble();
+            for (const QByteArray &t : py.readAllStandardOutput().trimmed().split(' ')) {
+                python.push_back(t.toDouble());
+            }
         }
     }
-    if (python > 0) {
-        std::printf("%-46s %9.1f ms (median of 3)\n", "Python configparser (anchor)", python);
-    }
+    row("Python configparser (anchor, 3 runs)", python, "ms");
 
     std::printf("ratios, round by round; min, median, max\n");
     if (!inih.empty()) {
