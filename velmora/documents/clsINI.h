@@ -24,15 +24,15 @@ class QIODevice;
 // - Index: one hash table per section over its keys and one over the
 //   sections, keyed by the upper-cased name and pointing at the position of
 //   the first item of that name, so duplicates stay unseen, as the rules
-//   say. A slot is 4 bytes (position and a few bits of the hash), so that a
+//   say. A cell is 4 bytes (position and a few bits of the hash), so that a
 //   big section's table stays close to the cache. Made whole once a file is
 //   read, grown by doubling as items are added, remade after a removal
 //   (positions move).
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
 //   section, positions into the table.
-// - Write: every line, in order, to one buffer; UpdateFile saves it
-//   atomically (QSaveFile).
+// - Write: every line, in order, through a buffer of about a megabyte;
+//   UpdateFile saves atomically (QSaveFile).
 class clsINI
 {
 public:
