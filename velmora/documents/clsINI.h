@@ -26,11 +26,12 @@ class QIODevice;
 //   the first item of that name, so duplicates stay unseen, as the rules
 //   say. A cell is 4 bytes (position and a few bits of the hash), so that a
 //   big section's table stays close to the cache. Made whole once a file is
-//   read, grown by doubling as items are added, remade after a removal
-//   (positions move).
+//   read, grown by doubling as items are added. A removed key's cell goes
+//   and the later positions move down; where the table left a duplicate
+//   out, it is remade instead, as that duplicate may come to light.
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
-//   section, positions into the table.
+//   section; one probe finds a duplicate or the cell for the new key.
 // - Write: every line, in order, through a buffer of about a megabyte;
 //   UpdateFile saves atomically (QSaveFile).
 class clsINI
@@ -106,7 +107,8 @@ private:
     struct Index
     {
         std::vector<uint32_t> cells;
-        uint32_t bits = 0; // cells.size() is 1 << bits
+        uint32_t bits = 0;    // cells.size() is 1 << bits
+        bool skipped = false; // a duplicate name was left out
     };
     struct Section
     {
@@ -126,8 +128,9 @@ private:
     int32_t findSection(const Name &name) const;
     int32_t findKey(const Section &section, const Name &name) const;
     Section &sectionFor(const QString &name);
-    void appendEntry(Section &section, Entry entry, uint32_t hash);
+    uint32_t keySlot(Section &section, const Name &key);
     template <typename NameAt> void reindex(Index &index, size_t count, size_t room, NameAt nameAt);
+    template <typename NameAt> void unindex(Index &index, int32_t pos, NameAt nameAt);
 
     QByteArray m_bytes;
     QStringList m_pool;
