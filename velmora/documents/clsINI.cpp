@@ -217,10 +217,9 @@ void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
     index.bits = bits;
     index.cells.assign(size_t(1) << bits, 0);
     for (size_t i = 0; i < count; ++i) {
-        const Span name = nameAt(i);
-        const uint32_t hash = hashOf(name);
+        const auto [name, hash] = nameAt(i);
         const uint32_t at =
-            slot(index, hash, [&](int32_t p) { return sameName(nameAt(size_t(p)), name); });
+            slot(index, hash, [&](int32_t p) { return sameName(nameAt(size_t(p)).name, name); });
         if (index.cells[at] == 0) {
             place(index, at, hash, int32_t(i));
         } else {
@@ -248,18 +247,20 @@ template <typename NameAt> void clsINI::unindex(Index &index, int32_t pos, NameA
     index.cells[hole] = 0;
     for (uint32_t i = (hole + 1) & mask; index.cells[i] != 0; i = (i + 1) & mask) {
         const int32_t p = posOf(index, std::exchange(index.cells[i], 0));
-        const uint32_t hash = hashOf(nameAt(size_t(p)));
+        const uint32_t hash = nameAt(size_t(p)).hash;
         place(index, slot(index, hash, [](int32_t) { return false; }), hash, p);
     }
 }
 
 void clsINI::indexAll()
 {
-    reindex(m_sectionIndex, m_sections.size(), m_sections.size(),
-            [this](size_t i) { return m_sections[i].name; });
+    reindex(m_sectionIndex, m_sections.size(), m_sections.size(), [this](size_t i) {
+        return Named{m_sections[i].name, m_sections[i].hash};
+    });
     for (Section &s : m_sections) {
-        reindex(s.keys, s.entries.size(), s.entries.size(),
-                [&s](size_t i) { return s.entries[i].key; });
+        reindex(s.keys, s.entries.size(), s.entries.size(), [&s](size_t i) {
+            return Named{s.entries[i].key, s.entries[i].hash};
+        });
     }
 }
 
@@ -270,8 +271,9 @@ uint32_t clsINI::keySlot(Section &section, const Name &key)
 {
     const size_t count = section.entries.size();
     if (!hasRoom(section.keys, count + 1)) {
-        reindex(section.keys, count, 2 * (count + 1),
-                [&section](size_t i) { return section.entries[i].key; });
+        reindex(section.keys, count, 2 * (count + 1), [&section](size_t i) {
+            return Named{section.entries[i].key, section.entries[i].hash};
+        });
     }
     return slot(section.keys, key.hash,
                 [&](int32_t p) { return matches(section.entries[size_t(p)].key, key); });
@@ -282,15 +284,16 @@ clsINI::Section &clsINI::sectionFor(const QString &name)
     const Name upper(name);
     const size_t count = m_sections.size();
     if (!hasRoom(m_sectionIndex, count + 1)) {
-        reindex(m_sectionIndex, count, 2 * (count + 1),
-                [this](size_t i) { return m_sections[i].name; });
+        reindex(m_sectionIndex, count, 2 * (count + 1), [this](size_t i) {
+            return Named{m_sections[i].name, m_sections[i].hash};
+        });
     }
     const uint32_t at = slot(m_sectionIndex, upper.hash,
                              [&](int32_t p) { return matches(m_sections[size_t(p)].name, upper); });
     if (const uint32_t cell = m_sectionIndex.cells[at]; cell != 0) {
         return m_sections[size_t(posOf(m_sectionIndex, cell))];
     }
-    m_sections.push_back({store(name), {}, {}});
+    m_sections.push_back({store(name), upper.hash, {}, {}});
     place(m_sectionIndex, at, upper.hash, int32_t(count));
     return m_sections.back();
 }
@@ -397,14 +400,17 @@ qsizetype clsINI::parseLines(qsizetype from, qsizetype to, bool final)
             if (close == e || close == b + 1) {
                 continue;
             }
-            m_sections.push_back({{uint32_t(b + 1), uint32_t(close - b - 1)}, {}, {}});
+            const Span name{uint32_t(b + 1), uint32_t(close - b - 1)};
+            m_sections.push_back({name, hashOf(name), {}, {}});
         } else if (!m_sections.empty()) {
             const qsizetype eq = find(b, e, '=');
             if (eq == e || eq == b) {
                 continue;
             }
+            // hashed now, while the line is in the cache
+            const Span key{uint32_t(b), uint32_t(eq - b)};
             m_sections.back().entries.push_back(
-                {{uint32_t(b), uint32_t(eq - b)}, {uint32_t(eq + 1), uint32_t(e - eq - 1)}});
+                {key, {uint32_t(eq + 1), uint32_t(e - eq - 1)}, hashOf(key)});
         }
     }
     return std::min(pos, to);
@@ -428,7 +434,7 @@ void clsINI::setValue(const QString &section, const QString &valueName, const QS
         s.entries[size_t(posOf(s.keys, cell))].value = store(value);
         return;
     }
-    s.entries.push_back({store(valueName), store(value)});
+    s.entries.push_back({store(valueName), store(value), key.hash});
     place(s.keys, at, key.hash, int32_t(s.entries.size() - 1));
 }
 
@@ -447,7 +453,7 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
     if (s.keys.cells[at] != 0) {
         return false;
     }
-    s.entries.push_back({store(valueName), store(value)});
+    s.entries.push_back({store(valueName), store(value), key.hash});
     place(s.keys, at, key.hash, int32_t(s.entries.size() - 1));
     return true;
 }
@@ -459,8 +465,9 @@ bool clsINI::RemoveSection(const QString &section)
         return false;
     }
     m_sections.erase(m_sections.begin() + s);
-    reindex(m_sectionIndex, m_sections.size(), m_sections.size(),
-            [this](size_t i) { return m_sections[i].name; });
+    reindex(m_sectionIndex, m_sections.size(), m_sections.size(), [this](size_t i) {
+        return Named{m_sections[i].name, m_sections[i].hash};
+    });
     return true;
 }
 
@@ -476,7 +483,7 @@ bool clsINI::RemoveValue(const QString &section, const QString &valueName)
         return false;
     }
     sec.entries.erase(sec.entries.begin() + k);
-    const auto keyAt = [&sec](size_t i) { return sec.entries[i].key; };
+    const auto keyAt = [&sec](size_t i) { return Named{sec.entries[i].key, sec.entries[i].hash}; };
     if (sec.keys.skipped) { // a duplicate may come to light: only a new table shows it
         reindex(sec.keys, sec.entries.size(), sec.entries.size(), keyAt);
     } else {

@@ -20,7 +20,7 @@ class QIODevice;
 //   span says so.
 // - Load: the file is read in pieces, and the lines of each piece are taken
 //   apart (memchr) while they are still in the cache; a line becomes a span
-//   or two, nothing is copied.
+//   or two and its key is hashed there, nothing is copied.
 // - Index: one hash table per section over its keys and one over the
 //   sections, keyed by the upper-cased name and pointing at the position of
 //   the first item of that name, so duplicates stay unseen, as the rules
@@ -101,6 +101,12 @@ private:
     {
         Span key;
         Span value;
+        uint32_t hash; // of the key, kept so that the table grows without reading names
+    };
+    struct Named
+    {
+        Span name;
+        uint32_t hash;
     };
     // Open addressing, linear probing. A cell is 0 when empty, otherwise the
     // hash's bits above the table's size, then position + 1 in the low bits.
@@ -113,6 +119,7 @@ private:
     struct Section
     {
         Span name;
+        uint32_t hash;
         std::vector<Entry> entries;
         Index keys;
     };
