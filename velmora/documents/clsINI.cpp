@@ -217,11 +217,12 @@ void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
     index.bits = bits;
     index.cells.assign(size_t(1) << bits, 0);
     for (size_t i = 0; i < count; ++i) {
-        const auto [name, hash] = nameAt(i);
-        const uint32_t at =
-            slot(index, hash, [&](int32_t p) { return sameName(nameAt(size_t(p)).name, name); });
+        const Named item = nameAt(i);
+        const uint32_t at = slot(index, item.hash, [&](int32_t p) {
+            return sameName(nameAt(size_t(p)).name, item.name);
+        });
         if (index.cells[at] == 0) {
-            place(index, at, hash, int32_t(i));
+            place(index, at, item.hash, int32_t(i));
         } else {
             index.skipped = true; // a later duplicate stays unseen
         }
