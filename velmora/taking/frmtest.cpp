@@ -249,6 +249,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     BusyCursor busy;
     rr = 1;
     m_run.rightCount = 0;
+    m_run.answers.clear();
     showView(m_run.ShowQuestion(rr));
     if (!m_run.questionTotal()) {
         m_loadError = testr::CheckTestFile(m_run.b1);

@@ -44,9 +44,11 @@ void testr::CheckAnswer(int selected)
 {
     const int correct =
         correctVariant(testDoc.Value(testfile::kPravVariants, testfile::correctKey(questionNo)));
-    if (selected >= 1 && selected <= 4 && selected == correct) {
+    const bool right = selected >= 1 && selected <= 4 && selected == correct;
+    if (right) {
         ++rightCount;
     }
+    answers.append({questionNo, selected, right});
 }
 
 bool testr::IsLast(int32_t rr) const
@@ -86,6 +88,7 @@ ResultView testr::BuildResult(const QString &username, const QString &hl)
     r.rightCount = rightCount;
     r.usedTime = usedTime;
     r.questionCount = questionCount;
+    r.answers = answers;
     return r;
 }
 

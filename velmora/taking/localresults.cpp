@@ -1,0 +1,139 @@
+#include "localresults.h"
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::IdentifierType type)
+{
+    return db.driver()->escapeIdentifier(identifier, type);
+}
+
+QString unreadable()
+{
+    return QStringLiteral("Не удалось прочитать записи базы данных результатов.");
+}
+
+} // namespace
+
+namespace localresults {
+
+bool writeRun(const QSqlDatabase &db, const QVariant &key, const ResultRecord &record)
+{
+    if (!key.isValid())
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" INTEGER PRIMARY "
+                               "KEY, \"stored\" INTEGER)")) ||
+        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" INTEGER NOT "
+                               "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT NULL, "
+                               "\"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
+                               "\"question\")) WITHOUT ROWID")))
+        return false;
+
+    // seconds since 1970, UTC
+    q.prepare(
+        QStringLiteral("INSERT OR REPLACE INTO \"Runs\" (\"record\", \"stored\") VALUES (?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(QDateTime::currentSecsSinceEpoch());
+    if (!q.exec())
+        return false;
+    q.prepare(QStringLiteral("DELETE FROM \"Answers\" WHERE \"record\" = ?"));
+    q.addBindValue(key);
+    if (!q.exec())
+        return false;
+    // a question answered twice keeps its last answer rather than lose the record
+    if (!q.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Answers\" (\"record\", \"question\", "
+                                  "\"variant\", \"right\") VALUES (?, ?, ?, ?)")))
+        return false;
+    for (const AnswerMark &mark : record.answers) {
+        q.bindValue(0, key);
+        q.bindValue(1, int(mark.question));
+        q.bindValue(2, mark.variant);
+        q.bindValue(3, mark.right ? 1 : 0);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+} // namespace localresults
+
+LocalResultsSource::LocalResultsSource(const ResultsDatabase &database) : m_database(database) {}
+
+QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
+{
+    out.clear();
+    ResultsConnection connection;
+    const QString error = m_database.open(connection);
+    if (!error.isEmpty())
+        return error;
+    {
+        const QSqlDatabase db = connection.database();
+        QStringList columns;
+        for (const QString &field : ResultsDatabase::fieldNames())
+            columns << QStringLiteral("b.") + name(db, field, QSqlDriver::FieldName);
+        const bool hasRuns = !db.record(localresults::kRuns).isEmpty();
+        const QString base = name(db, ResultsDatabase::tableName(), QSqlDriver::TableName);
+        const QString sql =
+            hasRuns ? QStringLiteral("SELECT %1, b.rowid, r.\"stored\" FROM %2 b LEFT JOIN "
+                                     "\"Runs\" r ON r.\"record\" = b.rowid ORDER BY b.rowid")
+                          .arg(columns.join(u','), base)
+                    : QStringLiteral("SELECT %1, b.rowid, NULL FROM %2 b ORDER BY b.rowid")
+                          .arg(columns.join(u','), base);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(sql))
+            return unreadable();
+        while (q.next()) {
+            SummaryRecord r;
+            r.fields.pupilName = q.value(0).toString();
+            r.fields.testTitle = q.value(1).toString();
+            r.fields.testTopic = q.value(2).toString();
+            r.fields.rightCount = q.value(3).toInt();
+            r.fields.usedTime = q.value(4).toString();
+            r.fields.questionCount = q.value(5).toString();
+            r.fields.result = q.value(6).toString();
+            r.key = q.value(7).toString();
+            const QVariant stored = q.value(8);
+            if (!stored.isNull())
+                r.stored = QDateTime::fromSecsSinceEpoch(stored.toLongLong());
+            out.append(std::move(r));
+        }
+    }
+    return QString();
+}
+
+QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out)
+{
+    out.clear();
+    ResultsConnection connection;
+    const QString error = m_database.open(connection);
+    if (!error.isEmpty())
+        return error;
+    {
+        const QSqlDatabase db = connection.database();
+        if (db.record(localresults::kAnswers).isEmpty())
+            return QString(); // stored before answers were kept
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT a.\"record\", a.\"question\", a.\"variant\", a.\"right\" "
+                                 "FROM \"Answers\" a JOIN %1 b ON b.rowid = a.\"record\" "
+                                 "WHERE b.%2 = ? ORDER BY a.\"record\", a.\"question\"")
+                      .arg(name(db, ResultsDatabase::tableName(), QSqlDriver::TableName),
+                           name(db, ResultsDatabase::fieldNames().at(1), QSqlDriver::FieldName)));
+        q.addBindValue(testTitle);
+        if (!q.exec())
+            return unreadable();
+        while (q.next()) {
+            AnswerMark mark;
+            mark.question = q.value(1).toInt();
+            mark.variant = q.value(2).toInt();
+            mark.right = q.value(3).toInt() != 0;
+            out[q.value(0).toString()].append(mark);
+        }
+    }
+    return QString();
+}
