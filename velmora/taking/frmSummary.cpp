@@ -34,7 +34,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include <set>
+#include <QSet>
 
 namespace {
 
@@ -115,7 +115,7 @@ BandChartView::BandChartView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("chart"));
     setAccessibleName(QStringLiteral("Диаграмма: число работ по группам баллов"));
-    setMinimumSize(320, 180);
+    setMinimumSize(260, 160);
     setAttribute(Qt::WA_Hover);
 }
 
@@ -147,7 +147,7 @@ QRectF BandChartView::chartArea() const
 
 QSize BandChartView::sizeHint() const
 {
-    return {420, 240};
+    return {300, 240};
 }
 
 void BandChartView::paintEvent(QPaintEvent *)
@@ -280,8 +280,9 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(tblResults);
     split->addWidget(side);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({800, 300});
 
     // item analysis of one test
     auto *itemsPage = new QWidget(this);
@@ -413,11 +414,14 @@ void frmSummary::load()
 
 void frmSummary::fillChoices()
 {
-    std::set<QString> titles, topics;
+    QSet<QString> titleSet, topicSet;
     for (const SummaryRecord &r : m_model.records()) {
-        titles.insert(r.fields.testTitle);
-        topics.insert(r.fields.testTopic);
+        titleSet.insert(r.fields.testTitle);
+        topicSet.insert(r.fields.testTopic);
     }
+    QStringList titles(titleSet.begin(), titleSet.end()), topics(topicSet.begin(), topicSet.end());
+    titles.sort();
+    topics.sort();
     const QSignalBlocker a(cbTest), b(cbTopic);
     cbTest->clear();
     cbTopic->clear();
@@ -445,17 +449,19 @@ resultsummary::Filter frmSummary::currentFilter() const
 void frmSummary::applyFilter()
 {
     m_filter.setFilter(currentFilter());
-    const QList<const SummaryRecord *> shown = m_filter.shown();
-    m_stats = resultsummary::Compute(shown);
+    const QList<int> shown = m_filter.shownRows();
+    m_stats = m_model.stats(shown);
     lblCount->setText(
         QStringLiteral("Показано записей: %1 из %2").arg(m_stats.count).arg(m_model.rowCount()));
     lblStats->setText(summaryreport::StatsLines(m_stats).join(u'\n'));
     chart->setCounts(m_stats.bands);
 
     // the tests among the shown records, for the item analysis
-    std::set<QString> titles;
-    for (const SummaryRecord *r : shown)
-        titles.insert(r->fields.testTitle);
+    QSet<QString> distinct;
+    for (int row : shown)
+        distinct.insert(m_model.record(row).fields.testTitle);
+    QStringList titles(distinct.begin(), distinct.end());
+    titles.sort();
     const QString wanted = cbItemTest->currentData().isValid()
                                ? cbItemTest->currentData().toString()
                                : currentFilter().title;

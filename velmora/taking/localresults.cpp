@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 namespace {
 
 QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::IdentifierType type)
@@ -83,24 +85,44 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
                           .arg(columns.join(u','), base)
                     : QStringLiteral("SELECT %1, b.rowid, NULL FROM %2 b ORDER BY b.rowid")
                           .arg(columns.join(u','), base);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.exec(sql))
+        // Read through SQLite itself: Qt's query wraps every value in a
+        // variant first, which takes most of the time of a large table.
+        const QVariant handle = db.driver()->handle();
+        sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                                  ? *static_cast<sqlite3 *const *>(handle.data())
+                                  : nullptr;
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (!connection || sqlite3_prepare_v2(connection, utf8.constData(), int(utf8.size()),
+                                              &statement, nullptr) != SQLITE_OK)
             return unreadable();
-        while (q.next()) {
+        const auto text = [statement](int column) {
+            const auto *chars =
+                static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
+            return chars ? QString(reinterpret_cast<const QChar *>(chars),
+                                   sqlite3_column_bytes16(statement, column) / 2)
+                         : QString();
+        };
+        int step;
+        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             SummaryRecord r;
-            r.fields.pupilName = q.value(0).toString();
-            r.fields.testTitle = q.value(1).toString();
-            r.fields.testTopic = q.value(2).toString();
-            r.fields.rightCount = q.value(3).toInt();
-            r.fields.usedTime = q.value(4).toString();
-            r.fields.questionCount = q.value(5).toString();
-            r.fields.result = q.value(6).toString();
-            r.key = q.value(7).toString();
-            const QVariant stored = q.value(8);
-            if (!stored.isNull())
-                r.stored = QDateTime::fromSecsSinceEpoch(stored.toLongLong());
+            r.fields.pupilName = text(0);
+            r.fields.testTitle = text(1);
+            r.fields.testTopic = text(2);
+            r.fields.rightCount = sqlite3_column_int(statement, 3);
+            r.fields.usedTime = text(4);
+            r.fields.questionCount = text(5);
+            r.fields.result = text(6);
+            r.key = QString::number(sqlite3_column_int64(statement, 7));
+            if (sqlite3_column_type(statement, 8) != SQLITE_NULL)
+                r.stored =
+                    QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(statement, 8), Qt::UTC);
             out.append(std::move(r));
+        }
+        sqlite3_finalize(statement);
+        if (step != SQLITE_DONE) {
+            out.clear();
+            return unreadable();
         }
     }
     return QString();

@@ -114,20 +114,35 @@ QString Filter::describe() const
 
 Stats Compute(const QList<const SummaryRecord *> &records)
 {
-    Stats s;
-    s.count = int(records.size());
-    std::vector<int> scores;
+    QList<std::optional<int>> scores, seconds;
     scores.reserve(records.size());
-    double timeSum = 0;
-    int timed = 0;
+    seconds.reserve(records.size());
     for (const SummaryRecord *r : records) {
-        if (const std::optional<int> score = Score(r->fields)) {
+        scores.append(Score(r->fields));
+        seconds.append(Seconds(r->fields.usedTime));
+    }
+    return Compute(scores, seconds);
+}
+
+Stats Compute(const QList<std::optional<int>> &scoreList,
+              const QList<std::optional<int>> &secondList)
+{
+    Stats s;
+    s.count = int(scoreList.size());
+    std::vector<int> scores;
+    scores.reserve(scoreList.size());
+    for (const std::optional<int> &score : scoreList) {
+        if (score) {
             scores.push_back(*score);
             const int band = grading::Band(int16_t(*score));
             if (band >= 1)
                 ++s.bands[band - 1];
         }
-        if (const std::optional<int> seconds = Seconds(r->fields.usedTime)) {
+    }
+    double timeSum = 0;
+    int timed = 0;
+    for (const std::optional<int> &seconds : secondList) {
+        if (seconds) {
             timeSum += *seconds;
             ++timed;
         }
@@ -169,6 +184,18 @@ void SummaryTableModel::setRecords(QList<SummaryRecord> records)
         m_seconds.append(resultsummary::Seconds(r.fields.usedTime));
     }
     endResetModel();
+}
+
+resultsummary::Stats SummaryTableModel::stats(const QList<int> &rows) const
+{
+    QList<std::optional<int>> scores, seconds;
+    scores.reserve(rows.size());
+    seconds.reserve(rows.size());
+    for (int row : rows) {
+        scores.append(m_scores.at(row));
+        seconds.append(m_seconds.at(row));
+    }
+    return resultsummary::Compute(scores, seconds);
 }
 
 QString SummaryTableModel::columnTitle(int column)
@@ -275,7 +302,7 @@ QVariant SummaryTableModel::data(const QModelIndex &index, int role) const
 
 QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && orientation == Qt::Horizontal))
         return QVariant();
     if (orientation == Qt::Horizontal)
         return columnTitle(section);
@@ -291,7 +318,8 @@ SummaryFilterModel::SummaryFilterModel(QObject *parent) : QSortFilterProxyModel(
 void SummaryFilterModel::setFilter(const resultsummary::Filter &filter)
 {
     m_filter = filter;
-    invalidateFilter();
+    // rebuilt whole: removing scattered rows one range at a time is far slower
+    invalidate();
 }
 
 QList<int> SummaryFilterModel::shownRows() const

@@ -53,6 +53,8 @@ struct Stats
 };
 
 Stats Compute(const QList<const SummaryRecord *> &records);
+// The same from scores and times already worked out, one of each per record.
+Stats Compute(const QList<std::optional<int>> &scores, const QList<std::optional<int>> &seconds);
 
 } // namespace resultsummary
 
@@ -80,6 +82,8 @@ public:
     const QList<SummaryRecord> &records() const { return m_records; }
     const SummaryRecord &record(int row) const { return m_records.at(row); }
     std::optional<int> score(int row) const { return m_scores.at(row); }
+    // The statistics of the given rows.
+    resultsummary::Stats stats(const QList<int> &rows) const;
 
     static QString columnTitle(int column);
     // The text of a cell as shown, exported and printed.

@@ -61,7 +61,7 @@ Page measure(QPaintDevice *device, const Fonts &f)
     p.textLine = QFontMetricsF(f.text, device).height() * 1.25;
     p.chartHeight = 55 * mm;
     p.gap = 4 * mm;
-    p.headHeight = QFontMetricsF(f.head, device).height() * 2.4;
+    p.headHeight = QFontMetricsF(f.head, device).height() * 3.4; // three lines
     p.rowHeight = QFontMetricsF(f.cell, device).height() * 1.35;
     p.footer = QFontMetricsF(f.cell, device).height() * 2.5;
     return p;
