@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -141,6 +142,12 @@ int main(int argc, char *argv[])
         figures["filter change: part of a name"].push_back(seconds(t));
         w.findChild<QLineEdit *>(QStringLiteral("txtName"))->clear();
         test->setCurrentIndex(0);
+        QApplication::processEvents();
+        t.restart();
+        w.findChild<QPushButton *>(QStringLiteral("cmdToday"))->click();
+        QApplication::processEvents();
+        figures["filter change: stored today"].push_back(seconds(t));
+        w.findChild<QPushButton *>(QStringLiteral("cmdReset"))->click();
         QApplication::processEvents();
 
         t.restart();

@@ -262,6 +262,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblResults->setWordWrap(false);
+    tblResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tblResults->verticalHeader()->setDefaultSectionSize(tblResults->fontMetrics().height() + 6);
     tblResults->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};

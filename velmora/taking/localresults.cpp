@@ -103,6 +103,15 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
                                    sqlite3_column_bytes16(statement, column) / 2)
                          : QString();
         };
+        // the local offset of each quarter hour, as zone changes fall on those
+        QHash<qint64, int> offsets;
+        const auto local = [&offsets](qint64 secs) {
+            auto it = offsets.find(secs / 900);
+            if (it == offsets.end())
+                it =
+                    offsets.insert(secs / 900, QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc());
+            return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, *it);
+        };
         int step;
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
             SummaryRecord r;
@@ -115,8 +124,7 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
             r.fields.result = text(6);
             r.key = QString::number(sqlite3_column_int64(statement, 7));
             if (sqlite3_column_type(statement, 8) != SQLITE_NULL)
-                r.stored =
-                    QDateTime::fromSecsSinceEpoch(sqlite3_column_int64(statement, 8), Qt::UTC);
+                r.stored = local(sqlite3_column_int64(statement, 8));
             out.append(std::move(r));
         }
         sqlite3_finalize(statement);

@@ -12,7 +12,9 @@
 struct SummaryRecord
 {
     ResultRecord fields; // the seven fields; answers are read apart, per test
-    QDateTime stored;    // when it was stored; invalid where the store keeps no time
+    // When it was stored, in this computer's local time (with its offset, so
+    // its date is the local day); invalid where the store keeps no time.
+    QDateTime stored;
     QString key;         // the store's own key of the record
 };
 

@@ -88,7 +88,7 @@ bool Filter::accepts(const SummaryRecord &record) const
         // without a stored time a record cannot be shown to be in the range
         if (!record.stored.isValid())
             return false;
-        const QDate day = record.stored.toLocalTime().date();
+        const QDate day = record.stored.date();
         if ((from.isValid() && day < from) || (to.isValid() && day > to))
             return false;
     }
@@ -246,7 +246,7 @@ QString SummaryTableModel::text(int row, int column) const
         return m_scores.at(row) ? QString::number(*m_scores.at(row)) : QString();
     case Stored:
         return r.stored.isValid()
-                   ? r.stored.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                   ? r.stored.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
                    : QString();
     default:
         return QString();
