@@ -245,9 +245,8 @@ QString SummaryTableModel::text(int row, int column) const
     case ScoreColumn:
         return m_scores.at(row) ? QString::number(*m_scores.at(row)) : QString();
     case Stored:
-        return r.stored.isValid()
-                   ? r.stored.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                   : QString();
+        return r.stored.isValid() ? r.stored.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                  : QString();
     default:
         return QString();
     }
@@ -351,14 +350,27 @@ bool SummaryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) co
 
 bool SummaryFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QVariant a = left.data(SummaryTableModel::SortRole);
-    const QVariant b = right.data(SummaryTableModel::SortRole);
-    if (a.typeId() == QMetaType::QString) {
-        // names in the order of the Russian alphabet, "ё" beside "е"
-        static const QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-        const int c = collator.compare(a.toString(), b.toString());
+    const int column = left.column();
+    const bool text = column == SummaryTableModel::Name || column == SummaryTableModel::Title ||
+                      column == SummaryTableModel::Topic || column == SummaryTableModel::Result;
+    if (text) {
+        // names in the order of the Russian alphabet, "ё" beside "е"; keys
+        // made once per sort compare many times faster than the texts
+        if (m_keyColumn != column || m_keys.size() != sourceModel()->rowCount()) {
+            static const QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+            m_keys.clear();
+            m_keys.reserve(sourceModel()->rowCount());
+            for (int row = 0; row < sourceModel()->rowCount(); ++row)
+                m_keys.append(collator.sortKey(sourceModel()
+                                                   ->index(row, column)
+                                                   .data(SummaryTableModel::SortRole)
+                                                   .toString()));
+            m_keyColumn = column;
+        }
+        const int c = m_keys.at(left.row()).compare(m_keys.at(right.row()));
         return c != 0 ? c < 0 : left.row() < right.row();
     }
-    const qint64 x = a.toLongLong(), y = b.toLongLong();
+    const qint64 x = left.data(SummaryTableModel::SortRole).toLongLong();
+    const qint64 y = right.data(SummaryTableModel::SortRole).toLongLong();
     return x != y ? x < y : left.row() < right.row();
 }

@@ -3,6 +3,7 @@
 #include "resultsource.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QDate>
 #include <QSortFilterProxyModel>
 
@@ -119,4 +120,7 @@ protected:
 
 private:
     resultsummary::Filter m_filter;
+    // collation keys of the text column sorted by, one per source row
+    mutable QList<QCollatorSortKey> m_keys;
+    mutable int m_keyColumn = -1;
 };
