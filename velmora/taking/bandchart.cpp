@@ -28,13 +28,22 @@ QColor Colour(int band)
 void Draw(QPainter &painter, const QRectF &area, const std::array<int, 8> &counts)
 {
     painter.save();
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QFont font = painter.font();
+    const QFontMetricsF metrics(font, painter.device());
     const double line = metrics.height();
     const double top = area.top() + line * 1.2;     // room for the counts
     const double base = area.bottom() - line * 1.4; // room for the ranges
     const int most = std::max(1, *std::max_element(counts.begin(), counts.end()));
 
     painter.setPen(QPen(Qt::black, 0));
+    // the range labels shrink rather than run into each other on a narrow chart
+    QFont labelFont = painter.font();
+    double widest = 0;
+    for (int band = 1; band <= 8; ++band)
+        widest = std::max(widest, metrics.horizontalAdvance(resultsummary::BandLabel(band)));
+    const double room = area.width() / 8.0 * 0.92;
+    if (widest > room && labelFont.pointSizeF() > 0)
+        labelFont.setPointSizeF(labelFont.pointSizeF() * room / widest);
     for (int band = 1; band <= 8; ++band) {
         const QRectF col = column(area, band);
         const double margin = col.width() * 0.15;
@@ -46,8 +55,10 @@ void Draw(QPainter &painter, const QRectF &area, const std::array<int, 8> &count
         painter.drawRect(bar);
         painter.drawText(QRectF(col.left(), bar.top() - line * 1.2, col.width(), line * 1.2),
                          Qt::AlignHCenter | Qt::AlignBottom, QString::number(count));
+        painter.setFont(labelFont);
         painter.drawText(QRectF(col.left(), base, col.width(), line * 1.4),
                          Qt::AlignHCenter | Qt::AlignVCenter, resultsummary::BandLabel(band));
+        painter.setFont(font);
     }
     painter.drawLine(QPointF(area.left(), base), QPointF(area.right(), base));
     painter.restore();

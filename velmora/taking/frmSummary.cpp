@@ -283,7 +283,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     split->addWidget(side);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({800, 300});
+    split->setSizes({740, 360});
 
     // item analysis of one test
     auto *itemsPage = new QWidget(this);
