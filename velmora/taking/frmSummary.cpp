@@ -102,11 +102,6 @@ QString decimal(double value)
     return QString::number(value, 'f', 2).replace(u'.', u',');
 }
 
-QString readable(const QString &value)
-{
-    return value == QString(QChar(0)) ? QStringLiteral("(нет)") : value;
-}
-
 } // namespace
 
 // ----------------------------------------------------------------- chart
@@ -429,9 +424,9 @@ void frmSummary::fillChoices()
     cbTest->addItem(kAll, QString());
     cbTopic->addItem(kAll, QString());
     for (const QString &t : titles)
-        cbTest->addItem(readable(t), t);
+        cbTest->addItem(resultsummary::Readable(t), t);
     for (const QString &t : topics)
-        cbTopic->addItem(readable(t), t);
+        cbTopic->addItem(resultsummary::Readable(t), t);
 }
 
 resultsummary::Filter frmSummary::currentFilter() const
@@ -470,7 +465,7 @@ void frmSummary::applyFilter()
         const QSignalBlocker block(cbItemTest);
         cbItemTest->clear();
         for (const QString &t : titles)
-            cbItemTest->addItem(readable(t), t);
+            cbItemTest->addItem(resultsummary::Readable(t), t);
         const int at =
             cbItemTest->findData(currentFilter().title.isEmpty() ? wanted : currentFilter().title);
         cbItemTest->setCurrentIndex(at >= 0 ? at : (cbItemTest->count() > 0 ? 0 : -1));

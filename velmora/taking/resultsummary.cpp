@@ -11,15 +11,10 @@
 
 namespace resultsummary {
 
-namespace {
-
-// An absent title or topic is kept as one NUL character; shown in words.
-QString readable(const QString &value)
+QString Readable(const QString &value)
 {
     return value == QString(QChar(0)) ? QStringLiteral("(нет)") : value;
 }
-
-} // namespace
 
 std::optional<int> Score(const ResultRecord &record)
 {
@@ -98,8 +93,8 @@ bool Filter::accepts(const SummaryRecord &record) const
 QString Filter::describe() const
 {
     QStringList parts;
-    parts << QStringLiteral("тест: ") + (title.isEmpty() ? QStringLiteral("все") : readable(title));
-    parts << QStringLiteral("тема: ") + (topic.isEmpty() ? QStringLiteral("все") : readable(topic));
+    parts << QStringLiteral("тест: ") + (title.isEmpty() ? QStringLiteral("все") : Readable(title));
+    parts << QStringLiteral("тема: ") + (topic.isEmpty() ? QStringLiteral("все") : Readable(topic));
     if (!name.isEmpty())
         parts << QStringLiteral("имя содержит «%1»").arg(name);
     const QString format = QStringLiteral("dd.MM.yyyy");
@@ -231,9 +226,9 @@ QString SummaryTableModel::text(int row, int column) const
     case Name:
         return r.fields.pupilName;
     case Title:
-        return resultsummary::readable(r.fields.testTitle);
+        return resultsummary::Readable(r.fields.testTitle);
     case Topic:
-        return resultsummary::readable(r.fields.testTopic);
+        return resultsummary::Readable(r.fields.testTopic);
     case Right:
         return QString::number(r.fields.rightCount);
     case Time:

@@ -19,6 +19,9 @@ namespace resultsummary {
 // neither gives one from 0 to 100.
 std::optional<int> Score(const ResultRecord &record);
 
+// An absent title or topic (one NUL character) in words; other texts as they are.
+QString Readable(const QString &value);
+
 // "Время" (minutes:seconds:ticks) in whole seconds; empty when it is no such time.
 std::optional<int> Seconds(const QString &usedTime);
 
