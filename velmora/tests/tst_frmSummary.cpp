@@ -14,12 +14,15 @@
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -187,6 +190,44 @@ private Q_SLOTS:
         QFile report(pdf + QStringLiteral(".pdf"));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QVERIFY(report.readAll().startsWith("%PDF"));
+    }
+
+    void cancelledReportLeavesNoFile()
+    {
+        // enough records for the report to take a while and show its progress
+        {
+            ResultsConnection c;
+            QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
+            QSqlQuery q(c.database());
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            for (int i = 0; i < 30000; ++i)
+                q.exec(
+                    QStringLiteral("INSERT INTO Base VALUES ('Ученик %1', 'Дроби', 'Математика', "
+                                   "1, '00:10:00', '3', 'Работа выполнена на 33%')")
+                        .arg(i));
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        }
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.show();
+        bool cancelled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *progress =
+                    qobject_cast<QProgressDialog *>(QApplication::activeModalWidget())) {
+                QCOMPARE(progress->labelText(), QStringLiteral("Запись отчёта…"));
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        poll.start(50);
+        const QString pdf = m_tmp->filePath(QStringLiteral("большой.pdf"));
+        Prompt::setNextFileName(pdf);
+        QTest::mouseClick(child<QPushButton>(w, "cmdPdf"), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(cancelled);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("*.pdf")}), QStringList());
     }
 
     void teacherCommandInTheMenu()
