@@ -1,4 +1,5 @@
 #include "localresults.h"
+#include "testr.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -123,6 +124,19 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(db.open(c), QString());
         QCOMPARE(c.database().record(ResultsDatabase::tableName()).count(), 7);
+    }
+
+    void aRunKeepsTheAnswerOfEveryQuestion()
+    {
+        testr run(QStringLiteral(VELMORA_TEST_DATA "/taking_three.vlm"));
+        for (const int chosen : {2, 2, 3}) {
+            run.ShowQuestion(run.questionNo + 1);
+            run.CheckAnswer(chosen);
+        }
+        const ResultView view =
+            run.BuildResult(QStringLiteral("Иванов Пётр"), QStringLiteral("00:30:00"));
+        QCOMPARE(view.rightCount, 2);
+        QCOMPARE(describe(view.answers), QStringLiteral("1:2+ 2:2- 3:3+"));
     }
 
     void failedAnswersWriteStoresNothing()
