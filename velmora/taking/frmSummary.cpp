@@ -452,30 +452,34 @@ void frmSummary::applyFilter()
     lblStats->setText(summaryreport::StatsLines(m_stats).join(u'\n'));
     chart->setCounts(m_stats.bands);
 
-    // the tests among the shown records, for the item analysis
-    QSet<QString> distinct;
-    for (int row : shown)
-        distinct.insert(m_model.record(row).fields.testTitle);
-    QStringList titles(distinct.begin(), distinct.end());
-    titles.sort();
-    const QString wanted = cbItemTest->currentData().isValid()
-                               ? cbItemTest->currentData().toString()
-                               : currentFilter().title;
-    {
-        const QSignalBlocker block(cbItemTest);
-        cbItemTest->clear();
-        for (const QString &t : titles)
-            cbItemTest->addItem(resultsummary::Readable(t), t);
-        const int at =
-            cbItemTest->findData(currentFilter().title.isEmpty() ? wanted : currentFilter().title);
-        cbItemTest->setCurrentIndex(at >= 0 ? at : (cbItemTest->count() > 0 ? 0 : -1));
-    }
+    m_itemChoicesStale = true;
     if (tabs->currentIndex() == 1)
         showItems();
 }
 
+void frmSummary::fillItemChoices()
+{
+    // the tests among the shown records
+    QSet<QString> distinct;
+    for (int row : m_filter.shownRows())
+        distinct.insert(m_model.record(row).fields.testTitle);
+    QStringList titles(distinct.begin(), distinct.end());
+    titles.sort();
+    const QString chosen = currentFilter().title.isEmpty() ? cbItemTest->currentData().toString()
+                                                           : currentFilter().title;
+    const QSignalBlocker block(cbItemTest);
+    cbItemTest->clear();
+    for (const QString &t : titles)
+        cbItemTest->addItem(resultsummary::Readable(t), t);
+    const int at = cbItemTest->findData(chosen);
+    cbItemTest->setCurrentIndex(at >= 0 ? at : (cbItemTest->count() > 0 ? 0 : -1));
+    m_itemChoicesStale = false;
+}
+
 void frmSummary::showItems()
 {
+    if (m_itemChoicesStale)
+        fillItemChoices();
     tblItems->setRowCount(0);
     m_items.clear();
     if (cbItemTest->currentIndex() < 0) {

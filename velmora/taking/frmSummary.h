@@ -76,6 +76,8 @@ public:
 private:
     void load();
     void fillChoices();
+    // the tests of the item analysis, made when its page is shown
+    void fillItemChoices();
     // Draws the report on device with a progress dialog; false when it
     // failed or was cancelled (the user has been told of a failure).
     bool render(QPagedPaintDevice *device);
@@ -87,6 +89,7 @@ private:
     resultsummary::Stats m_stats;
     QList<itemanalysis::Item> m_items;
     QString m_loadError;
+    bool m_itemChoicesStale = true;
 
     QComboBox *cbTest;
     QComboBox *cbTopic;

@@ -25,7 +25,7 @@ std::optional<int> Score(const ResultRecord &record)
         while (start > 0 && text.at(start - 1).isDigit())
             --start;
         if (start < percent && percent - start <= 3) {
-            const int value = text.mid(start, percent - start).toInt();
+            const int value = QStringView(text).mid(start, percent - start).toInt();
             if (value <= 100)
                 return value;
         }
@@ -41,7 +41,7 @@ std::optional<int> Score(const ResultRecord &record)
 
 std::optional<int> Seconds(const QString &usedTime)
 {
-    const QStringList parts = usedTime.split(u':');
+    const QList<QStringView> parts = QStringView(usedTime).split(u':');
     if (parts.size() != 3)
         return std::nullopt;
     bool okMinutes = false, okSeconds = false;
