@@ -309,6 +309,16 @@ SummaryFilterModel::SummaryFilterModel(QObject *parent) : QSortFilterProxyModel(
     setDynamicSortFilter(false);
 }
 
+void SummaryFilterModel::setSourceModel(QAbstractItemModel *source)
+{
+    QSortFilterProxyModel::setSourceModel(source);
+    m_keyColumn = -1;
+    // new records need new keys, before the proxy sorts them again
+    if (source)
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { m_keyColumn = -1; });
+}
+
 void SummaryFilterModel::setFilter(const resultsummary::Filter &filter)
 {
     m_filter = filter;

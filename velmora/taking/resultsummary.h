@@ -116,6 +116,7 @@ public:
     // The records shown, top to bottom.
     QList<const SummaryRecord *> shown() const;
     QList<int> shownRows() const; // rows of the source model
+    void setSourceModel(QAbstractItemModel *source) override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;

@@ -228,6 +228,22 @@ private Q_SLOTS:
         QCOMPARE(names, order);
     }
 
+    void newRecordsAreSortedByTheirOwnNames()
+    {
+        SummaryTableModel model;
+        model.setRecords(
+            {make("Борис", "t", "t", 1, "1", "", ""), make("Анна", "t", "t", 1, "1", "", "")});
+        SummaryFilterModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(SummaryTableModel::Name, Qt::AscendingOrder);
+        QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("Анна"));
+        // as many records as before, in the other order
+        model.setRecords(
+            {make("Вера", "t", "t", 1, "1", "", ""), make("Яна", "t", "t", 1, "1", "", "")});
+        QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("Вера"));
+        QCOMPARE(proxy.index(1, 0).data().toString(), QStringLiteral("Яна"));
+    }
+
     void sortedAndFilteredTogether()
     {
         SummaryTableModel model;
