@@ -13,6 +13,10 @@ QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::Iden
     return db.driver()->escapeIdentifier(identifier, type);
 }
 
+// The key of a record of "Base" (b), as text: the two tables beside it are
+// keyed by it.
+const QString kBaseKey = QStringLiteral("CAST(b.rowid AS TEXT)");
+
 QString unreadable()
 {
     return QStringLiteral("Не удалось прочитать записи базы данных результатов.");
@@ -26,10 +30,11 @@ bool writeRun(const QSqlDatabase &db, const QVariant &key, const ResultRecord &r
 {
     if (!key.isValid())
         return false;
+    const QString text = key.toString();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" INTEGER PRIMARY "
-                               "KEY, \"stored\" INTEGER)")) ||
-        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" INTEGER NOT "
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY "
+                               "KEY, \"stored\" INTEGER) WITHOUT ROWID")) ||
+        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" TEXT NOT "
                                "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT NULL, "
                                "\"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
                                "\"question\")) WITHOUT ROWID")))
@@ -38,12 +43,12 @@ bool writeRun(const QSqlDatabase &db, const QVariant &key, const ResultRecord &r
     // seconds since 1970, UTC
     q.prepare(
         QStringLiteral("INSERT OR REPLACE INTO \"Runs\" (\"record\", \"stored\") VALUES (?, ?)"));
-    q.addBindValue(key);
+    q.addBindValue(text);
     q.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!q.exec())
         return false;
     q.prepare(QStringLiteral("DELETE FROM \"Answers\" WHERE \"record\" = ?"));
-    q.addBindValue(key);
+    q.addBindValue(text);
     if (!q.exec())
         return false;
     // a question answered twice keeps its last answer rather than lose the record
@@ -51,7 +56,7 @@ bool writeRun(const QSqlDatabase &db, const QVariant &key, const ResultRecord &r
                                   "\"variant\", \"right\") VALUES (?, ?, ?, ?)")))
         return false;
     for (const AnswerMark &mark : record.answers) {
-        q.bindValue(0, key);
+        q.bindValue(0, text);
         q.bindValue(1, int(mark.question));
         q.bindValue(2, mark.variant);
         q.bindValue(3, mark.right ? 1 : 0);
@@ -79,12 +84,12 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
             columns << QStringLiteral("b.") + name(db, field, QSqlDriver::FieldName);
         const bool hasRuns = !db.record(localresults::kRuns).isEmpty();
         const QString base = name(db, ResultsDatabase::tableName(), QSqlDriver::TableName);
-        const QString sql =
-            hasRuns ? QStringLiteral("SELECT %1, b.rowid, r.\"stored\" FROM %2 b LEFT JOIN "
-                                     "\"Runs\" r ON r.\"record\" = b.rowid ORDER BY b.rowid")
-                          .arg(columns.join(u','), base)
-                    : QStringLiteral("SELECT %1, b.rowid, NULL FROM %2 b ORDER BY b.rowid")
-                          .arg(columns.join(u','), base);
+        const QString sql = hasRuns
+                                ? QStringLiteral("SELECT %1, %3, r.\"stored\" FROM %2 b LEFT JOIN "
+                                                 "\"Runs\" r ON r.\"record\" = %3 ORDER BY b.rowid")
+                                      .arg(columns.join(u','), base, kBaseKey)
+                                : QStringLiteral("SELECT %1, %3, NULL FROM %2 b ORDER BY b.rowid")
+                                      .arg(columns.join(u','), base, kBaseKey);
         // Read through SQLite itself: Qt's query wraps every value in a
         // variant first, which takes most of the time of a large table.
         const QVariant handle = db.driver()->handle();
@@ -122,7 +127,7 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
             r.fields.usedTime = text(4);
             r.fields.questionCount = text(5);
             r.fields.result = text(6);
-            r.key = QString::number(sqlite3_column_int64(statement, 7));
+            r.key = text(7);
             if (sqlite3_column_type(statement, 8) != SQLITE_NULL)
                 r.stored = local(sqlite3_column_int64(statement, 8));
             out.append(std::move(r));
@@ -149,11 +154,14 @@ QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString,
             return QString(); // stored before answers were kept
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        // the test's records first, then their answers by key (CROSS JOIN
+        // keeps that order; the other one would search "Base" for each answer)
         q.prepare(QStringLiteral("SELECT a.\"record\", a.\"question\", a.\"variant\", a.\"right\" "
-                                 "FROM \"Answers\" a JOIN %1 b ON b.rowid = a.\"record\" "
-                                 "WHERE b.%2 = ? ORDER BY a.\"record\", a.\"question\"")
+                                 "FROM %1 b CROSS JOIN \"Answers\" a ON a.\"record\" = %3 "
+                                 "WHERE b.%2 = ? ORDER BY b.rowid, a.\"question\"")
                       .arg(name(db, ResultsDatabase::tableName(), QSqlDriver::TableName),
-                           name(db, ResultsDatabase::fieldNames().at(1), QSqlDriver::FieldName)));
+                           name(db, ResultsDatabase::fieldNames().at(1), QSqlDriver::FieldName),
+                           kBaseKey));
         q.addBindValue(testTitle);
         if (!q.exec())
             return unreadable();

@@ -9,7 +9,8 @@ class QSqlDatabase;
 
 // The summary's side of the local "base.mdb": beside "Base" (seven fields,
 // unchanged) the table "Runs" keeps when each record was stored and
-// "Answers" how each question was answered, both keyed by the record's rowid.
+// "Answers" how each question was answered, both keyed by the record's key
+// as text (today its rowid; a store with keys of its own puts them in kBaseKey).
 // A file without them still works: its records have no time and no answers.
 namespace localresults {
 
