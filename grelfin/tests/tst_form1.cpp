@@ -164,7 +164,9 @@ private Q_SLOTS:
         m_form.reset();
         QVERIFY(QFile::remove(m_start->filePath(missing)));
         openForm();
-        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().size(), 0); // told once the window is shown
+        m_form->show();
+        QTRY_COMPARE(Prompt::shown().size(), 1);
         QVERIFY(Prompt::shown().first().text.contains(missing));
         QCOMPARE(drawing().BaseName, baseName);
         QCOMPARE(control<QLabel>("Label1")->text(), QString("   0 строк"));
@@ -201,6 +203,7 @@ private Q_SLOTS:
         QWidget *target = toTable ? control<QTableView>("StringGrid1")->viewport()
                                   : static_cast<QWidget *>(m_form.get());
         QTest::keyClick(target, Qt::Key(key));
+        QCoreApplication::processEvents(); // the key's command runs queued
         // F3 and F8 go ahead without the save question
         QCOMPARE(shownTexts(), QStringList());
         const auto dialogs = Prompt::fileDialogs();
@@ -220,8 +223,10 @@ private Q_SLOTS:
         QVERIFY(help);
         QVERIFY(!help->isVisible());
         QTest::keyClick(m_form.get(), Qt::Key_Escape); // hidden already: no effect
+        QCoreApplication::processEvents();             // the key's command runs queued
         help->show();
         QTest::keyClick(control<QTableView>("StringGrid1"), Qt::Key_Escape);
+        QCoreApplication::processEvents(); // the key's command runs queued
         QVERIFY(!help->isVisible());
     }
 
@@ -243,10 +248,12 @@ private Q_SLOTS:
         auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(y2));
         QVERIFY(editor);
         editor->setText("4");
-        if (byKey)
+        if (byKey) {
             QTest::keyClick(editor, Qt::Key_F4);
-        else
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
             QTest::mouseClick(control<QToolButton>("SpeedButton4"), Qt::LeftButton);
+        }
         QCOMPARE(drawing().view.Ymax, 4.0);
     }
 
@@ -306,8 +313,10 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QString("Рисуем по координатам. Файл mine"));
         QVERIFY(!drawing().Modified);
         QTest::keyClick(m_form.get(), Qt::Key_F8);
+        QCoreApplication::processEvents(); // the key's command runs queued
         Prompt::setNextFileName(pict("mine.kpt"));
         QTest::keyClick(m_form.get(), Qt::Key_F3);
+        QCoreApplication::processEvents(); // the key's command runs queued
         QCOMPARE(drawing().table().cell(2, 0), QString("  2.0"));
         QCOMPARE(drawing().table().cell(3, 2), QString("."));
         QCOMPARE(drawing().CountPoints(), 3);
@@ -333,6 +342,7 @@ private Q_SLOTS:
         QCOMPARE(drawing().CountPoints(), 2);
         QCOMPARE(control<QLabel>("Label1")->text(), QString("   2 строк"));
         QTest::keyClick(m_form.get(), Qt::Key_F5); // still usable
+        QCoreApplication::processEvents();         // the key's command runs queued
         QCOMPARE(int(drawing().view.Step), 2 * 90);
     }
 
