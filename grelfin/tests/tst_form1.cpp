@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "Form2.h"
+#include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,16 @@
 namespace Prompt = grelfin::Prompt;
 
 namespace {
+
+class NoPrinter : public grelfin::printing::Printer
+{
+public:
+    bool installed() const override { return false; }
+    QString printPage(const QString &, const grelfin::printing::PagePainter &) override
+    {
+        return QStringLiteral("no printer");
+    }
+};
 
 QStringList shownTexts()
 {
@@ -471,6 +483,156 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(pict("house.kpt")).size(), 3 * 6); // two points and the trailer
         QCOMPARE(drawing().CountPoints(), 0);                 // the clear went ahead
         QCOMPARE(m_form->windowTitle(), QString("Рисуем по координатам. Файл Безымянный"));
+    }
+
+    void saveQuestionRule_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("board points, then X of row 1 emptied") << "emptied" << true;
+        QTest::newRow("typed points") << "typed" << true;
+        QTest::newRow("saved table") << "saved" << false;
+        QTest::newRow("loaded table") << "loaded" << false;
+        QTest::newRow("empty table") << "empty" << false;
+    }
+    void saveQuestionRule()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, asks);
+        QAbstractItemModel *model = control<QTableView>("StringGrid1")->model();
+        if (state == "emptied") {
+            m_form->Image1MouseDown(24 + 22 * 9, 24 + 22 * 8);
+            m_form->Image1MouseUp(24 + 22 * 11, 24 + 22 * 6);
+            QVERIFY(drawing().FirstEmptyRow > 1);
+            model->setData(model->index(0, 0), "");
+            QCOMPARE(drawing().CountPoints(), 0);
+        } else if (state == "typed") {
+            typePoints({{"1", "1"}});
+        } else if (state == "saved") {
+            typePoints({{"1", "1"}});
+            Prompt::setNextFileName(pict("saved"));
+            m_form->SaveTable();
+        } else if (state == "loaded") {
+            Prompt::setNextFileName(pict("fish.kpt"));
+            m_form->LoadTable();
+        }
+        Prompt::clearRecord();
+        QTest::mouseClick(control<QToolButton>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(shownTexts(), asks ? QStringList{Form1::saveQuestionText()} : QStringList());
+    }
+
+    // Pictures live in "pict": loading without it says so and opens nothing,
+    // saving makes it again and says so; nothing is saved elsewhere unnoticed.
+    void missingPictFolder()
+    {
+        QVERIFY(QDir(pict(QString())).removeRecursively());
+        typePoints({{"1", "1", "+"}, {"2", "3"}});
+        m_form->LoadTable();
+        QCOMPARE(shownTexts(), QStringList{drawing().pictFolderMissingText()});
+        QVERIFY(Prompt::fileDialogs().isEmpty());
+        QCOMPARE(drawing().CountPoints(), 2);
+
+        Prompt::clearRecord();
+        Prompt::setNextFileName(pict("t1"));
+        m_form->SaveTable();
+        QCOMPARE(shownTexts(), QStringList{drawing().pictFolderCreatedText()});
+        QCOMPARE(Prompt::fileDialogs().value(0).folder, QDir(m_start->path()).filePath("pict"));
+        QVERIFY(QFile::exists(pict("t1.kpt")));
+        QCOMPARE(drawing().BaseName, QString("t1"));
+    }
+
+    void zoomInRefusedIsTold_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("button") << false;
+    }
+    void zoomInRefusedIsTold()
+    {
+        QFETCH(bool, byKey);
+        drawing().view.Step = 16384; // doubled, it leaves 16 bits
+        if (byKey) {
+            QTest::keyClick(m_form.get(), Qt::Key_F5);
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
+            QTest::mouseClick(control<QToolButton>("SpeedButton6"), Qt::LeftButton);
+        }
+        QCOMPARE(shownTexts(), QStringList{Form1::zoomInRefusedText()});
+        QCOMPARE(int(drawing().view.Step), 16384);
+    }
+
+    // The real message box shows a file name as it is, never as markup.
+    void realBoxShowsPlainText()
+    {
+        QString seen;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = box->text();
+                format = box->textFormat();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        driver.start(20);
+        Prompt::setTestMode(false);
+        Prompt::error(m_form.get(), "Файл «<b>рыба</b>.kpt» обрывается внутри записи точки.");
+        Prompt::setTestMode(true);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(seen, QString("Файл «<b>рыба</b>.kpt» обрывается внутри записи точки."));
+    }
+
+    // Every file dialog of the window is read-only: no renaming, deleting or
+    // new folders from inside it.
+    void realFileDialogsAreReadOnly_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("load") << "load"
+                              << "Загрузка таблиц";
+        QTest::newRow("save") << "save"
+                              << "Сохранение таблицы";
+        QTest::newRow("PDF without a printer") << "print"
+                                               << "Сохранение страницы в PDF";
+    }
+    void realFileDialogsAreReadOnly()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        typePoints({{"1", "1", "+"}, {"5", "4"}});
+        NoPrinter noPrinter;
+        grelfin::printing::setPrinter(&noPrinter);
+        QString seenTitle;
+        bool readOnly = false, modelReadOnly = false, newFolderShown = true; // shown and usable
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                box->button(QMessageBox::Ok)->click(); // yes, save the page as PDF
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                seenTitle = dialog->windowTitle();
+                readOnly = dialog->testOption(QFileDialog::ReadOnly);
+                auto *model = dialog->findChild<QFileSystemModel *>();
+                modelReadOnly = model && model->isReadOnly();
+                auto *newFolder = dialog->findChild<QToolButton *>("newFolderButton");
+                newFolderShown = newFolder && newFolder->isVisible() && newFolder->isEnabled();
+                dialog->reject();
+            }
+        });
+        driver.start(20);
+        Prompt::setTestMode(false);
+        if (command == "load")
+            m_form->LoadTable();
+        else if (command == "save")
+            m_form->SaveTable();
+        else
+            m_form->SpeedButton5Click();
+        Prompt::setTestMode(true);
+        grelfin::printing::setPrinter(nullptr);
+        QCOMPARE(seenTitle, title);
+        QVERIFY(readOnly);
+        QVERIFY(modelReadOnly);
+        QVERIFY(!newFolderShown);
     }
 
     void closingWritesPic_data()
