@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace Prompt = grelfin::Prompt;
 
 namespace {
@@ -163,18 +165,22 @@ private Q_SLOTS:
     void startUpWithFilesMissing_data()
     {
         QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("fifo"); // a FIFO in its place, which must not hold the start
         QTest::addColumn<QString>("baseName");
-        QTest::newRow("pic") << "pic"
-                             << "";
-        QTest::newRow("tr35.bmp") << "tr35.bmp"
-                                  << "house";
+        QTest::newRow("pic") << "pic" << false << "";
+        QTest::newRow("tr35.bmp") << "tr35.bmp" << false << "house";
+        QTest::newRow("pic is a FIFO") << "pic" << true << "";
+        QTest::newRow("tr35.bmp is a FIFO") << "tr35.bmp" << true << "house";
     }
     void startUpWithFilesMissing()
     {
         QFETCH(QString, missing);
+        QFETCH(bool, fifo);
         QFETCH(QString, baseName);
         m_form.reset();
         QVERIFY(QFile::remove(m_start->filePath(missing)));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(m_start->filePath(missing)).constData(), 0600), 0);
         openForm();
         QCOMPARE(Prompt::shown().size(), 0); // told once the window is shown
         m_form->show();

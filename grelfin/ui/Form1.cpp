@@ -2,6 +2,7 @@
 #include "ui_Form1.h"
 
 #include "Form2.h"
+#include "fileopen.h"
 #include "glyphs.h"
 #include "keys.h"
 #include "printing.h"
@@ -11,8 +12,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QTimer>
@@ -237,7 +240,13 @@ QString Form1::missingPictureText(const QString &name)
 
 bool Form1::showModePicture(bool boardMode)
 {
-    const QPixmap picture(QDir(m_drawing.StartFolder).filePath(modePictureName(boardMode)));
+    // only a regular file is read, so a FIFO in its place cannot hold the window
+    QPixmap picture;
+    QFile file;
+    if (grelfin::openRegularFile(file,
+                                 QDir(m_drawing.StartFolder).filePath(modePictureName(boardMode)))
+            .isEmpty())
+        picture = QPixmap::fromImage(QImageReader(&file).read());
     ui->Image2->setAccessibleName(boardMode ? QStringLiteral("Режим: доска")
                                             : QStringLiteral("Режим: таблица"));
     if (picture.isNull()) {
