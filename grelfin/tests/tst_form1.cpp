@@ -275,6 +275,38 @@ private Q_SLOTS:
         QCOMPARE(drawing().view.Ymax, 4.0);
     }
 
+    // Clearing with a cell still being typed in: the text is taken, then
+    // cleared, and no editor is left to write it back when it loses the focus.
+    void clearLeavesNoEditorBehind_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F8") << true;
+        QTest::newRow("button") << false;
+    }
+    void clearLeavesNoEditorBehind()
+    {
+        QFETCH(bool, byKey);
+        QTableView *grid = control<QTableView>("StringGrid1");
+        const QModelIndex x1 = grid->model()->index(0, 0);
+        grid->setCurrentIndex(x1);
+        grid->edit(x1);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(x1));
+        QVERIFY(editor);
+        editor->setText("9");
+        Prompt::setNextAnswer(QMessageBox::Cancel);
+        if (byKey) {
+            QTest::keyClick(editor, Qt::Key_F8);
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
+            QTest::mouseClick(control<QToolButton>("SpeedButton2"), Qt::LeftButton);
+        }
+        QVERIFY(!grid->indexWidget(x1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setCurrentIndex(grid->model()->index(5, 1));
+        QCOMPARE(drawing().table().cell(1, 0), QString());
+        QCOMPARE(drawing().CountPoints(), 0);
+    }
+
     void saveQuestionOnButtons_data()
     {
         QTest::addColumn<QString>("button");
