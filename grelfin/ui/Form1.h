@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing.h"
+#include "keys.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -43,8 +44,11 @@ public:
     void StringGrid1Click();   // a table cell was chosen
 
     // The key preview; returns true when the key has a command. The key still
-    // goes on to the focused control.
+    // goes on to the focused control, and the command runs right after that
+    // delivery (queued), exactly once.
     bool FormKeyDown(int key);
+    // The one place where a key's command is carried out.
+    void runKeyCommand(grelfin::KeyCommand command);
 
     // --- table operations with their dialogs ---
     void SaveQuestion(); // asks to save unsaved points; OK saves
@@ -65,6 +69,7 @@ public:
     static QString openTitle() { return QStringLiteral("Загрузка таблиц"); }
     static QString tableFilter() { return QStringLiteral("*.kpt (*.kpt)"); }
     static QString saveQuestionText() { return QStringLiteral("Есть рисунок. Сохранить его?"); }
+    static QString zoomInRefusedText();
 
 protected:
     // Prints grid, picture and coordinate list (the print command, F11).
@@ -77,6 +82,7 @@ protected:
     void FormClose();
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -91,6 +97,8 @@ private:
     void reportFitFailure(grelfin::Drawing::FitResult fit);
     // A cell being typed in counts before a command runs, as if already entered.
     void commitTyping();
+    // Ends a mouse stroke under way before a command redraws the board.
+    void endStroke();
 
     std::unique_ptr<Ui::Form1> ui;
     grelfin::Drawing m_drawing;
@@ -106,4 +114,6 @@ private:
     const QKeyEvent *m_lastKey = nullptr;
     QObject *m_lastKeyTarget = nullptr;
     QStringList m_reportedPictures;
+    // what went wrong at start-up, told once the window is shown
+    QString m_startupProblems;
 };

@@ -1,6 +1,7 @@
 #include "printing.h"
 
 #include "drawing.h"
+#include "fileopen.h"
 #include "printlayout.h"
 #include "prompt.h"
 
@@ -32,11 +33,11 @@ public:
         device.setDocName(documentName);
         QPainter painter;
         if (!painter.begin(&device))
-            return QStringLiteral("Не удалось начать печать на принтере \"%1\".")
+            return QStringLiteral("Не удалось начать печать на принтере «%1».")
                 .arg(device.printerName());
         paint(painter);
         if (!painter.end() || device.printerState() == QPrinter::Error)
-            return QStringLiteral("Принтер \"%1\" сообщил об ошибке, рисунок не напечатан.")
+            return QStringLiteral("Принтер «%1» сообщил об ошибке, рисунок не напечатан.")
                 .arg(device.printerName());
         return QString();
     }
@@ -84,11 +85,11 @@ QString savePdf(const QString &path, const PagePainter &paint)
     QSaveFile file(path);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Папки \"%1\" нет, файл \"%2\" не сохранён.")
+        return QStringLiteral("Папки «%1» нет, файл «%2» не сохранён.")
             .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось создать файл \"%1\": %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return QStringLiteral("Не удалось создать файл «%1»: %2")
+            .arg(QDir::toNativeSeparators(path), systemReason(file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(printlayout::Dpi);
@@ -99,15 +100,15 @@ QString savePdf(const QString &path, const PagePainter &paint)
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
-            return QStringLiteral("Не удалось записать файл \"%1\".")
+            return QStringLiteral("Не удалось записать файл «%1».")
                 .arg(QDir::toNativeSeparators(path));
         }
         paint(painter);
         painter.end();
     }
     if (!file.commit())
-        return QStringLiteral("Не удалось записать файл \"%1\": %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return QStringLiteral("Не удалось записать файл «%1»: %2")
+            .arg(QDir::toNativeSeparators(path), systemReason(file.errorString()));
     return QString();
 }
 

@@ -49,6 +49,8 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, con
         return s.answers.isEmpty() ? testDefault : s.answers.dequeue();
     }
     QMessageBox box(boxIcon(icon), caption, text, buttons, parent);
+    // file names and typed values are shown as they are, never as markup
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
@@ -62,10 +64,12 @@ QString fileDialog(bool save, QWidget *parent, const QString &caption, const QSt
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
     }
     const QString start = initialName.isEmpty() ? folder : folder + u'/' + initialName;
+    // no renaming, deleting or new folders from inside a dialog
+    const QFileDialog::Options options = QFileDialog::ReadOnly;
     if (save)
         return QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+                                            options | QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options);
 }
 } // namespace
 

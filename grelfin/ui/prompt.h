@@ -22,8 +22,10 @@ void info(QWidget *parent, const QString &text);
 // OK / Cancel with the question icon; true for OK (Cancel or closing the box: false).
 bool confirm(QWidget *parent, const QString &text);
 
+// Message texts are plain text, never markup.
 // File dialogs; an empty result means the user cancelled. A save dialog
-// replaces an existing file without asking.
+// replaces an existing file without asking. Both are read-only: files and
+// folders cannot be renamed, deleted or made from them.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
