@@ -10,6 +10,7 @@ namespace Ui {
 class Form1;
 }
 class Form2;
+class LessonTools;
 class QKeyEvent;
 
 // The main window: the point table, the board, the mode picture and the
@@ -25,6 +26,7 @@ public:
 
     grelfin::Drawing &drawing() { return m_drawing; }
     Form2 *helpWindow() const { return m_helpWindow; }
+    LessonTools *lessonTools() const { return m_lessonTools; }
 
     // --- command handlers ---
     void SpeedButton1Click();  // "Загрузить": save question, then load
@@ -103,4 +105,7 @@ private:
     const QKeyEvent *m_lastKey = nullptr;
     QObject *m_lastKeyTarget = nullptr;
     QStringList m_reportedPictures;
+
+    // worksheet, picture file and check (F7, F9, F10, F12, the board's menu)
+    LessonTools *m_lessonTools = nullptr;
 };
