@@ -93,6 +93,30 @@ QString extension(Format format)
     }
 }
 
+Format formatFor(const QString &path, Format filterFormat)
+{
+    const bool png = filterFormat == Format::Png1 || filterFormat == Format::Png2 ||
+                     filterFormat == Format::Png4;
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return Format::Svg;
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return Format::Pdf;
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+        return png ? filterFormat : Format::Png1;
+    return filterFormat;
+}
+
+QString pathFor(const QString &path, Format format)
+{
+    const QString wanted = extension(format);
+    if (path.endsWith(wanted, Qt::CaseInsensitive))
+        return path;
+    for (const char *other : {".png", ".svg", ".pdf"})
+        if (path.endsWith(QLatin1String(other), Qt::CaseInsensitive))
+            return path.chopped(4) + wanted;
+    return path + wanted;
+}
+
 QString tooSmallMessage()
 {
     return QStringLiteral("Клетки доски слишком мелкие: в натуральную величину (целое число "
@@ -179,9 +203,8 @@ void SavePicture(QWidget *parent, Drawing &drawing)
                                       title + QStringLiteral(".png"), &filter);
     if (path.isEmpty())
         return;
-    const Format format = formatOf(filter);
-    if (!path.endsWith(extension(format), Qt::CaseInsensitive))
-        path += extension(format);
+    const Format format = formatFor(path, formatOf(filter));
+    path = pathFor(path, format);
     // the picture as the board shows it: its window and the rows last drawn
     const int n = std::max(drawing.FirstEmptyRow - 1, 0);
     const QString failure = save(path, format, drawing.view, drawing.table(), n);

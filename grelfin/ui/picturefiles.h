@@ -23,6 +23,12 @@ QString filters();
 Format formatOf(const QString &filter);
 // The file's extension for a format (".png", ".svg", ".pdf").
 QString extension(Format format);
+// The format of a chosen file: a name ending in ".svg", ".pdf" or ".png" has
+// that format (a PNG keeps the filter's size), else the filter's format.
+Format formatFor(const QString &path, Format filterFormat);
+// The path with the format's extension: a picture extension of another format
+// is replaced, none is added.
+QString pathFor(const QString &path, Format format);
 
 // Each returns "" on success or a Russian message.
 QString savePng(const QString &path, const View &view, const PointTable &table, int n, int factor);
