@@ -25,7 +25,7 @@ PaintStyle sheetStyle(int step)
     style.margin = 0;
     style.topLabelY = -45;
     style.leftLabelX = -62;
-    style.labelShiftX = -22;
+    style.labelShiftX = -27;
     style.labelShiftY = -17;
     style.gridColour = gray;
     style.axisColour = maroon;
@@ -138,6 +138,12 @@ int entryWidth(const PointTable &table, int n)
     return int(std::ceil(widest));
 }
 
+QString taskHeading()
+{
+    return QStringLiteral("Отметьте точки и соедините их по порядку; с тёмно-красной точки "
+                          "начинается новая линия.");
+}
+
 QString answerHeading()
 {
     return QStringLiteral("ответ");
@@ -168,6 +174,10 @@ void drawPage(QPainter &painter, double dpiX, double dpiY, const Layout &layout,
         heading = answerHeading();
     canvas.setFont(Qt::black, HeadingPointSize);
     canvas.textOut(Border, HeadingY, heading);
+    if (sheet.kind == Page::Task) {
+        canvas.setFont(Qt::black, NotePointSize);
+        canvas.textOut(Border, HeadingY + 55, taskHeading());
+    }
 
     if (sheet.kind != Page::ListContinued) {
         const PaintStyle style = sheetStyle(layout.grid.Step);

@@ -23,7 +23,7 @@ constexpr int PageHeight = 2970; // A4, 0.1 mm
 constexpr int Border = 150;      // kept free on every side
 constexpr int HeadingY = Border;
 constexpr int GridLeft = 250; // room for the Y labels
-constexpr int GridTop = 280;  // room for the heading and the X labels
+constexpr int GridTop = 310;  // room for the heading, its note and the X labels
 constexpr int ListGap = 100;  // from the grid's bottom line to the list
 constexpr int ListRowPitch = 50;
 constexpr int ListMinColumnPitch = 210;
@@ -31,6 +31,7 @@ constexpr int ListColumnGap = 30;
 constexpr int ListRows = 20; // entries per column at most
 constexpr int ListPointSize = 10;
 constexpr int HeadingPointSize = 12;
+constexpr int NotePointSize = 9;
 constexpr int MaxGridWidth = PageWidth - Border - GridLeft;
 constexpr int MaxGridHeight = PageHeight - Border - GridTop;
 
@@ -88,6 +89,7 @@ void drawPage(QPainter &painter, double dpiX, double dpiY, const Layout &layout,
               const PointTable &table, int n, const QString &title);
 
 // Heading texts.
+QString taskHeading(); // the note under the task page's title
 QString answerHeading();
 QString continuedHeading();
 
