@@ -223,6 +223,17 @@ private slots:
         }
     }
 
+    void aKeyPressedTwiceOpensOneDialog()
+    {
+        QTest::keyClick(m_form.get(), Qt::Key_F12);
+        QTest::keyClick(m_form.get(), Qt::Key_F12);
+        QTRY_COMPARE(Prompt::fileDialogs().size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(Prompt::fileDialogs().size(), 1);
+        QTest::keyClick(m_form.get(), Qt::Key_F12); // and again once it is done
+        QTRY_COMPARE(Prompt::fileDialogs().size(), 2);
+    }
+
     void hintsNameTheKeys()
     {
         const auto hint = [this](const char *name) {

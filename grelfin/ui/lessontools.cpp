@@ -45,10 +45,15 @@ LessonTools::~LessonTools()
 
 void LessonTools::later(std::function<void()> command)
 {
+    // one at a time: a key pressed twice opens one dialog, not a second over it
+    if (m_commandPending)
+        return;
+    m_commandPending = true;
     QTimer::singleShot(0, this, [this, command = std::move(command)] {
         if (m_beforeCommand)
             m_beforeCommand();
         command();
+        m_commandPending = false;
     });
 }
 

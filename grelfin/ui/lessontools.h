@@ -59,6 +59,7 @@ private:
     QWidget *m_board;
     std::function<void()> m_beforeCommand;
 
+    bool m_commandPending = false;
     bool m_checking = false;
     grelfin::segmentcheck::Result m_result;
     QImage m_savedBoard;
