@@ -33,6 +33,9 @@ LessonTools::LessonTools(QWidget *window, grelfin::Drawing &drawing, QWidget *bo
     addHint(window, "SpeedButton3", QStringLiteral("рисунок в PNG, SVG, PDF (F12)"));
     addHint(window, "SpeedButton5", QStringLiteral("лист задания (F9), в PDF (F10)"));
 
+    board->setAccessibleDescription(board->accessibleDescription() +
+                                    QStringLiteral("; правая кнопка мыши открывает меню: лист "
+                                                   "задания, рисунок в файл, проверка"));
     board->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(board, &QWidget::customContextMenuRequested, this, &LessonTools::showMenu);
     qApp->installEventFilter(this);
