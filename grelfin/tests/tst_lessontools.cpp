@@ -310,6 +310,41 @@ private slots:
         QCOMPARE(shownTexts(), QStringList({worksheetprint::noPrinterQuestion()}));
     }
 
+    void fileNameDecidesTheFormat_data()
+    {
+        using F = picturefiles::Format;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << "a" << int(F::Svg) << int(F::Svg) << "a.svg";
+        QTest::newRow("PNG keeps the filter's size")
+            << "a.png" << int(F::Png4) << int(F::Png4) << "a.png";
+        QTest::newRow("typed SVG under a PNG filter")
+            << "a.SVG" << int(F::Png1) << int(F::Svg) << "a.SVG";
+        QTest::newRow("typed PDF") << "b.pdf" << int(F::Svg) << int(F::Pdf) << "b.pdf";
+        QTest::newRow("other dots") << "v1.2" << int(F::Pdf) << int(F::Pdf) << "v1.2.pdf";
+    }
+    void fileNameDecidesTheFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(int, format);
+        QFETCH(QString, saved);
+        const auto chosen = picturefiles::formatFor(typed, picturefiles::Format(filter));
+        QCOMPARE(int(chosen), format);
+        QCOMPARE(picturefiles::pathFor(typed, chosen), saved);
+    }
+
+    void worksheetNeedsPoints()
+    {
+        QTest::keyClick(m_form.get(), Qt::Key_F8); // clear
+        QTest::keyClick(m_form.get(), Qt::Key_F9);
+        QTRY_COMPARE(shownTexts(), QStringList({worksheetprint::noPointsMessage()}));
+        QCOMPARE(m_printer.pages.size(), 0);
+        QVERIFY(Prompt::fileDialogs().isEmpty());
+    }
+
     void pngMatchesTheBoard_data()
     {
         QTest::addColumn<QString>("filter");
