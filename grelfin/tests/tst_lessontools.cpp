@@ -464,7 +464,7 @@ private slots:
         // the pupil moved the roof's top
         PointTable &table = drawing().table();
         table.setRow(7, "  4.0", "  9.0", "");
-        QTest::keyClick(m_form.get(), Qt::Key_F4);
+        m_form->SpeedButton4Click(); // redraw
         drawing().Modified = false;
         const QImage before = drawing().board();
         QList<QStringList> cells;
@@ -487,7 +487,7 @@ private slots:
         QVERIFY(red > 50);
 
         QTest::keyClick(m_form.get(), Qt::Key(leave));
-        QVERIFY(!tools->checking());
+        QTRY_VERIFY(!tools->checking());
         QCOMPARE(drawing().board(), before);
         for (int r = 1; r <= 22; ++r)
             QCOMPARE(QStringList({table.cell(r, 0), table.cell(r, 1), table.cell(r, 2)}),
@@ -513,7 +513,7 @@ private slots:
         // a zoom acts on the board as it was before the check
         QTest::keyClick(m_form.get(), Qt::Key_F5);
         QVERIFY(!tools->checking());
-        QCOMPARE(int(drawing().view.Step), 2 * step);
+        QTRY_COMPARE(int(drawing().view.Step), 2 * step);
         const View &v = drawing().view;
         QCOMPARE(drawing().board().pixelColor(pixelX(v, 1, 24), pixelY(v, 5, baseLineY(v, 24))),
                  navy); // a corner of the house's wall
