@@ -9,6 +9,8 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "frmSummary.h"
+#include "localresults.h"
 #include "prompt.h"
 #include "settingsstore.h"
 
@@ -100,6 +102,15 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
     connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
+    // the summary of all results, right under the results database
+    mnuResultSummary = new QAction(QStringLiteral("Сводная таблица результатов"), this);
+    mnuResultSummary->setObjectName(QStringLiteral("mnuResultSummary"));
+    mnuResultSummary->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    const QList<QAction *> extras = ui->mnuResult->actions();
+    const qsizetype at = extras.indexOf(ui->mnuResultResult);
+    ui->mnuResult->insertAction(at + 1 < extras.size() ? extras.at(at + 1) : nullptr,
+                                mnuResultSummary);
+    connect(mnuResultSummary, &QAction::triggered, this, &frmMain::mnuSummary_Click);
     connect(ui->mnuResultOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
     connect(ui->mnuHelpHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -169,8 +180,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
-    for (QAction *command :
-         {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult, ui->mnuResultOptions})
+    for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
+                             mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
 }
@@ -245,6 +256,15 @@ void frmMain::mnuBeginTest_Click()
 void frmMain::mnuBase_Click()
 {
     frmBase window(this);
+    window.exec();
+}
+
+void frmMain::mnuSummary_Click()
+{
+    LocalResultsSource source;
+    frmSummary window(source, this);
+    if (!window.loadError().isEmpty())
+        Prompt::error(this, window.loadError());
     window.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "resultsdb.h"
 
+#include "localresults.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -214,7 +216,10 @@ QString ResultsDatabase::append(const ResultRecord &record)
         QStringList columns;
         for (const QString &field : fieldNames())
             columns << quoted(db, field, QSqlDriver::FieldName);
-        // One INSERT in autocommit mode: the record is stored whole or not at all.
+        // The record and its answers in one transaction: whole or not at all.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return notSaved(connection.path());
         QSqlQuery insert(db);
         if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
                                 .arg(quoted(db, tableName(), QSqlDriver::TableName),
@@ -227,8 +232,11 @@ QString ResultsDatabase::append(const ResultRecord &record)
         insert.addBindValue(record.usedTime);
         insert.addBindValue(record.questionCount);
         insert.addBindValue(record.result);
-        if (!insert.exec())
+        if (!insert.exec() || !localresults::writeRun(db, insert.lastInsertId(), record) ||
+            !QSqlQuery(db).exec(QStringLiteral("COMMIT"))) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             return notSaved(connection.path());
+        }
     }
     return QString();
 }

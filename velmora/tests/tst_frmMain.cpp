@@ -164,6 +164,8 @@ private Q_SLOTS:
                                << "&Начать тестирование" << QKeySequence("F12");
         QTest::newRow("base") << "mnuResultResult"
                               << "&База данных результатов" << QKeySequence("F7");
+        QTest::newRow("summary") << "mnuResultSummary"
+                                 << "Сводная таблица результатов" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions"
                                  << "Настройки" << QKeySequence("F11");
         QTest::newRow("help") << "mnuHelpHelp"
@@ -427,6 +429,7 @@ private Q_SLOTS:
         QTest::newRow("new test") << "mnuTestNew" << QKeySequence("Ctrl+N");
         QTest::newRow("edit test") << "mnuTestRedact" << QKeySequence("Ctrl+A");
         QTest::newRow("results") << "mnuResultResult" << QKeySequence("F7");
+        QTest::newRow("summary") << "mnuResultSummary" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions" << QKeySequence("F11");
     }
     void pupilModeDisablesTeacherCommands()
