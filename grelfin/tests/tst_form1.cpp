@@ -129,7 +129,7 @@ private Q_SLOTS:
         QWidget *widget = m_form->findChild<QWidget *>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(widget->toolTip(), hint);
+        QCOMPARE(widget->toolTip().section('\n', 0, 0), hint); // a second line may name more keys
         QVERIFY(!widget->accessibleName().isEmpty() || name == "Bevel1");
     }
 
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::newRow("F5 once from the table") << int(Qt::Key_F5) << true << "" << 44 << 3;
         QTest::newRow("F6") << int(Qt::Key_F6) << false << "" << 11 << 3;
         QTest::newRow("F8 clears") << int(Qt::Key_F8) << true << "" << 22 << 0;
-        QTest::newRow("other key") << int(Qt::Key_F7) << false << "" << 22 << 3;
+        QTest::newRow("other key") << int(Qt::Key_F13) << false << "" << 22 << 3;
     }
     void keys()
     {

@@ -5,6 +5,7 @@
 #include "fileopen.h"
 #include "glyphs.h"
 #include "keys.h"
+#include "lessontools.h"
 #include "printing.h"
 #include "prompt.h"
 #include "snap.h"
@@ -54,6 +55,10 @@ Form1::Form1(QWidget *parent)
     m_helpWindow = new Form2(this);
     m_helpWindow->hide();
     qApp->installEventFilter(this);
+
+    // lesson tools; their filter comes after the key preview's, so it sees a
+    // key first and ends a check before any other command runs
+    m_lessonTools = new LessonTools(this, m_drawing, ui->Image1, [this] { commitTyping(); });
 }
 
 Form1::~Form1()
@@ -561,6 +566,19 @@ void Form1::runKeyCommand(KeyCommand command)
         break;
     case KeyCommand::Print:
         SpeedButton5Click();
+        break;
+    // lesson tools: each dialog opens after the key event
+    case KeyCommand::Check:
+        m_lessonTools->Check();
+        break;
+    case KeyCommand::Worksheet:
+        m_lessonTools->Worksheet(false);
+        break;
+    case KeyCommand::WorksheetPdf:
+        m_lessonTools->Worksheet(true);
+        break;
+    case KeyCommand::SavePicture:
+        m_lessonTools->SavePicture();
         break;
     }
 }

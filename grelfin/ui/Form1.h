@@ -11,6 +11,7 @@ namespace Ui {
 class Form1;
 }
 class Form2;
+class LessonTools;
 class QKeyEvent;
 
 // The main window: the point table, the board, the mode picture and the
@@ -26,6 +27,7 @@ public:
 
     grelfin::Drawing &drawing() { return m_drawing; }
     Form2 *helpWindow() const { return m_helpWindow; }
+    LessonTools *lessonTools() const { return m_lessonTools; }
 
     // --- command handlers ---
     void SpeedButton1Click();  // "Загрузить": save question, then load
@@ -116,4 +118,7 @@ private:
     QStringList m_reportedPictures;
     // what went wrong at start-up, told once the window is shown
     QString m_startupProblems;
+
+    // worksheet, picture file and check (F7, F9, F10, F12, the board's menu)
+    LessonTools *m_lessonTools = nullptr;
 };

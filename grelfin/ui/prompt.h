@@ -30,6 +30,13 @@ QString openFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
+// A save dialog with several filters (";;" between them); *chosenFilter gets
+// the one the user picked.
+QString saveFileAs(QWidget *parent, const QString &caption, const QString &folder,
+                   const QString &filters, const QString &initialName, QString *chosenFilter);
+// An open dialog that lets nothing be renamed or deleted in it.
+QString openFileReadOnly(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter, const QString &initialName = QString());
 
 // --- test side ---
 struct Shown
@@ -45,6 +52,7 @@ struct FileDialogCall
     QString folder;
     QString filter;
     QString initialName;
+    bool readOnly = false;
 };
 
 void setTestMode(bool on);
@@ -54,6 +62,8 @@ bool testMode();
 void setNextAnswer(QMessageBox::StandardButton answer);
 // Answers for the next file dialogs; without one, they return "" (cancel).
 void setNextFileName(const QString &path);
+// The filter saveFileAs() reports next; without one, the first of its filters.
+void setNextFilter(const QString &filter);
 // Everything shown since the last clearRecord(), oldest first.
 QList<Shown> shown();
 QList<FileDialogCall> fileDialogs();
