@@ -64,7 +64,7 @@ void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString 
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Новый тест|*.vlm");
     dlg.InitDir = QCoreApplication::applicationDirPath();
-    dlg.ShowSave(parent);
+    dlg.ShowSave(parent, NewTestPath);
     a = dlg.FileTitle;
     b = NewTestPath(dlg.FileName);
     if (a.isEmpty()) {

@@ -84,7 +84,7 @@ void CentreOnScreen(QWidget *window)
 }
 
 bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
-                  const QString &filter, QString *chosen)
+                  const QString &filter, const Prompt::WrittenAs &writtenAs, QString *target)
 {
     QString text =
         QStringLiteral("Не удалось записать файл теста «%1».").arg(QDir::toNativeSeparators(path));
@@ -99,13 +99,21 @@ bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
     if (answer != QMessageBox::Yes) {
         return false;
     }
-    const QString name = Prompt::saveFile(parent, QStringLiteral("Сохранить как"),
-                                          QFileInfo(path).absolutePath(), filter);
+    const QString name =
+        Prompt::saveFile(parent, QStringLiteral("Сохранить как"), QFileInfo(path).absolutePath(),
+                         filter, QString(), writtenAs);
     if (name.isEmpty()) {
         return false;
     }
-    *chosen = name;
+    *target = writtenAs(name);
     return true;
+}
+
+QString WithTestExtension(const QString &chosen)
+{
+    return chosen.endsWith(QStringLiteral(".vlm"), Qt::CaseInsensitive)
+               ? chosen
+               : chosen + QStringLiteral(".vlm");
 }
 
 WaitCursor::WaitCursor()

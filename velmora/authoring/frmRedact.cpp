@@ -92,11 +92,8 @@ void frmRedact::cmdNext_Click()
         wait.release();
         QString other;
         if (!authoringui::AskOtherFile(this, target, error, QStringLiteral("Файл теста (*.vlm)"),
-                                       &other)) {
+                                       authoringui::WithTestExtension, &other)) {
             return; // the entries stay; the teacher can press "Далее" again
-        }
-        if (!other.endsWith(QStringLiteral(".vlm"), Qt::CaseInsensitive)) {
-            other += QStringLiteral(".vlm");
         }
         target = other;
     }

@@ -38,15 +38,15 @@ QString SharedFileDialog::qtFilter(const QString &filter)
 
 void SharedFileDialog::ShowOpen(QWidget *parent)
 {
-    show(parent, false);
+    show(parent, false, {});
 }
 
-void SharedFileDialog::ShowSave(QWidget *parent)
+void SharedFileDialog::ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs)
 {
-    show(parent, true);
+    show(parent, true, writtenAs);
 }
 
-void SharedFileDialog::show(QWidget *parent, bool save)
+void SharedFileDialog::show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs)
 {
     QString folder = InitDir.isEmpty() ? QCoreApplication::applicationDirPath() : InitDir;
     QString initialName;
@@ -57,9 +57,9 @@ void SharedFileDialog::show(QWidget *parent, bool save)
         initialName = given.fileName();
     }
     const QString filter = qtFilter(Filter);
-    const QString chosen = save
-                               ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName)
-                               : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
+    const QString chosen =
+        save ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName, writtenAs)
+             : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
     if (chosen.isEmpty())
         return; // cancelled: both stay as they were
     FileName = chosen;

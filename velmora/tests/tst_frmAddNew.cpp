@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,6 +120,8 @@ private slots:
     void mainWindowMenuRunsTheWizard();
     void nameFromTheDialog_data();
     void nameFromTheDialog();
+    void realSaveDialogAsksAboutTheFileWritten_data();
+    void realSaveDialogAsksAboutTheFileWritten();
     void leavingEarlyWritesNothing_data();
     void leavingEarlyWritesNothing();
     void headerWindowRefuses_data();
@@ -253,6 +256,91 @@ void tst_frmAddNew::nameFromTheDialog()
     } else {
         QVERIFY(QDir(dir.path()).isEmpty());
         QVERIFY(Prompt::shown().isEmpty());
+    }
+}
+
+void tst_frmAddNew::realSaveDialogAsksAboutTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // to the replace question; 0: none expected
+    QTest::addColumn<QString>("written");
+    QTest::newRow("existing test without extension, replaced")
+        << "planets" << int(QMessageBox::Yes) << "planets.vlm";
+    QTest::newRow("existing test without extension, kept")
+        << "planets" << int(QMessageBox::No) << "";
+    QTest::newRow("name with the extension, nothing replaced")
+        << "planets.vlm" << 0 << "planets.vlm.vlm";
+}
+
+void tst_frmAddNew::realSaveDialogAsksAboutTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("planets.vlm");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\r\nTitle=old\r\n");
+    }
+    const QByteArray before = readAll(existing);
+    Prompt::setTestMode(false); // the real file dialog and message box
+    QObject guard;
+    QString question;
+    int dialogs = 0;
+    std::function<void(QFileDialog *)> onDialog = [&](QFileDialog *d) {
+        ++dialogs;
+        QVERIFY(d->testOption(QFileDialog::ReadOnly));
+        if (dialogs > 1) {
+            d->reject(); // shown again after "Нет": give up
+            return;
+        }
+        if (answer != 0) {
+            onModal<QMessageBox>(&guard, [&](QMessageBox *box) {
+                question = box->text();
+                box->button(QMessageBox::StandardButton(answer))->click();
+                if (answer == int(QMessageBox::No)) {
+                    onModal<QFileDialog>(&guard, onDialog);
+                }
+            });
+        }
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(dir.filePath(typed)); // a full path, wherever the dialog opened
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    onModal<QFileDialog>(&guard, onDialog);
+    bool wizardShown = false;
+    onModal<frmAddNew>(&guard, [&](frmAddNew *w) {
+        wizardShown = true;
+        fillHeader(w, "new", "m", "1", "a");
+        onModal<frmVelmora>(&guard, [&](frmVelmora *v) {
+            fillQuestion(v, "Q", {"a", "b", "", ""}, 0);
+            onModal<QMessageBox>(&guard, [](QMessageBox *box) { box->accept(); });
+            next(v);
+        });
+        next(w);
+    });
+    QString a;
+    QString b;
+    SharedFileDialog dlg;
+    tess::NewTestCommand(nullptr, dlg, a, b);
+    Prompt::setTestMode(true);
+
+    QCOMPARE(question, answer ? Prompt::replaceQuestion(existing) : QString());
+    QCOMPARE(wizardShown, !written.isEmpty());
+    if (written.isEmpty()) {
+        QCOMPARE(dialogs, 2);
+        QCOMPARE(readAll(existing), before);
+        return;
+    }
+    QCOMPARE(b, dir.filePath(written));
+    clsINI doc;
+    doc.setFileName(b);
+    QCOMPARE(doc.Value("Main", "Title"), QStringLiteral("new"));
+    if (written != "planets.vlm") {
+        QCOMPARE(readAll(existing), before);
     }
 }
 

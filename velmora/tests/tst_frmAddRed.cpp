@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -106,6 +107,7 @@ private slots:
     void editCommandOnAFixture();
     void mainWindowMenuRunsTheEditor();
     void cancelledDialogDoesNothing();
+    void realOpenDialogCreatesATypedNewFile();
     void headerWindowRefusesZero();
     void selectionFollowsTheStoredVariant();
     void failedRewriteKeepsTheEntries();
@@ -236,6 +238,47 @@ void tst_frmAddRed::cancelledDialogDoesNothing()
     QCOMPARE(a2, QString());
     QVERIFY(!shown);
     QCOMPARE(rdtest.FileName(), QString());
+}
+
+void tst_frmAddRed::realOpenDialogCreatesATypedNewFile()
+{
+    QObject guard;
+    const QString path = m_dir.filePath("typed-new.vlm");
+    Prompt::setTestMode(false); // the real open dialog
+    onModal<QFileDialog>(&guard, [&](QFileDialog *d) {
+        QVERIFY(d->testOption(QFileDialog::ReadOnly));
+        QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    bool questionsSeen = false;
+    onModal<frmAddRed>(&guard, [&](frmAddRed *w) {
+        QCOMPARE(child<QLineEdit>(w, "txtTitle")->text(), QString());
+        QCOMPARE(child<QLineEdit>(w, "txtKolvo")->text(), QString());
+        w->setHeader({"Новый", "Химия", "1", "Учитель"});
+        onModal<frmRedact>(&guard, [&](frmRedact *r) {
+            questionsSeen = true;
+            QCOMPARE(child<QPlainTextEdit>(r, "txtVopros")->toPlainText(), QString());
+            QCOMPARE(checkedOption(r), 0);
+            child<QPlainTextEdit>(r, "txtVopros")->setPlainText("Вопрос");
+            next(r);
+        });
+        next(w);
+    });
+    QString a2;
+    QString b2;
+    clsINI rdtest;
+    SharedFileDialog dlg;
+    redact::EditTestCommand(nullptr, dlg, a2, b2, rdtest);
+    Prompt::setTestMode(true);
+    QVERIFY(questionsSeen);
+    QCOMPARE(b2, path);
+    clsINI doc;
+    doc.setFileName(path);
+    QCOMPARE(doc.Value("Main", "Title"), QStringLiteral("Новый"));
+    QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Вопрос"));
 }
 
 void tst_frmAddRed::headerWindowRefusesZero()

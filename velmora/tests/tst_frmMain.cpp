@@ -10,9 +10,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -521,6 +525,61 @@ private Q_SLOTS:
         QCOMPARE(store.records[0].testTitle, QStringLiteral("Солнечная система"));
         QCOMPARE(store.records[0].questionCount, QStringLiteral("5"));
         QCOMPARE(store.records[0].rightCount, 2); // questions 4 and 5 have variant 1
+    }
+
+    // The real add-test dialog in pupil mode: nothing around the program can
+    // be renamed, deleted or created from it, and a name of a file that does
+    // not exist is passed on.
+    void realAddDialogIsReadOnlyAndTakesAnyName()
+    {
+        const QString kept = makeTest("kept.vlm", "Планеты");
+        const QString missing = QDir(m_dir->path()).filePath("missing.vlm");
+        frmMain w;
+        w.setPupilMode(true);
+        Prompt::setTestMode(false);
+        bool driven = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d || driven)
+                return;
+            driven = true;
+            const auto giveUp = qScopeGuard([d] {
+                if (QTest::currentTestFailed())
+                    d->reject();
+            });
+            QVERIFY(d->testOption(QFileDialog::ReadOnly));
+            d->setDirectory(m_dir->path());
+            auto *model = d->findChild<QFileSystemModel *>();
+            QVERIFY(model);
+            QVERIFY(model->isReadOnly());
+            auto *newFolder = d->findChild<QToolButton *>("newFolderButton");
+            QVERIFY(newFolder);
+            QVERIFY(!newFolder->isEnabled());
+            QTRY_VERIFY(model->index(kept).isValid());
+            QVERIFY(!model->setData(model->index(kept), "renamed.vlm"));
+            d->selectFile(kept);
+            QTest::keyClick(d->findChild<QListView *>("listView"), Qt::Key_Delete);
+            QVERIFY(QFile::exists(kept));
+            auto *edit = d->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(edit);
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            edit->setFocus(); // as a user clicks into the box and types
+            edit->clear();
+            QTest::keyClicks(edit, missing);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        poll.start(10);
+        w.mnuAddTest_Click();
+        poll.stop();
+        Prompt::setTestMode(true);
+        QVERIFY(driven);
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(w.b1, missing);
+        QCOMPARE(w.spis->count(), 1);
+        QCOMPARE(w.spis->item(0)->text(), QString());
+        QCOMPARE(ReadSetting("Tests", QString(), "none"), missing);
     }
 };
 
