@@ -1,6 +1,7 @@
 #include "frmAuthoring.h"
 
 #include "prompt.h"
+#include "systemreason.h"
 #include "testentry.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
     QString text =
         QStringLiteral("Не удалось записать файл теста «%1».").arg(QDir::toNativeSeparators(path));
     if (!reason.isEmpty()) {
-        text += QStringLiteral("\nПричина: %1").arg(reason);
+        text += QStringLiteral("\nПричина: %1").arg(systemreason::fromText(reason));
     }
     text += QStringLiteral("\n\nВведённые данные не потеряны. Сохранить тест в другой файл?\n"
                            "(«Нет» — остаться в окне и попробовать ещё раз.)");

@@ -142,10 +142,28 @@ QString frmMain::testNotFoundMessage()
     return QStringLiteral("Файл теста не найден!");
 }
 
+QString frmMain::unreadableSettingsMessage(const QString &reason)
+{
+    QString text = QStringLiteral("Не удаётся прочитать файл настроек программы «%1»")
+                       .arg(QDir::toNativeSeparators(SettingsFilePath()));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QStringLiteral(".\nПрограмма запущена в режиме ученика: команды учителя "
+                                 "недоступны, настройки не будут изменены.");
+}
+
 void frmMain::Form_Load()
 {
     setCursor(Qt::WaitCursor);
     m_catalogue.LoadTestList();
+    QString reason;
+    if (!SettingsReadable(&reason)) {
+        // the access setting is unknown: nobody gets teacher commands
+        unsetCursor();
+        Prompt::error(this, unreadableSettingsMessage(reason));
+        setPupilMode(true);
+        return;
+    }
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
         QStringLiteral("1"))
         showAccessWindow();

@@ -108,6 +108,8 @@ public:
     void showAccessWindow();
 
     static QString testNotFoundMessage();
+    // Shown at start when the settings file exists but cannot be read.
+    static QString unreadableSettingsMessage(const QString &reason);
 
 Q_SIGNALS:
     // The main window was closed: the program ends.

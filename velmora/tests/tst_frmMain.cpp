@@ -581,6 +581,22 @@ private Q_SLOTS:
         QCOMPARE(w.spis->item(0)->text(), QString());
         QCOMPARE(ReadSetting("Tests", QString(), "none"), missing);
     }
+
+    // A store that exists but cannot be read must not open the teacher
+    // commands: its "Pass" would read as "0".
+    void unreadableSettingsStartInPupilMode()
+    {
+        QVERIFY(WriteSetting("Options", "Pass", "1"));
+        QVERIFY(QFile::remove(SettingsFilePath()));
+        QVERIFY(QDir().mkdir(SettingsFilePath())); // exists, cannot be read as a file
+        frmMain w;
+        QVERIFY(w.pupilMode());
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(Prompt::shown()[0].text,
+                 frmMain::unreadableSettingsMessage(QStringLiteral("это папка, а не файл")));
+        QVERIFY(!action(w, "mnuResultOptions")->isEnabled());
+    }
 };
 
 QTEST_MAIN(tst_frmMain)
