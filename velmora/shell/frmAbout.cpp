@@ -26,10 +26,9 @@ bool isActivation(QObject *watched, QEvent *event)
         return mouse->button() == Qt::LeftButton &&
                static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
     }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    }
+    // Space follows a focused link; Enter stays with the default button "&OK"
+    if (event->type() == QEvent::KeyPress)
+        return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
     return false;
 }
 } // namespace
@@ -65,6 +64,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::f
 
     ui->mailme->setAccessibleName(QStringLiteral("Послать письмо: ") + ui->mailme->text());
     ui->web->setAccessibleName(QStringLiteral("Посетить сайт программы: ") + ui->web->text());
+    for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)})
+        link->setAccessibleDescription(QStringLiteral("Ссылка: нажмите пробел"));
 
     setMouseTracking(true);
     for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)}) {
@@ -74,6 +75,10 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::f
     setHover(Hover::None);
 
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    // the first stop of the tab order: "&OK", then the two links
+    setTabOrder(ui->cmdOK, ui->mailme);
+    setTabOrder(ui->mailme, ui->web);
+    ui->cmdOK->setFocus();
 }
 
 frmAbout::~frmAbout() = default;

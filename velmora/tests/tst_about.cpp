@@ -121,6 +121,46 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
+    // Focus starts on the default button; Enter on a focused link presses
+    // "&OK" too, only Space follows the link.
+    void enterPressesOk_data()
+    {
+        QTest::addColumn<QString>("focus"); // empty: where the window puts it
+        QTest::newRow("at start") << QString();
+        QTest::newRow("on the mail link") << QStringLiteral("mailme");
+        QTest::newRow("on the web link") << QStringLiteral("web");
+    }
+    void enterPressesOk()
+    {
+        QFETCH(QString, focus);
+        frmAbout window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (focus.isEmpty())
+            QCOMPARE(window.focusWidget(), window.findChild<QPushButton *>("cmdOK"));
+        else
+            window.findChild<QLabel *>(focus)->setFocus();
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+        QVERIFY(Launcher::requests().isEmpty());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(!window.isVisible());
+    }
+
+    void tabGoesFromOkToTheLinks()
+    {
+        frmAbout window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList stops;
+        for (int i = 0; i < 3; ++i) {
+            stops << window.focusWidget()->objectName();
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(stops, (QStringList{"cmdOK", "mailme", "web"}));
+    }
+
     void endpoints()
     {
         helpcommands::setProgramFolder(QString());
