@@ -319,19 +319,21 @@ void tst_frmAddRed::selectionFollowsTheStoredVariant()
     QCOMPARE(checkedOption(&r), 3);
     QVERIFY(Prompt::shown().isEmpty());
 
-    next(&r); // 7: the selection stays
+    next(&r); // 7: the selection stays, and the teacher is told
     QCOMPARE(checkedOption(&r), 3);
-    QVERIFY(Prompt::shown().isEmpty());
+    QCOMPARE(Prompt::shown().size(), 1);
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№2")));
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("«7»")));
 
     next(&r); // "x": the first option, and the teacher is told
     QCOMPARE(checkedOption(&r), 0);
-    QCOMPARE(Prompt::shown().size(), 1);
+    QCOMPARE(Prompt::shown().size(), 2);
     QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№3")));
 
     child<QRadioButton>(&r, "o(2)")->setChecked(true);
     next(&r); // missing
     QCOMPARE(checkedOption(&r), 0);
-    QCOMPARE(Prompt::shown().size(), 2);
+    QCOMPARE(Prompt::shown().size(), 3);
     QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№4")));
 
     child<QRadioButton>(&r, "o(1)")->setChecked(true);
@@ -339,7 +341,7 @@ void tst_frmAddRed::selectionFollowsTheStoredVariant()
     QCOMPARE(r.shetchik(), 5);
     QCOMPARE(checkedOption(&r), 0);
     QCOMPARE(child<QPlainTextEdit>(&r, "txtVopros")->toPlainText(), QString());
-    QCOMPARE(Prompt::shown().size(), 2);
+    QCOMPARE(Prompt::shown().size(), 3);
 
     // the first question is told about once the window is up
     const QString first = m_dir.filePath("first-without-correct.vlm");
