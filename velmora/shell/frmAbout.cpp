@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 #include "ui_frmAbout.h"
 
+#include "frmHelp.h"
 #include "helpcommands.h"
 #include "prompt.h"
 
@@ -125,17 +126,12 @@ void frmAbout::mouseMoveEvent(QMouseEvent *event)
 
 void frmAbout::ShowHelp(QWidget *parent)
 {
-    switch (helpcommands::openHelp()) {
-    case helpcommands::Outcome::Opened:
-        break;
-    case helpcommands::Outcome::Missing:
-        Prompt::error(parent,
-                      QStringLiteral("Файл справки не найден: ") + helpcommands::helpFilePath());
-        break;
-    case helpcommands::Outcome::Failed:
-        Prompt::error(parent, QStringLiteral("Не удалось открыть файл справки"));
-        break;
-    }
+    const helpcommands::Outcome outcome = helpcommands::openHelp();
+    if (outcome == helpcommands::Outcome::Opened)
+        return;
+    // no viewer, no help file or a viewer that failed: the pages inside the program
+    if (!frmHelp::ShowPages(parent))
+        Prompt::error(parent, helpcommands::unavailableMessage(outcome));
 }
 
 void frmAbout::SendMail(QWidget *)
