@@ -155,6 +155,9 @@ QString frmMain::unreadableSettingsMessage(const QString &reason)
 void frmMain::Form_Load()
 {
     setCursor(Qt::WaitCursor);
+    // a first start lists the sample tests beside the program
+    if (!mdlMenu::catalogueExists())
+        m_catalogue.AddFirstTests(mdlMenu::sampleTests(QCoreApplication::applicationDirPath()));
     m_catalogue.LoadTestList();
     QString reason;
     if (!SettingsReadable(&reason)) {
