@@ -142,8 +142,19 @@ void QuestionBoxes::Name()
         o[size_t(i)]->setObjectName(QStringLiteral("o(%1)").arg(i));
         q[size_t(i)]->setObjectName(QStringLiteral("q(%1)").arg(i));
         o[size_t(i)]->setAccessibleName(QStringLiteral("Правильный ответ: вариант %1").arg(i + 1));
+        o[size_t(i)]->setToolTip(
+            QStringLiteral("Отметьте этот кружок, если вариант %1 — правильный ответ").arg(i + 1));
         q[size_t(i)]->setAccessibleName(testentry::variantField(i + 1));
     }
+    // Nothing else says what the round buttons mean: a caption in the free
+    // space left of "Далее", so that no control of the window moves.
+    auto *hint =
+        new QLabel(QStringLiteral("Кружок отмечает правильный ответ"), o[0]->parentWidget());
+    hint->setObjectName(QStringLiteral("lblCorrectHint"));
+    QFont font = hint->font();
+    font.setItalic(true);
+    hint->setFont(font);
+    hint->setGeometry(o[0]->x(), 224, 236, 18);
 }
 
 void QuestionBoxes::SetNumber(int32_t n)

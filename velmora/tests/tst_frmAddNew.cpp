@@ -128,6 +128,7 @@ private slots:
     void headerWindowRefuses();
     void headerWindowControls();
     void optionStaysSelectedForTheNextQuestion();
+    void correctAnswerHintMovesNothing();
     void questionBoxChecks();
     void failedWriteKeepsTheEntries();
 
@@ -480,6 +481,30 @@ void tst_frmAddNew::optionStaysSelectedForTheNextQuestion()
     QCOMPARE(doc.Value("PravVariants", "Variant(1)"), QStringLiteral("3"));
     QCOMPARE(doc.Value("PravVariants", "Variant(2)"), QStringLiteral("3"));
     QCOMPARE(doc.Value("Variants", "Variant4(1)"), QString(""));
+}
+
+void tst_frmAddNew::correctAnswerHintMovesNothing()
+{
+    tess::Wizard wizard;
+    wizard.Begin(m_dir.filePath("x.vlm"), {"t", "m", "2", "a"});
+    frmVelmora v(wizard);
+    v.show();
+    auto *hint = child<QLabel>(&v, "lblCorrectHint");
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("правильный ответ")));
+    QVERIFY(hint->sizeHint().width() <= hint->width()); // the whole caption shows
+    for (QWidget *other : v.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != hint && other->objectName() != "banner") {
+            QVERIFY2(!other->geometry().intersects(hint->geometry()),
+                     qPrintable(other->objectName()));
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(child<QRadioButton>(&v, qPrintable(QStringLiteral("o(%1)").arg(i)))
+                    ->toolTip()
+                    .contains(QStringLiteral("правильный ответ")));
+    }
+    QCOMPARE(child<QPushButton>(&v, "cmdNext")->geometry(), QRect(352, 220, 100, 26));
 }
 
 void tst_frmAddNew::questionBoxChecks()
