@@ -11,6 +11,7 @@
 #include "frmSeach.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "textfit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -359,15 +360,26 @@ QString frmMain::testPath() const
     return b1;
 }
 
+// A long topic or author ends in "…" inside the frame; the whole text is
+// the tooltip and what a screen reader announces.
 void frmMain::setTopicCaption(const QString &caption)
 {
-    tema->setText(caption);
+    const QString shown = FitLines(caption, tema->font(), tema->contentsRect().width(), 2);
+    tema->setText(shown);
+    tema->setToolTip(shown == caption ? QString() : caption);
+    tema->setAccessibleName(caption);
 }
 
 void frmMain::setAuthorCaption(const QString &caption)
 {
-    Author->setText(caption);
+    const int room = ui->Рамка1->width() - 2 * Author->x(); // the same margin on both sides
+    const QString shown = FitLines(caption, Author->font(), room, 1);
+    Author->setText(shown);
+    Author->setToolTip(shown == caption ? QString() : caption);
+    Author->setAccessibleName(caption);
     Author->adjustSize(); // the label is as wide as its text
+    if (Author->width() > room)
+        Author->resize(room, Author->height());
 }
 
 void frmMain::showInfo(const QString &text)

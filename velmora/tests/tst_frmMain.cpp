@@ -53,12 +53,14 @@ class tst_frmMain : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString makeTest(const QString &fileName, const QString &title)
+    QString makeTest(const QString &fileName, const QString &title,
+                     const QString &topic = QStringLiteral("Физика"),
+                     const QString &author = QStringLiteral("Иванова"))
     {
         testfile::Content content;
         content.title = title;
-        content.topic = QStringLiteral("Физика");
-        content.author = QStringLiteral("Иванова");
+        content.topic = topic;
+        content.author = author;
         content.countText = QStringLiteral("1");
         testfile::Question q;
         q.text = QStringLiteral("Вопрос");
@@ -596,6 +598,66 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown()[0].text,
                  frmMain::unreadableSettingsMessage(QStringLiteral("это папка, а не файл")));
         QVERIFY(!action(w, "mnuResultOptions")->isEnabled());
+    }
+
+    // The information frame: a long topic takes two lines and a long author
+    // one, each ending in "…", with the whole caption as tooltip.
+    void longTopicAndAuthorAreElided_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<bool>("topicCut");
+        QTest::addColumn<bool>("authorCut");
+        QTest::newRow("short") << "Физика"
+                               << "Иванова" << false << false;
+        QTest::newRow("long topic of words")
+            << QString("Физика атомного ядра и элементарных частиц для старших классов "
+                       "средней школы с углублённым изучением")
+            << "Иванова" << true << false;
+        QTest::newRow("long words") << QString(200, u'Ж') << QString(120, u'Щ') << true << true;
+        QTest::newRow("long author")
+            << "Химия"
+            << "Иванова Александра Петровна, учитель высшей категории, гимназия № 5" << false
+            << true;
+    }
+    void longTopicAndAuthorAreElided()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QString, author);
+        QFETCH(bool, topicCut);
+        QFETCH(bool, authorCut);
+        Prompt::setNextFileName(makeTest("long.vlm", "Длинный", topic, author));
+        frmMain w;
+        w.show();
+        w.mnuAddTest_Click();
+        selectTitle(w, "Длинный");
+        const auto *frame = w.findChild<QGroupBox *>("Рамка1");
+        const struct
+        {
+            QLabel *label;
+            QString caption;
+            int lines;
+            bool cut;
+        } shown[] = {{w.tema, "Тематика теста: " + topic, 2, topicCut},
+                     {w.Author, " Автор: " + author, 1, authorCut}};
+        for (const auto &[label, caption, lines, cut] : shown) {
+            const QString text = label->text();
+            QCOMPARE(label->accessibleName(), caption);
+            if (!cut) {
+                QCOMPARE(text, caption);
+                QCOMPARE(label->toolTip(), QString());
+                continue;
+            }
+            QVERIFY2(text.endsWith(u'…'), qPrintable(text));
+            QCOMPARE(label->toolTip(), caption);
+            const QFontMetrics fm(label->font());
+            const QStringList parts = text.split(u'\n');
+            QCOMPARE(parts.size(), lines);
+            for (const QString &part : parts)
+                QVERIFY2(fm.horizontalAdvance(part) <= label->width(), qPrintable(part));
+            QVERIFY(label->geometry().right() < frame->width());
+            QVERIFY(lines * fm.lineSpacing() <= label->height() + 2);
+        }
     }
 };
 
