@@ -6,6 +6,7 @@
 #include "prompt.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -107,6 +108,12 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
     if (mail || watched == ui->web) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
             setHover(mail ? Hover::Mail : Hover::Web);
+        // a thin frame shows which link has the keyboard focus
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            auto *link = static_cast<QLabel *>(watched);
+            link->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                                 : QFrame::NoFrame);
+        }
         if (isActivation(watched, event)) {
             if (mail)
                 SendMail(this);

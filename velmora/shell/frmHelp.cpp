@@ -155,7 +155,7 @@ frmHelp::frmHelp(const QUrl &base, const QList<helpcontents::Entry> &contents,
     splitter->addWidget(m_tabs);
     splitter->addWidget(m_page);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 540});
+    splitter->setSizes({280, 500});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(splitter);
@@ -176,6 +176,13 @@ frmHelp::frmHelp(const QUrl &base, const QList<helpcontents::Entry> &contents,
     connect(m_indexFilter, &QLineEdit::returnPressed, this,
             [this, openIndexItem] { openIndexItem(m_index->currentItem()); });
     connect(m_page, &QTextBrowser::anchorClicked, this, &frmHelp::followLink);
+    // Alt+С and Alt+У go straight to the list or to the box to type in
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == 1)
+            m_indexFilter->setFocus();
+        else
+            m_contents->setFocus();
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
 
@@ -188,6 +195,7 @@ void frmHelp::addContents(QTreeWidgetItem *parent, const QList<helpcontents::Ent
     for (const helpcontents::Entry &e : entries) {
         auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_contents);
         item->setText(0, e.name);
+        item->setToolTip(0, e.name); // a long name is cut in a narrow pane
         item->setData(0, kLocalRole, e.local);
         addContents(item, e.children);
     }
