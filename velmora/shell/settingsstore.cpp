@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
 
 // The store is one UTF-8 text file. Its first line is a header carrying a
@@ -198,6 +199,12 @@ Load refresh(State &s, const QString &path)
     if (!file.exists()) {
         s.cachedHeader.clear();
         s.cache.clear();
+        // a folder that cannot be looked into hides a file that may be there
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (folder.exists() && !(folder.isDir() && folder.isExecutable())) {
+            s.readError = systemreason::fromErrno(folder.isDir() ? EACCES : ENOTDIR);
+            return Load::Failed;
+        }
         return Load::Absent;
     }
     if (!file.open(QIODevice::ReadOnly)) {

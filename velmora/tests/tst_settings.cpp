@@ -220,6 +220,15 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QDir().rmdir(path));
         QVERIFY(SettingsReadable()); // no file yet is no fault
+
+        // a plain file where the folder should be
+        const QString blocker = QDir(m_dir->path()).filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SetSettingsFolder(blocker);
+        QVERIFY(!SettingsReadable(&reason));
+        QCOMPARE(reason, QStringLiteral("часть пути не является папкой"));
     }
 
     void fileAndFolderAreTheOwnersOnly()
