@@ -400,6 +400,23 @@ void Form1::LoadTable()
         Prompt::error(this, note);
 }
 
+void Form1::LoadTableFile(const QString &path)
+{
+    SaveQuestion();
+    m_drawing.ClearBoard();
+    const QString note = m_drawing.loadFrom(path);
+    // A file from elsewhere (a double click) is named by its own name, not by
+    // what stands where the pict folder's names stand.
+    const QFileInfo file(path);
+    if (note.isEmpty() && QFileInfo(file.absolutePath()) != QFileInfo(m_drawing.pictFolder())) {
+        m_drawing.BaseName = file.completeBaseName().left(12);
+        m_drawing.setCaption(m_drawing.CaptionPrefix + QStringLiteral("Файл ") +
+                             m_drawing.BaseName);
+    }
+    if (!note.isEmpty())
+        Prompt::error(this, note);
+}
+
 void Form1::ClearTable()
 {
     m_drawing.ClearTable();

@@ -50,6 +50,9 @@ public:
     void SaveQuestion(); // asks to save unsaved points; OK saves
     void SaveTable();
     void LoadTable();
+    // A table handed over at start (a double click on it): loaded as the
+    // "Загрузить" button loads, the save question first, without the dialog.
+    void LoadTableFile(const QString &path);
     void ClearTable();
 
     // --- board mouse, in board pixels ---

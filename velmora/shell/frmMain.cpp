@@ -9,6 +9,9 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "frmSummary.h"
+#include "localresults.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
 #include "textfit.h"
@@ -49,7 +52,7 @@ void SharedFileDialog::ShowSave(QWidget *parent, const Prompt::WrittenAs &writte
 
 void SharedFileDialog::show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs)
 {
-    QString folder = InitDir.isEmpty() ? QCoreApplication::applicationDirPath() : InitDir;
+    QString folder = InitDir.isEmpty() ? programfolder::path() : InitDir;
     QString initialName;
     if (!FileName.isEmpty()) {
         const QFileInfo given(FileName);
@@ -101,6 +104,15 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
     connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
+    // the summary of all results, right under the results database
+    mnuResultSummary = new QAction(QStringLiteral("Сводная таблица результатов"), this);
+    mnuResultSummary->setObjectName(QStringLiteral("mnuResultSummary"));
+    mnuResultSummary->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    const QList<QAction *> extras = ui->mnuResult->actions();
+    const qsizetype at = extras.indexOf(ui->mnuResultResult);
+    ui->mnuResult->insertAction(at + 1 < extras.size() ? extras.at(at + 1) : nullptr,
+                                mnuResultSummary);
+    connect(mnuResultSummary, &QAction::triggered, this, &frmMain::mnuSummary_Click);
     connect(ui->mnuResultOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
     connect(ui->mnuHelpHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -158,7 +170,7 @@ void frmMain::Form_Load()
     setCursor(Qt::WaitCursor);
     // a first start lists the sample tests beside the program
     if (!mdlMenu::catalogueExists())
-        m_catalogue.AddFirstTests(mdlMenu::sampleTests(QCoreApplication::applicationDirPath()));
+        m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
     QString reason;
     if (!SettingsReadable(&reason)) {
@@ -191,8 +203,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
-    for (QAction *command :
-         {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult, ui->mnuResultOptions})
+    for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
+                             mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
 }
@@ -242,7 +254,7 @@ void frmMain::mnuAddTest_Click()
     b1.clear();
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Файл теста|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.InitDir = programfolder::path();
     dlg.ShowOpen(this);
     a1 = dlg.FileTitle;
     b1 = dlg.FileName;
@@ -267,6 +279,15 @@ void frmMain::mnuBeginTest_Click()
 void frmMain::mnuBase_Click()
 {
     frmBase window(this);
+    window.exec();
+}
+
+void frmMain::mnuSummary_Click()
+{
+    LocalResultsSource source;
+    frmSummary window(source, this);
+    if (!window.loadError().isEmpty())
+        Prompt::error(this, window.loadError());
     window.exec();
 }
 
@@ -313,6 +334,28 @@ void frmMain::showAccessWindow()
 {
     frmPass window([this] { setPupilMode(true); }, this);
     window.exec();
+}
+
+void frmMain::openTestFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        // a typed name of no file: nothing to add to the list
+        Prompt::error(this, testNotFoundMessage());
+        return;
+    }
+    a1 = file.fileName();
+    b1 = file.absoluteFilePath();
+    m_catalogue.AddTest();
+    // the entry that now leads to this file, whether just added or listed before
+    for (int i = 0; i < spis->count(); ++i) {
+        QListWidgetItem *item = spis->item(i);
+        if (ReadSetting(QStringLiteral("Tests"), item->text(), QString()) == b1) {
+            spis->setCurrentItem(item);
+            spis->scrollToItem(item);
+            break;
+        }
+    }
 }
 
 // --- what the catalogue sees of the window ---

@@ -1,6 +1,7 @@
 #include "helpcommands.h"
 
 #include "launcher.h"
+#include "programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ void setProgramFolder(const QString &folder)
 QString helpFilePath()
 {
     const QString &folder = programFolderOverride();
-    return QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder)
+    return QDir(folder.isEmpty() ? programfolder::path() : folder)
         .filePath(QStringLiteral("help.chm"));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -142,11 +143,15 @@ bool mdlMenu::catalogueExists()
 
 QStringList mdlMenu::sampleTests(const QString &folder)
 {
+    // the files the program ships; a teacher's own tests there are not listed
+    static const QStringList names = {QStringLiteral("arithmetic.vlm"),
+                                      QStringLiteral("astronomy.vlm"),
+                                      QStringLiteral("chemistry.vlm")};
     const QDir dir(folder);
     QStringList paths;
-    for (const QString &name :
-         dir.entryList({QStringLiteral("*.vlm")}, QDir::Files | QDir::Readable, QDir::Name))
-        paths.append(dir.filePath(name));
+    for (const QString &name : names)
+        if (QFileInfo(dir.filePath(name)).isFile())
+            paths.append(dir.filePath(name));
     return paths;
 }
 

@@ -64,8 +64,8 @@ public:
     // Whether the store holds a catalogue at all (an entry count, "0"
     // included); false on a first start.
     static bool catalogueExists();
-    // The test files in a folder, by name: the sample tests that ship
-    // beside the program.
+    // The sample tests that ship in the program's folder, those of them that
+    // are there, by name.
     static QStringList sampleTests(const QString &folder);
     // On a first start: enters the files at paths one after the other as the
     // add-test command would, without messages; a file without a title or

@@ -6,6 +6,7 @@
 #include "frmAddNew.h"
 #include "frmMain.h"
 #include "frmVelmora.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
 
@@ -140,6 +141,7 @@ void tst_frmAddNew::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     SetSettingsFolder(m_dir.filePath("settings"));
+    programfolder::setPath(m_dir.path()); // new tests start here, not in the user's documents
 }
 
 void tst_frmAddNew::init()
@@ -182,7 +184,7 @@ void tst_frmAddNew::wholeWizardThroughTheCommand()
     QCOMPARE(readAll(b), readAll(VELMORA_TEST_DATA "/authoring_example.vlm"));
     QCOMPARE(Prompt::fileDialogs().size(), 1);
     QCOMPARE(Prompt::fileDialogs().first().filter, QStringLiteral("Новый тест (*.vlm)"));
-    QCOMPARE(Prompt::fileDialogs().first().folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(Prompt::fileDialogs().first().folder, programfolder::testsFolder());
     QCOMPARE(Prompt::shown().size(), 1);
     QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Информация"));
     QCOMPARE(Prompt::shown().first().text, QStringLiteral("Файл теста создан"));

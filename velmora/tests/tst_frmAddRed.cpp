@@ -6,6 +6,7 @@
 #include "frmAddRed.h"
 #include "frmMain.h"
 #include "frmRedact.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
@@ -123,6 +124,7 @@ void tst_frmAddRed::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     SetSettingsFolder(m_dir.filePath("settings"));
+    programfolder::setPath(m_dir.path()); // new tests start here, not in the user's documents
 }
 
 void tst_frmAddRed::init()
@@ -184,7 +186,7 @@ void tst_frmAddRed::editCommandOnAFixture()
     QCOMPARE(b2, path);
     QCOMPARE(rdtest.FileName(), path);
     QCOMPARE(Prompt::fileDialogs().first().filter, QStringLiteral("Файл теста (*.vlm)"));
-    QCOMPARE(Prompt::fileDialogs().first().folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(Prompt::fileDialogs().first().folder, programfolder::testsFolder());
     QVERIFY(Prompt::shown().isEmpty()); // the editor ends without a message
     clsINI doc;
     doc.setFileName(path);

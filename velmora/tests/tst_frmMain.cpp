@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "clsINI.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        programfolder::setPath(m_dir->path()); // new tests start here, not in the user's documents
         Prompt::clearRecord();
     }
     void cleanup()
@@ -170,6 +172,8 @@ private Q_SLOTS:
                                << "&Начать тестирование" << QKeySequence("F12");
         QTest::newRow("base") << "mnuResultResult"
                               << "&База данных результатов" << QKeySequence("F7");
+        QTest::newRow("summary") << "mnuResultSummary"
+                                 << "Сводная таблица результатов" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions"
                                  << "Настройки" << QKeySequence("F11");
         QTest::newRow("help") << "mnuHelpHelp"
@@ -246,7 +250,7 @@ private Q_SLOTS:
         dlg.ShowOpen(nullptr);
         QCOMPARE(dlg.FileName, chosen);
         QCOMPARE(dlg.FileTitle, QStringLiteral("Новый тест.vlm"));
-        QCOMPARE(Prompt::fileDialogs().last().folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(Prompt::fileDialogs().last().folder, programfolder::path());
     }
 
     void startupFillsTheSortedList()
@@ -287,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting("Tests", "планеты"), path);
         const QList<Prompt::FileDialogCall> calls = Prompt::fileDialogs();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(calls[0].folder, programfolder::path());
         QCOMPARE(calls[0].filter, QStringLiteral("Файл теста (*.vlm)"));
         QCOMPARE(calls[0].initialName, QString());
 
@@ -433,6 +437,7 @@ private Q_SLOTS:
         QTest::newRow("new test") << "mnuTestNew" << QKeySequence("Ctrl+N");
         QTest::newRow("edit test") << "mnuTestRedact" << QKeySequence("Ctrl+A");
         QTest::newRow("results") << "mnuResultResult" << QKeySequence("F7");
+        QTest::newRow("summary") << "mnuResultSummary" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions" << QKeySequence("F11");
     }
     void pupilModeDisablesTeacherCommands()

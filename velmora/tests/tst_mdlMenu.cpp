@@ -374,7 +374,7 @@ private Q_SLOTS:
             QVERIFY(
                 QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/../../resources/samples/") + file,
                             QDir(samples).filePath(file)));
-        QFile other(QDir(samples).filePath("help.chm"));
+        QFile other(QDir(samples).filePath("teachers-own.vlm"));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.close();
 
