@@ -65,7 +65,7 @@ void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString 
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Новый тест|*.vlm");
     dlg.InitDir = programfolder::testsFolder();
-    dlg.ShowSave(parent);
+    dlg.ShowSave(parent, NewTestPath);
     a = dlg.FileTitle;
     b = NewTestPath(dlg.FileName);
     if (a.isEmpty()) {

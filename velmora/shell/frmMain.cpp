@@ -14,6 +14,7 @@
 #include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "textfit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -41,15 +42,15 @@ QString SharedFileDialog::qtFilter(const QString &filter)
 
 void SharedFileDialog::ShowOpen(QWidget *parent)
 {
-    show(parent, false);
+    show(parent, false, {});
 }
 
-void SharedFileDialog::ShowSave(QWidget *parent)
+void SharedFileDialog::ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs)
 {
-    show(parent, true);
+    show(parent, true, writtenAs);
 }
 
-void SharedFileDialog::show(QWidget *parent, bool save)
+void SharedFileDialog::show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs)
 {
     QString folder = InitDir.isEmpty() ? programfolder::path() : InitDir;
     QString initialName;
@@ -60,9 +61,9 @@ void SharedFileDialog::show(QWidget *parent, bool save)
         initialName = given.fileName();
     }
     const QString filter = qtFilter(Filter);
-    const QString chosen = save
-                               ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName)
-                               : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
+    const QString chosen =
+        save ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName, writtenAs)
+             : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
     if (chosen.isEmpty())
         return; // cancelled: both stay as they were
     FileName = chosen;
@@ -154,10 +155,31 @@ QString frmMain::testNotFoundMessage()
     return QStringLiteral("Файл теста не найден!");
 }
 
+QString frmMain::unreadableSettingsMessage(const QString &reason)
+{
+    QString text = QStringLiteral("Не удаётся прочитать файл настроек программы «%1»")
+                       .arg(QDir::toNativeSeparators(SettingsFilePath()));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QStringLiteral(".\nПрограмма запущена в режиме ученика: команды учителя "
+                                 "недоступны, настройки не будут изменены.");
+}
+
 void frmMain::Form_Load()
 {
     setCursor(Qt::WaitCursor);
+    // a first start lists the sample tests beside the program
+    if (!mdlMenu::catalogueExists())
+        m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
+    QString reason;
+    if (!SettingsReadable(&reason)) {
+        // the access setting is unknown: nobody gets teacher commands
+        unsetCursor();
+        Prompt::error(this, unreadableSettingsMessage(reason));
+        setPupilMode(true);
+        return;
+    }
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
         QStringLiteral("1"))
         showAccessWindow();
@@ -381,15 +403,26 @@ QString frmMain::testPath() const
     return b1;
 }
 
+// A long topic or author ends in "…" inside the frame; the whole text is
+// the tooltip and what a screen reader announces.
 void frmMain::setTopicCaption(const QString &caption)
 {
-    tema->setText(caption);
+    const QString shown = FitLines(caption, tema->font(), tema->contentsRect().width(), 2);
+    tema->setText(shown);
+    tema->setToolTip(shown == caption ? QString() : caption);
+    tema->setAccessibleName(caption);
 }
 
 void frmMain::setAuthorCaption(const QString &caption)
 {
-    Author->setText(caption);
+    const int room = ui->Рамка1->width() - 2 * Author->x(); // the same margin on both sides
+    const QString shown = FitLines(caption, Author->font(), room, 1);
+    Author->setText(shown);
+    Author->setToolTip(shown == caption ? QString() : caption);
+    Author->setAccessibleName(caption);
     Author->adjustSize(); // the label is as wide as its text
+    if (Author->width() > room)
+        Author->resize(room, Author->height());
 }
 
 void frmMain::showInfo(const QString &text)

@@ -21,6 +21,7 @@
 
 #include "clsINI.h"
 #include "mdlMenu.h"
+#include "prompt.h"
 #include "testrunservices.h"
 
 #include <QMainWindow>
@@ -51,13 +52,15 @@ public:
 
     // On confirmation set FileName and FileTitle; on cancel leave both.
     void ShowOpen(QWidget *parent);
-    void ShowSave(QWidget *parent);
+    // writtenAs: the file the caller will write for a chosen name, which the
+    // replace question names.
+    void ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs = {});
 
     // "Файл теста|*.vlm|Все|*.*" -> "Файл теста (*.vlm);;Все (*.*)"
     static QString qtFilter(const QString &filter);
 
 private:
-    void show(QWidget *parent, bool save);
+    void show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs);
 };
 
 class frmMain : public QMainWindow, private mdlMenu::Window
@@ -110,6 +113,8 @@ public:
     void openTestFile(const QString &path);
 
     static QString testNotFoundMessage();
+    // Shown at start when the settings file exists but cannot be read.
+    static QString unreadableSettingsMessage(const QString &reason);
 
 Q_SIGNALS:
     // The main window was closed: the program ends.
