@@ -1,5 +1,8 @@
 #include "resultsdb.h"
 
+#include "localresults.h"
+#include "programfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -153,7 +156,7 @@ QString ResultsDatabase::resultField()
 
 QString ResultsDatabase::programFolder() const
 {
-    return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    return m_programFolder.isEmpty() ? programfolder::path() : m_programFolder;
 }
 
 QString ResultsDatabase::databaseFolder()
@@ -214,7 +217,10 @@ QString ResultsDatabase::append(const ResultRecord &record)
         QStringList columns;
         for (const QString &field : fieldNames())
             columns << quoted(db, field, QSqlDriver::FieldName);
-        // One INSERT in autocommit mode: the record is stored whole or not at all.
+        // The record and its answers in one transaction: whole or not at all.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return notSaved(connection.path());
         QSqlQuery insert(db);
         if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
                                 .arg(quoted(db, tableName(), QSqlDriver::TableName),
@@ -227,8 +233,11 @@ QString ResultsDatabase::append(const ResultRecord &record)
         insert.addBindValue(record.usedTime);
         insert.addBindValue(record.questionCount);
         insert.addBindValue(record.result);
-        if (!insert.exec())
+        if (!insert.exec() || !localresults::writeRun(db, insert.lastInsertId(), record) ||
+            !QSqlQuery(db).exec(QStringLiteral("COMMIT"))) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             return notSaved(connection.path());
+        }
     }
     return QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "answermark.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -15,6 +17,8 @@ struct ResultRecord
     QString usedTime;       // "Время", minutes:seconds:ticks
     QString questionCount;  // "Число вопросов", as written in the test file
     QString result;         // "Результат", the result window's caption
+
+    AnswerMarks answers; // per question, kept beside the record where the store can
 };
 
 // Where finished runs go. The result window calls append() when it closes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prompt.h"
 #include "testfile.h"
 
 #include <QObject>
@@ -39,10 +40,13 @@ void FillSubjects(QComboBox *cbTema);
 void FixDialog(QDialog *dialog);
 
 // After a failed write: tells the teacher why and offers to save elsewhere.
-// True with the file name chosen in a save dialog (filter as given) in
-// *chosen; false when the teacher stays in the window to try again.
+// True with the file to write in *target: writtenAs of the name chosen in a
+// save dialog (filter as given); false when the teacher stays in the window
+// to try again.
 bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
-                  const QString &filter, QString *chosen);
+                  const QString &filter, const Prompt::WrittenAs &writtenAs, QString *target);
+// The name chosen for a test file with ".vlm" added unless it ends so.
+QString WithTestExtension(const QString &chosen);
 
 // The question boxes of the wizard's and the editor's question windows.
 struct QuestionBoxes

@@ -3,11 +3,10 @@
 #include "authoringwidgets.h"
 #include "filedialog.h"
 #include "frmVelmora.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "ui_frmAddNew.h"
 #include "windowhelpers.h"
-
-#include <QCoreApplication>
 
 frmAddNew::frmAddNew(tess::Wizard &wizard, const QString &path, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAddNew>()),
@@ -60,8 +59,8 @@ namespace tess {
 
 void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString &b)
 {
-    dlg.Prepare(QStringLiteral("Новый тест|*.vlm"));
-    dlg.ShowSave(parent);
+    dlg.Prepare(QStringLiteral("Новый тест|*.vlm"), programfolder::testsFolder());
+    dlg.ShowSave(parent, NewTestPath);
     a = dlg.FileTitle;
     b = NewTestPath(dlg.FileName);
     if (a.isEmpty()) {

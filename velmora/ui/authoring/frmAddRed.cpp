@@ -4,11 +4,10 @@
 #include "clsINI.h"
 #include "filedialog.h"
 #include "frmRedact.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "ui_frmAddRed.h"
 #include "windowhelpers.h"
-
-#include <QCoreApplication>
 
 frmAddRed::frmAddRed(redact::Editor &editor, const QString &path, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAddRed>()),
@@ -70,7 +69,7 @@ namespace redact {
 void EditTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a2, QString &b2,
                      clsINI &rdtest)
 {
-    dlg.Prepare(QStringLiteral("Файл теста|*.vlm"));
+    dlg.Prepare(QStringLiteral("Файл теста|*.vlm"), programfolder::testsFolder());
     dlg.ShowOpen(parent);
     a2 = dlg.FileTitle;
     b2 = dlg.FileName;

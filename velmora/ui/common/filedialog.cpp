@@ -1,8 +1,8 @@
 #include "filedialog.h"
 
+#include "programfolder.h"
 #include "prompt.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -18,27 +18,27 @@ QString SharedFileDialog::qtFilter(const QString &filter)
     return out.join(QStringLiteral(";;"));
 }
 
-void SharedFileDialog::Prepare(const QString &filter)
+void SharedFileDialog::Prepare(const QString &filter, const QString &folder)
 {
     FileName.clear();
     FileTitle.clear();
     Filter = filter;
-    InitDir = QCoreApplication::applicationDirPath();
+    InitDir = folder;
 }
 
 void SharedFileDialog::ShowOpen(QWidget *parent)
 {
-    show(parent, false);
+    show(parent, false, {});
 }
 
-void SharedFileDialog::ShowSave(QWidget *parent)
+void SharedFileDialog::ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs)
 {
-    show(parent, true);
+    show(parent, true, writtenAs);
 }
 
-void SharedFileDialog::show(QWidget *parent, bool save)
+void SharedFileDialog::show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs)
 {
-    QString folder = InitDir.isEmpty() ? QCoreApplication::applicationDirPath() : InitDir;
+    QString folder = InitDir.isEmpty() ? programfolder::path() : InitDir;
     QString initialName;
     if (!FileName.isEmpty()) {
         const QFileInfo given(FileName);
@@ -47,9 +47,9 @@ void SharedFileDialog::show(QWidget *parent, bool save)
         initialName = given.fileName();
     }
     const QString filter = qtFilter(Filter);
-    const QString chosen = save
-                               ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName)
-                               : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
+    const QString chosen =
+        save ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName, writtenAs)
+             : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
     if (chosen.isEmpty())
         return; // cancelled: both stay as they were
     FileName = chosen;

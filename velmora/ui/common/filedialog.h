@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prompt.h"
+
 #include <QString>
 
 class QWidget;
@@ -16,16 +18,18 @@ public:
     QString FileTitle; // the name without folder
 
     // Before a command shows the dialog: no name or title left from an earlier
-    // command, the given filter, the program's own folder.
-    void Prepare(const QString &filter);
+    // command, the given filter, the given folder (empty: the program's own).
+    void Prepare(const QString &filter, const QString &folder = {});
 
     // On confirmation set FileName and FileTitle; on cancel leave both.
     void ShowOpen(QWidget *parent);
-    void ShowSave(QWidget *parent);
+    // writtenAs: the file the caller will write for a chosen name, which the
+    // replace question names.
+    void ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs = {});
 
     // "Файл теста|*.vlm|Все|*.*" -> "Файл теста (*.vlm);;Все (*.*)"
     static QString qtFilter(const QString &filter);
 
 private:
-    void show(QWidget *parent, bool save);
+    void show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs);
 };

@@ -9,8 +9,12 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "frmSummary.h"
+#include "localresults.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
+#include "textfit.h"
 #include "windowhelpers.h"
 
 #include <QCloseEvent>
@@ -56,6 +60,15 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
     connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
+    // the summary of all results, right under the results database
+    mnuResultSummary = new QAction(QStringLiteral("Сводная таблица результатов"), this);
+    mnuResultSummary->setObjectName(QStringLiteral("mnuResultSummary"));
+    mnuResultSummary->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    const QList<QAction *> extras = ui->mnuResult->actions();
+    const qsizetype at = extras.indexOf(ui->mnuResultResult);
+    ui->mnuResult->insertAction(at + 1 < extras.size() ? extras.at(at + 1) : nullptr,
+                                mnuResultSummary);
+    connect(mnuResultSummary, &QAction::triggered, this, &frmMain::mnuSummary_Click);
     connect(ui->mnuResultOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
     connect(ui->mnuHelpHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -97,10 +110,31 @@ QString frmMain::testNotFoundMessage()
     return QStringLiteral("Файл теста не найден!");
 }
 
+QString frmMain::unreadableSettingsMessage(const QString &reason)
+{
+    QString text = QStringLiteral("Не удаётся прочитать файл настроек программы «%1»")
+                       .arg(QDir::toNativeSeparators(SettingsFilePath()));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QStringLiteral(".\nПрограмма запущена в режиме ученика: команды учителя "
+                                 "недоступны, настройки не будут изменены.");
+}
+
 void frmMain::Form_Load()
 {
     setCursor(Qt::WaitCursor);
+    // a first start lists the sample tests beside the program
+    if (!mdlMenu::catalogueExists())
+        m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
+    QString reason;
+    if (!SettingsReadable(&reason)) {
+        // the access setting is unknown: nobody gets teacher commands
+        unsetCursor();
+        Prompt::error(this, unreadableSettingsMessage(reason));
+        setPupilMode(true);
+        return;
+    }
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
         QStringLiteral("1"))
         showAccessWindow();
@@ -124,8 +158,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
-    for (QAction *command :
-         {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult, ui->mnuResultOptions})
+    for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
+                             mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
 }
@@ -199,6 +233,15 @@ void frmMain::mnuBase_Click()
     window.exec();
 }
 
+void frmMain::mnuSummary_Click()
+{
+    LocalResultsSource source;
+    frmSummary window(source, this);
+    if (!window.loadError().isEmpty())
+        Prompt::error(this, window.loadError());
+    window.exec();
+}
+
 void frmMain::mnuOptions_Click()
 {
     frmOptions window(this);
@@ -242,6 +285,28 @@ void frmMain::showAccessWindow()
 {
     frmPass window([this] { setPupilMode(true); }, this);
     window.exec();
+}
+
+void frmMain::openTestFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        // a typed name of no file: nothing to add to the list
+        Prompt::error(this, testNotFoundMessage());
+        return;
+    }
+    a1 = file.fileName();
+    b1 = file.absoluteFilePath();
+    m_catalogue.AddTest();
+    // the entry that now leads to this file, whether just added or listed before
+    for (int i = 0; i < spis->count(); ++i) {
+        QListWidgetItem *item = spis->item(i);
+        if (ReadSetting(QStringLiteral("Tests"), item->text(), QString()) == b1) {
+            spis->setCurrentItem(item);
+            spis->scrollToItem(item);
+            break;
+        }
+    }
 }
 
 // --- what the catalogue sees of the window ---
@@ -289,15 +354,26 @@ QString frmMain::testPath() const
     return b1;
 }
 
+// A long topic or author ends in "…" inside the frame; the whole text is
+// the tooltip and what a screen reader announces.
 void frmMain::setTopicCaption(const QString &caption)
 {
-    tema->setText(caption);
+    const QString shown = FitLines(caption, tema->font(), tema->contentsRect().width(), 2);
+    tema->setText(shown);
+    tema->setToolTip(shown == caption ? QString() : caption);
+    tema->setAccessibleName(caption);
 }
 
 void frmMain::setAuthorCaption(const QString &caption)
 {
-    Author->setText(caption);
+    const int room = ui->Рамка1->width() - 2 * Author->x(); // the same margin on both sides
+    const QString shown = FitLines(caption, Author->font(), room, 1);
+    Author->setText(shown);
+    Author->setToolTip(shown == caption ? QString() : caption);
+    Author->setAccessibleName(caption);
     Author->adjustSize(); // the label is as wide as its text
+    if (Author->width() > room)
+        Author->resize(room, Author->height());
 }
 
 void frmMain::showInfo(const QString &text)

@@ -8,7 +8,8 @@
 //   mnuBeginTest_Click() "Тестирование" / "&Начать тестирование", F12; also
 //                        cmdBeginTest, Enter, a double click on spis
 //   mnuBase_Click()      "Дополнительно" / "&База данных результатов", F7 (pupil mode: off)
-//   mnuOptions_Click()   "Дополнительно" / "Настройки", F11          (pupil mode: off)
+//   mnuSummary_Click()   "Дополнительно" / "Сводная таблица результатов", Shift+F7 (pupil mode:
+//   off) mnuOptions_Click()   "Дополнительно" / "Настройки", F11          (pupil mode: off)
 //   mnuHelp_Click()      "Помощь" / "&Справка", F1
 //   mnuAbout_Click()     "Помощь" / "О &программе", F2
 //   mnuMail_Click()      "Помощь" / "Письмо автору", Ctrl+Ins
@@ -74,6 +75,7 @@ public:
     void mnuAddTest_Click();
     void mnuBeginTest_Click();
     void mnuBase_Click();
+    void mnuSummary_Click();
     void mnuOptions_Click();
     void mnuHelp_Click();
     void mnuAbout_Click();
@@ -82,8 +84,13 @@ public:
     void mnuSearch_Click();
     void cmdClearSpis_Click();
     void showAccessWindow();
+    // A test file handed over at start (a double click on it): added by the
+    // rules of the add-test command, then selected; a missing file is reported.
+    void openTestFile(const QString &path);
 
     static QString testNotFoundMessage();
+    // Shown at start when the settings file exists but cannot be read.
+    static QString unreadableSettingsMessage(const QString &reason);
 
 Q_SIGNALS:
     // The main window was closed: the program ends.
@@ -113,4 +120,5 @@ private:
     mdlMenu m_catalogue;
     ResultsDatabase m_results;
     bool m_pupilMode = false;
+    QAction *mnuResultSummary = nullptr;
 };

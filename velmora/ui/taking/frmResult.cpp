@@ -171,6 +171,7 @@ ResultRecord frmResult::record() const
     r.usedTime = m_view.usedTime;
     r.questionCount = m_view.questionCount;
     r.result = m_view.resultat;
+    r.answers = m_view.answers;
     return r;
 }
 
