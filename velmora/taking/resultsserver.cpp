@@ -1,0 +1,316 @@
+#include "resultsserver.h"
+
+#include "resultstable.h"
+#include "settingsstore.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace resultstable;
+
+namespace {
+
+const QString kSection = QStringLiteral("Options");
+const QString kKey = QStringLiteral("ResultsServer");
+
+const QString kKeptMessage =
+    QStringLiteral("Сервер результатов сейчас недоступен. Результат сохранён на этом компьютере "
+                   "и будет отправлен на сервер позже, при следующем запуске программы или "
+                   "следующем результате.");
+
+QString withDetails(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QStringLiteral("\n\nОтвет сервера: ") + reason;
+}
+
+bool contains(const QString &text, const QStringList &patterns)
+{
+    for (const QString &p : patterns) {
+        if (text.contains(QRegularExpression(p, QRegularExpression::CaseInsensitiveOption)))
+            return true;
+    }
+    return false;
+}
+
+// The table as Velmora makes it where the server lets it; the shipped script
+// makes the same one with its roles.
+bool createTable(const QSqlDatabase &db)
+{
+    QSqlQuery exists(db);
+    exists.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+    exists.addBindValue(quoted(db, tableName()));
+    if (exists.exec() && exists.next() && exists.value(0).toBool())
+        return true;
+    const QStringList fields = fieldNames();
+    QStringList columns;
+    for (const QString &field : fields)
+        columns << quoted(db, field) + (field == fields.at(3) ? QStringLiteral(" integer")
+                                                              : QStringLiteral(" text"));
+    columns << quoted(db, keyField()) + QStringLiteral(" uuid PRIMARY KEY")
+            << quoted(db, QStringLiteral("stored_at")) +
+                   QStringLiteral(" timestamptz NOT NULL DEFAULT clock_timestamp()");
+    QSqlQuery create(db);
+    return create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                           .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))) &&
+           create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
+                           .arg(quoted(db, QStringLiteral("Base_stored_at")),
+                                quoted(db, tableName()), quoted(db, QStringLiteral("stored_at")),
+                                quoted(db, keyField())));
+}
+
+bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
+{
+    return error.type() == QSqlError::ConnectionError || !db.isOpen() ||
+           db.driver()->isOpenError() || error.nativeErrorCode().startsWith(QLatin1String("08"));
+}
+
+// Sends what waits over an open connection. -1 and *error when the server
+// refused a record; the rest waits then.
+int sendWaiting(const QSqlDatabase &db, const PendingResults &pending, QSqlError *error)
+{
+    int sent = 0;
+    for (const PendingResults::Entry &e : pending.entries()) {
+        if (!insert(db, e.record, error))
+            return -1;
+        // confirmed: only now may the record leave this computer
+        pending.remove(e);
+        ++sent;
+    }
+    return sent;
+}
+
+} // namespace
+
+ResultsServer::ResultsServer(const QString &connection, const QString &pendingFolder)
+    : m_connection(connection), m_pending(pendingFolder)
+{
+}
+
+ResultsServer::~ResultsServer() = default;
+
+// ------------------------------------------------------------------ setting
+
+QString ResultsServer::systemSettingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Velmora"))
+        .fileName();
+}
+
+ResultsServerSetting ResultsServer::setting()
+{
+    const QString env = qEnvironmentVariable(environmentVariable()).trimmed();
+    if (!env.isEmpty())
+        return {env, ResultsServerSetting::Origin::Environment};
+    const QString user = ReadSetting(kSection, kKey).trimmed();
+    if (!user.isEmpty())
+        return {user, ResultsServerSetting::Origin::User};
+    const QString system =
+        QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Velmora"))
+            .value(QStringLiteral("Results/Server"))
+            .toString()
+            .trimmed();
+    if (!system.isEmpty())
+        return {system, ResultsServerSetting::Origin::System};
+    return {};
+}
+
+QString ResultsServer::connectionString(const QString &setting)
+{
+    QString s = setting.trimmed();
+    if (!s.isEmpty() && !s.contains(u'='))
+        s = QStringLiteral("service=") + s;
+    // a pupil waits for the server at most this long, seconds (libpq's least)
+    if (!s.contains(QRegularExpression(QStringLiteral("(^|\\s)connect_timeout\\s*="))))
+        s += QStringLiteral(" connect_timeout=2");
+    return s;
+}
+
+QString ResultsServer::checkSetting(const QString &setting)
+{
+    if (setting.trimmed().isEmpty())
+        return QString();
+    if (setting.contains(QRegularExpression(QStringLiteral("(^|\\s)password\\s*="),
+                                            QRegularExpression::CaseInsensitiveOption)) ||
+        setting.contains(QRegularExpression(QStringLiteral("://[^/@]*:[^/@]*@"))))
+        return QStringLiteral("В строке подключения есть пароль. Velmora не хранит пароли: "
+                              "уберите его из строки и запишите в файл паролей PostgreSQL "
+                              "(~/.pgpass) или в файл служб (~/.pg_service.conf).");
+    return QString();
+}
+
+QString ResultsServer::connectFailure(const QString &reason)
+{
+    QString message;
+    if (contains(reason,
+                 {QStringLiteral("invalid connection option"),
+                  QStringLiteral("неверный параметр соединения"), QStringLiteral("missing \"=\""),
+                  QStringLiteral("нет \"=\" после"), QStringLiteral("unterminated quoted string"),
+                  QStringLiteral("invalid .* value"), QStringLiteral("неверное значение")}))
+        message = QStringLiteral("Строка подключения записана неверно. Пишите её в виде "
+                                 "«host=сервер dbname=база user=пользователь» или укажите имя "
+                                 "службы.");
+    else if (contains(reason, {QStringLiteral("definition of service"),
+                               QStringLiteral("определение службы"), QStringLiteral("service file"),
+                               QStringLiteral("файл определений служб")}))
+        message = QStringLiteral("Такой службы нет в файле служб PostgreSQL (~/.pg_service.conf "
+                                 "или общий pg_service.conf).");
+    else if (contains(reason, {QStringLiteral("database \".*\" does not exist"),
+                               QStringLiteral("база данных \".*\" не существует")}))
+        message = QStringLiteral("На сервере нет такой базы данных.");
+    else if (contains(reason,
+                      {QStringLiteral("password authentication failed"),
+                       QStringLiteral("no password supplied"),
+                       QStringLiteral("проверку подлинности"), QStringLiteral("пароль не указан")}))
+        message = QStringLiteral("Сервер не принял пароль. Пароль Velmora не хранит: его берут "
+                                 "из файла паролей PostgreSQL (~/.pgpass) или из файла служб.");
+    else if (contains(reason, {QStringLiteral("role \".*\" does not exist"),
+                               QStringLiteral("роль \".*\" не существует"),
+                               QStringLiteral("permission denied"), QStringLiteral("нет доступа"),
+                               QStringLiteral("not permitted"), QStringLiteral("pg_hba.conf")}))
+        message = QStringLiteral("Нет прав на подключение: сервер не знает такого пользователя "
+                                 "или не разрешает ему входить в эту базу данных.");
+    else
+        message = QStringLiteral("Сервер результатов недоступен: не удалось к нему подключиться. "
+                                 "Проверьте имя сервера, порт и сеть.");
+    return withDetails(message, reason);
+}
+
+QString ResultsServer::explain(const QSqlError &error)
+{
+    if (error.nativeErrorCode() == QLatin1String("42501"))
+        return QStringLiteral(" У пользователя этого компьютера на сервере нет на это прав: "
+                              "компьютеры учеников могут только добавлять результаты, "
+                              "просматривать, исправлять и удалять их может учитель.");
+    if (error.nativeErrorCode() == QLatin1String("42P01"))
+        return QStringLiteral(" На сервере нет таблицы «%1»; её создаёт сценарий "
+                              "velmora-server.sql, поставляемый с программой.")
+            .arg(tableName());
+    return QString();
+}
+
+QString ResultsServer::tryConnection(const QString &setting, bool *ok)
+{
+    *ok = false;
+    const QString refused = checkSetting(setting);
+    if (!refused.isEmpty())
+        return refused;
+    if (setting.trimmed().isEmpty())
+        return QStringLiteral("Строка подключения пуста: результаты будут храниться на этом "
+                              "компьютере.");
+    ResultsConnection c;
+    QString reason;
+    if (!c.openServer(connectionString(setting), &reason))
+        return connectFailure(reason);
+    const QSqlDatabase db = c.database();
+    createTable(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT current_database(), current_user, to_regclass(?) IS NOT NULL, "
+                             "has_table_privilege(to_regclass(?), 'INSERT'), "
+                             "has_table_privilege(to_regclass(?), 'SELECT')"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(quoted(db, tableName()));
+    if (!q.exec() || !q.next())
+        return withDetails(QStringLiteral("Подключение установлено, но сервер не ответил на "
+                                          "запрос."),
+                           q.lastError().databaseText());
+    const QString where = QStringLiteral("база данных «%1», пользователь «%2»")
+                              .arg(q.value(0).toString(), q.value(1).toString());
+    if (!q.value(2).toBool())
+        return QStringLiteral("Подключение установлено (%1), но на сервере нет таблицы «%2», "
+                              "а создать её этому пользователю нельзя. Администратор создаёт её "
+                              "сценарием velmora-server.sql.")
+            .arg(where, tableName());
+    if (!q.value(3).toBool())
+        return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
+                              "добавлять результаты в таблицу «%2».")
+            .arg(where, tableName());
+    *ok = true;
+    return QStringLiteral("Подключение установлено (%1). %2")
+        .arg(where, q.value(4).toBool()
+                        ? QStringLiteral("Этот компьютер может сохранять результаты, "
+                                         "просматривать, исправлять и удалять их.")
+                        : QStringLiteral("Этот компьютер может только сохранять результаты "
+                                         "(как компьютер ученика)."));
+}
+
+// ------------------------------------------------------------------ storing
+
+QString ResultsServer::open(ResultsConnection &connection) const
+{
+    QString reason;
+    if (!connection.openServer(connectionString(m_connection), &reason))
+        return connectFailure(reason);
+    const QSqlDatabase db = connection.database();
+    createTable(db);
+    // a teacher's opening sends what waits here; a refusal is no reason not to browse
+    QSqlError ignored;
+    sendWaiting(db, m_pending, &ignored);
+    return QString();
+}
+
+bool ResultsServer::connect(QString *problem)
+{
+    if (m_link.isOpen())
+        return true;
+    QString reason;
+    if (!m_link.openServer(connectionString(m_connection), &reason)) {
+        if (problem)
+            *problem = withDetails(kKeptMessage, reason);
+        return false;
+    }
+    createTable(m_link.database());
+    return true;
+}
+
+int ResultsServer::sendPending(QString *problem)
+{
+    if (m_pending.count() == 0)
+        return 0;
+    // a connection kept from the last record may have broken meanwhile:
+    // one fresh try then
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!connect(problem))
+            return -1;
+        QSqlError error;
+        const int sent = sendWaiting(m_link.database(), m_pending, &error);
+        if (sent >= 0)
+            return sent;
+        if (!connectionLost(m_link.database(), error) || attempt == 1) {
+            if (connectionLost(m_link.database(), error)) {
+                if (problem)
+                    *problem = withDetails(kKeptMessage, error.databaseText());
+            } else if (problem) {
+                *problem = QStringLiteral("Сервер результатов не принял результат.") +
+                           explain(error) +
+                           QStringLiteral(" Результат сохранён на этом компьютере и будет "
+                                          "отправлен позже.");
+            }
+            m_link.close();
+            return -1;
+        }
+        m_link.close();
+    }
+    return -1;
+}
+
+QString ResultsServer::append(const ResultRecord &record)
+{
+    ResultRecord r = record;
+    if (r.key.isEmpty())
+        r.key = newKey();
+    if (m_pending.add(r)) {
+        QString problem;
+        return sendPending(&problem) >= 0 ? QString() : problem;
+    }
+    // the pending store cannot be written: straight to the server, or lost
+    QString problem;
+    if (connect(&problem) && insert(m_link.database(), r))
+        return QString();
+    m_link.close();
+    return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
+                          "результат на этом компьютере не удалось (папка «%1»).")
+        .arg(m_pending.folder());
+}

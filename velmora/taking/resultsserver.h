@@ -1,0 +1,73 @@
+#pragma once
+
+#include "resultsdb.h"
+#include "resultspending.h"
+#include "resultsstore.h"
+
+#include <QSqlError>
+#include <QString>
+
+// Where the connection to the results server comes from.
+struct ResultsServerSetting
+{
+    enum class Origin { None, Environment, User, System };
+    QString connection; // empty: no server, results stay on this computer
+    Origin origin = Origin::None;
+};
+
+// The results database on a PostgreSQL server shared by a whole school. Every
+// record goes first into the pending store of this computer and leaves it only
+// once the server confirmed it; sending is idempotent by the record's key, so
+// a connection that breaks between the insert and its answer never makes a
+// duplicate. Passwords never pass through Velmora: libpq takes them from its
+// own password or service file.
+class ResultsServer : public ResultsStore, public ResultsSource
+{
+public:
+    // connection: a libpq connection string or a service name, as set.
+    explicit ResultsServer(const QString &connection, const QString &pendingFolder = QString());
+    ~ResultsServer() override;
+
+    // --- the setting ---
+    // Highest first: the environment variable, the teacher's own setting
+    // ("Options"/"ResultsServer"), the system-wide file (Velmora.conf in the
+    // system configuration folder, /etc/xdg on Linux, key "Results/Server").
+    static ResultsServerSetting setting();
+    static const char *environmentVariable() { return "VELMORA_RESULTS_SERVER"; }
+    static QString systemSettingsFile();
+    // What libpq is given: a bare word is a service name; a short connect
+    // timeout is added unless one is given.
+    static QString connectionString(const QString &setting);
+    // "" when the text may be stored, else why not (a password in it).
+    static QString checkSetting(const QString &setting);
+    // Connects and tells in Russian what works or what failed. ok says which.
+    static QString tryConnection(const QString &setting, bool *ok);
+    // What the server's refusal means for the user, in Russian ("" when
+    // nothing more can be said). For messages that need a reason.
+    static QString explain(const QSqlError &error);
+    // The user's reading of a failed connection.
+    static QString connectFailure(const QString &reason);
+
+    QString connection() const { return m_connection; }
+    const PendingResults &pending() const { return m_pending; }
+
+    // ResultsSource: connects for browsing (creating the table when this user
+    // may) and sends what waits first.
+    QString open(ResultsConnection &connection) const override;
+    int pendingCount() const override { return m_pending.count(); }
+
+    // Keeps the record on this computer, then sends everything that waits.
+    QString append(const ResultRecord &record) override;
+
+    // Sends the waiting records, oldest first, each removed once the server
+    // confirmed it. Returns how many were sent, -1 when the server could not
+    // be reached or refused one (*problem says why, for the user).
+    int sendPending(QString *problem = nullptr);
+
+private:
+    bool connect(QString *problem);
+
+    QString m_connection;
+    PendingResults m_pending;
+    ResultsConnection m_link; // kept open between records
+};
