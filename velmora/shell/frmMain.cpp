@@ -9,7 +9,9 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "frmServer.h"
 #include "prompt.h"
+#include "resultsserver.h"
 #include "settingsstore.h"
 
 #include <QCloseEvent>
@@ -100,6 +102,7 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
     connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
+    connect(ui->mnuResultServer, &QAction::triggered, this, &frmMain::mnuServer_Click);
     connect(ui->mnuResultOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
     connect(ui->mnuHelpHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -128,11 +131,13 @@ frmMain::frmMain(QWidget *parent)
             &QPushButton::click);
 
     services.openWebPage = [this] { mnuWeb_Click(); };
-    // finished runs go to the results database, which holds no state of its own
-    static ResultsDatabase results;
-    services.store = &results;
+    // finished runs go to the results store the settings choose; what waits
+    // on this computer for the server is sent at the start
+    m_results = std::make_unique<ChosenResultsStore>();
+    services.store = m_results.get();
 
     Form_Load();
+    m_results->sendPendingInBackground();
 }
 
 frmMain::~frmMain() = default;
@@ -169,8 +174,8 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
-    for (QAction *command :
-         {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult, ui->mnuResultOptions})
+    for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
+                             ui->mnuResultServer, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
 }
@@ -245,6 +250,12 @@ void frmMain::mnuBeginTest_Click()
 void frmMain::mnuBase_Click()
 {
     frmBase window(this);
+    window.exec();
+}
+
+void frmMain::mnuServer_Click()
+{
+    frmServer window(this);
     window.exec();
 }
 

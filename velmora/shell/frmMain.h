@@ -8,6 +8,7 @@
 //   mnuBeginTest_Click() "Тестирование" / "&Начать тестирование", F12; also
 //                        cmdBeginTest, Enter, a double click on spis
 //   mnuBase_Click()      "Дополнительно" / "&База данных результатов", F7 (pupil mode: off)
+//   mnuServer_Click()    "Дополнительно" / "Сервер результатов…"    (pupil mode: off)
 //   mnuOptions_Click()   "Дополнительно" / "Настройки", F11          (pupil mode: off)
 //   mnuHelp_Click()      "Помощь" / "&Справка", F1
 //   mnuAbout_Click()     "Помощь" / "О &программе", F2
@@ -27,6 +28,7 @@
 
 #include <memory>
 
+class ChosenResultsStore;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -95,6 +97,7 @@ public:
     void mnuAddTest_Click();
     void mnuBeginTest_Click();
     void mnuBase_Click();
+    void mnuServer_Click();
     void mnuOptions_Click();
     void mnuHelp_Click();
     void mnuAbout_Click();
@@ -133,4 +136,5 @@ private:
     std::unique_ptr<Ui::frmMain> ui;
     mdlMenu m_catalogue;
     bool m_pupilMode = false;
+    std::unique_ptr<ChosenResultsStore> m_results;
 };

@@ -61,12 +61,6 @@ bool createTable(const QSqlDatabase &db)
                                 quoted(db, keyField())));
 }
 
-bool connectionLost(const QSqlDatabase &db, const QSqlError &error)
-{
-    return error.type() == QSqlError::ConnectionError || !db.isOpen() ||
-           db.driver()->isOpenError() || error.nativeErrorCode().startsWith(QLatin1String("08"));
-}
-
 // Sends what waits over an open connection. -1 and *error when the server
 // refused a record; the rest waits then.
 int sendWaiting(const QSqlDatabase &db, const PendingResults &pending, QSqlError *error)
@@ -208,7 +202,7 @@ QString ResultsServer::tryConnection(const QString &setting, bool *ok)
     createTable(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT current_database(), current_user, to_regclass(?) IS NOT NULL, "
-                             "has_table_privilege(to_regclass(?), 'INSERT'), "
+                             "has_any_column_privilege(to_regclass(?), 'INSERT'), "
                              "has_table_privilege(to_regclass(?), 'SELECT')"));
     for (int i = 0; i < 3; ++i)
         q.addBindValue(quoted(db, tableName()));
@@ -269,8 +263,9 @@ int ResultsServer::sendPending(QString *problem)
 {
     if (m_pending.count() == 0)
         return 0;
-    // a connection kept from the last record may have broken meanwhile:
-    // one fresh try then
+    // a connection kept from the last record may have broken meanwhile, which
+    // shows only as a failed insert: one fresh connection then, and a refusal
+    // over that one is the server's answer
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!connect(problem))
             return -1;
@@ -278,20 +273,11 @@ int ResultsServer::sendPending(QString *problem)
         const int sent = sendWaiting(m_link.database(), m_pending, &error);
         if (sent >= 0)
             return sent;
-        if (!connectionLost(m_link.database(), error) || attempt == 1) {
-            if (connectionLost(m_link.database(), error)) {
-                if (problem)
-                    *problem = withDetails(kKeptMessage, error.databaseText());
-            } else if (problem) {
-                *problem = QStringLiteral("Сервер результатов не принял результат.") +
-                           explain(error) +
-                           QStringLiteral(" Результат сохранён на этом компьютере и будет "
-                                          "отправлен позже.");
-            }
-            m_link.close();
-            return -1;
-        }
         m_link.close();
+        if (attempt == 1 && problem)
+            *problem = QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
+                       QStringLiteral(" Результат сохранён на этом компьютере и будет "
+                                      "отправлен позже.");
     }
     return -1;
 }
@@ -313,4 +299,33 @@ QString ResultsServer::append(const ResultRecord &record)
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
                           "результат на этом компьютере не удалось (папка «%1»).")
         .arg(m_pending.folder());
+}
+
+// ------------------------------------------------------------------ chosen
+
+ChosenResultsStore::ChosenResultsStore() = default;
+
+ChosenResultsStore::~ChosenResultsStore()
+{
+    if (m_sender.joinable())
+        m_sender.join();
+}
+
+QString ChosenResultsStore::append(const ResultRecord &record)
+{
+    const QString connection = ResultsServer::setting().connection;
+    if (connection.isEmpty())
+        return m_local.append(record);
+    if (!m_server || m_server->connection() != connection)
+        m_server = std::make_unique<ResultsServer>(connection);
+    return m_server->append(record);
+}
+
+void ChosenResultsStore::sendPendingInBackground()
+{
+    const QString connection = ResultsServer::setting().connection;
+    if (connection.isEmpty() || m_sender.joinable() || PendingResults().count() == 0)
+        return;
+    // its own store and connection: a connection belongs to one thread
+    m_sender = std::thread([connection] { ResultsServer(connection).sendPending(); });
 }

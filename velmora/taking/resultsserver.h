@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QString>
 
+#include <memory>
+#include <thread>
+
 // Where the connection to the results server comes from.
 struct ResultsServerSetting
 {
@@ -70,4 +73,25 @@ private:
     QString m_connection;
     PendingResults m_pending;
     ResultsConnection m_link; // kept open between records
+};
+
+// The store the settings choose, asked afresh for every record: the server
+// when a connection is set, else this computer's file. The program's runs go
+// here.
+class ChosenResultsStore : public ResultsStore
+{
+public:
+    ChosenResultsStore();
+    ~ChosenResultsStore() override;
+
+    QString append(const ResultRecord &record) override;
+
+    // Sends what waits on this computer to the chosen server, on a thread of
+    // its own, so that an unreachable server never holds up the start.
+    void sendPendingInBackground();
+
+private:
+    ResultsDatabase m_local;
+    std::unique_ptr<ResultsServer> m_server;
+    std::thread m_sender;
 };
