@@ -24,8 +24,10 @@ bool ResultsBrowser::fetch(const QString &condition, bool backwards)
     QStringList columns;
     for (const QString &field : fieldNames())
         columns << quoted(m_db, field);
-    columns << (m_server ? QStringLiteral("CAST(%1 AS text)").arg(key) : key)
-            << (m_server ? QStringLiteral("CAST(%1 AS text)").arg(order) : order);
+    // named apart from the columns, so that ORDER BY means the columns (and
+    // their index), not these texts
+    columns << (m_server ? QStringLiteral("CAST(%1 AS text) AS shown_key").arg(key) : key)
+            << (m_server ? QStringLiteral("CAST(%1 AS text) AS shown_position").arg(order) : order);
     QString sql = QStringLiteral("SELECT %1 FROM %2")
                       .arg(columns.join(QStringLiteral(", ")), quoted(m_db, tableName()));
     const QString dir = backwards ? QStringLiteral(" DESC") : QString();

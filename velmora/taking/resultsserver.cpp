@@ -9,6 +9,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 using namespace resultstable;
 
 namespace {
@@ -23,7 +27,8 @@ const QString kKeptMessage =
 
 QString withDetails(const QString &message, const QString &reason)
 {
-    return reason.isEmpty() ? message : message + QStringLiteral("\n\nОтвет сервера: ") + reason;
+    return reason.isEmpty() ? message
+                            : message + QStringLiteral("\n\nПодробности: ") + reason.simplified();
 }
 
 bool contains(const QString &text, const QStringList &patterns)
@@ -83,14 +88,11 @@ ResultsServer::ResultsServer(const QString &connection, const QString &pendingFo
 {
 }
 
-ResultsServer::~ResultsServer() = default;
-
 // ------------------------------------------------------------------ setting
 
 QString ResultsServer::systemSettingsFile()
 {
-    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Velmora"))
-        .fileName();
+    return QSettings(QSettings::SystemScope, QStringLiteral("Velmora")).fileName();
 }
 
 ResultsServerSetting ResultsServer::setting()
@@ -101,11 +103,10 @@ ResultsServerSetting ResultsServer::setting()
     const QString user = ReadSetting(kSection, kKey).trimmed();
     if (!user.isEmpty())
         return {user, ResultsServerSetting::Origin::User};
-    const QString system =
-        QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Velmora"))
-            .value(QStringLiteral("Results/Server"))
-            .toString()
-            .trimmed();
+    const QString system = QSettings(QSettings::SystemScope, QStringLiteral("Velmora"))
+                               .value(QStringLiteral("Results/Server"))
+                               .toString()
+                               .trimmed();
     if (!system.isEmpty())
         return {system, ResultsServerSetting::Origin::System};
     return {};
@@ -251,8 +252,9 @@ bool ResultsServer::connect(QString *problem)
         return true;
     QString reason;
     if (!m_link.openServer(connectionString(m_connection), &reason)) {
+        // the pupil's one clear message; the reason is the teacher's business
         if (problem)
-            *problem = withDetails(kKeptMessage, reason);
+            *problem = kKeptMessage;
         return false;
     }
     createTable(m_link.database());
@@ -282,14 +284,84 @@ int ResultsServer::sendPending(QString *problem)
     return -1;
 }
 
+// The thread that sends for append(), so that a server that does not answer
+// never holds a pupil longer than pupilWait(). It keeps its own connection
+// (a connection belongs to the thread that made it) and sends whenever asked;
+// each request is answered by a send that began after it.
+class ResultsServer::Sender
+{
+public:
+    Sender(const QString &connection, const QString &pendingFolder)
+        : m_thread([this, connection, pendingFolder] { run(connection, pendingFolder); })
+    {
+    }
+    ~Sender()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // Asks for a send and waits for it at most ms; false when it takes longer.
+    bool send(int ms, QString *problem)
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 mine = ++m_requested;
+        m_changed.notify_all();
+        if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
+                                [&] { return m_done >= mine; }))
+            return false;
+        *problem = m_problem;
+        return true;
+    }
+
+private:
+    void run(const QString &connection, const QString &pendingFolder)
+    {
+        ResultsServer server(connection, pendingFolder);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || m_requested > m_done; });
+            if (m_stop)
+                return; // what was not sent waits on disk for the next start
+            const quint64 target = m_requested;
+            lock.unlock();
+            QString problem;
+            if (server.sendPending(&problem) >= 0)
+                problem.clear();
+            lock.lock();
+            m_done = target;
+            m_problem = problem;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    quint64 m_requested = 0;
+    quint64 m_done = 0;
+    QString m_problem;
+    std::thread m_thread;
+};
+
+ResultsServer::~ResultsServer() = default;
+
 QString ResultsServer::append(const ResultRecord &record)
 {
     ResultRecord r = record;
     if (r.key.isEmpty())
         r.key = newKey();
     if (m_pending.add(r)) {
+        if (!m_sender)
+            m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
         QString problem;
-        return sendPending(&problem) >= 0 ? QString() : problem;
+        if (!m_sender->send(m_pupilWait, &problem))
+            return kKeptMessage; // still trying; the record is safe on disk
+        return problem;
     }
     // the pending store cannot be written: straight to the server, or lost
     QString problem;

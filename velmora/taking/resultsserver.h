@@ -60,7 +60,11 @@ public:
     int pendingCount() const override { return m_pending.count(); }
 
     // Keeps the record on this computer, then sends everything that waits.
+    // Waits for the server at most pupilWait() ms; a send that takes longer
+    // goes on in the background while the pupil is told the record is kept.
     QString append(const ResultRecord &record) override;
+    void setPupilWait(int milliseconds) { m_pupilWait = milliseconds; }
+    int pupilWait() const { return m_pupilWait; }
 
     // Sends the waiting records, oldest first, each removed once the server
     // confirmed it. Returns how many were sent, -1 when the server could not
@@ -68,11 +72,14 @@ public:
     int sendPending(QString *problem = nullptr);
 
 private:
+    class Sender;
     bool connect(QString *problem);
 
     QString m_connection;
     PendingResults m_pending;
-    ResultsConnection m_link; // kept open between records
+    ResultsConnection m_link;         // sendPending()'s, kept open between calls
+    std::unique_ptr<Sender> m_sender; // append()'s, with a connection of its own
+    int m_pupilWait = 1500;
 };
 
 // The store the settings choose, asked afresh for every record: the server

@@ -117,7 +117,7 @@ private Q_SLOTS:
         m_pending = std::make_unique<QTemporaryDir>();
         qputenv("TMP", m_tmp->path().toLocal8Bit());
         // no machine-wide setting from the computer the tests run on
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_tmp->path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, m_tmp->path());
         Prompt::clearRecord();
     }
 

@@ -14,8 +14,12 @@
 #include <QtTest>
 
 #include <csignal>
+
 #include <limits>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -263,6 +267,30 @@ private Q_SLOTS:
                  writers * perWriter);
     }
 
+    // A server that takes the connection and never answers: the pupil is told
+    // at once that the record is kept, and it is.
+    void aSilentServerDoesNotHoldThePupil()
+    {
+        QTemporaryDir silent;
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = silent.filePath(QStringLiteral(".s.PGSQL.5432")).toLocal8Bit();
+        qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+        QVERIFY(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(listen(fd, 4) == 0);
+        {
+            ResultsServer store(
+                QStringLiteral("host=%1 port=5432 dbname=velmora user=pupil").arg(silent.path()),
+                m_pending->path());
+            store.setPupilWait(200);
+            QVERIFY(store.append(record(QStringLiteral("a")))
+                        .startsWith(QStringLiteral("Сервер результатов сейчас недоступен")));
+            QCOMPARE(store.pendingCount(), 1);
+        }
+        close(fd);
+    }
+
     void killedWriterLosesNothingConfirmed()
     {
         QProcess *p = startWriter(QStringLiteral("killed"), 100000, m_pending->path(), false);
@@ -396,11 +424,11 @@ private Q_SLOTS:
     {
         TempSettings settings;
         QTemporaryDir system;
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, system.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
         qunsetenv(ResultsServer::environmentVariable());
         QCOMPARE(int(ResultsServer::setting().origin), int(ResultsServerSetting::Origin::None));
         {
-            QSettings file(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("Velmora"));
+            QSettings file(QSettings::SystemScope, QStringLiteral("Velmora"));
             file.setValue(QStringLiteral("Results/Server"), QStringLiteral("service=school"));
         }
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("service=school"));
