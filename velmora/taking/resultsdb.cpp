@@ -239,6 +239,14 @@ bool ResultsDatabase::relocate() const
 
 QString ResultsDatabase::open(ResultsConnection &connection) const
 {
+    const QString error = openTable(connection);
+    if (error.isEmpty() && m_keepsPending)
+        writePending(connection.database());
+    return error;
+}
+
+QString ResultsDatabase::openTable(ResultsConnection &connection) const
+{
     relocate();
     const QString path = databasePath();
     if (!QDir().mkpath(databaseFolder()))
@@ -252,32 +260,32 @@ QString ResultsDatabase::open(ResultsConnection &connection) const
         connection.close();
         return notOpened(path);
     }
-    if (m_keepsPending)
-        writePending(connection.database());
     return QString();
 }
 
-void ResultsDatabase::writePending(const QSqlDatabase &db) const
+bool ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
 {
-    const QList<PendingResults::Entry> entries = m_pending.entries();
-    if (entries.isEmpty())
-        return;
-    // all in one transaction; the files go only once it is committed, and a
-    // record written before a crash is skipped by its key the next time
+    const QList<PendingResults::Entry> entries =
+        m_keepsPending ? m_pending.entries() : QList<PendingResults::Entry>();
+    if (entries.isEmpty() && !record)
+        return true;
+    // all in one transaction, which waits for other writers once; the files
+    // go only once it is committed, and a record written before a crash is
+    // skipped by its key the next time
     if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
-        return;
-    for (const PendingResults::Entry &e : entries) {
-        if (!resultstable::insert(db, e.record)) {
-            exec(db, QStringLiteral("ROLLBACK"));
-            return;
-        }
-    }
-    if (!exec(db, QStringLiteral("COMMIT"))) {
+        return false;
+    bool ok = true;
+    for (const PendingResults::Entry &e : entries)
+        ok = ok && resultstable::insert(db, e.record);
+    if (record)
+        ok = ok && resultstable::insert(db, *record);
+    if (!ok || !exec(db, QStringLiteral("COMMIT"))) {
         exec(db, QStringLiteral("ROLLBACK"));
-        return;
+        return false;
     }
     for (const PendingResults::Entry &e : entries)
         m_pending.remove(e);
+    return true;
 }
 
 int ResultsDatabase::pendingCount() const
@@ -291,8 +299,10 @@ QString ResultsDatabase::append(const ResultRecord &record)
     if (r.key.isEmpty())
         r.key = resultstable::newKey();
     {
+        // the waiting records and this one together: a busy file holds the
+        // pupil for one busy timeout, not one per step
         ResultsConnection connection;
-        if (open(connection).isEmpty() && resultstable::insert(connection.database(), r))
+        if (openTable(connection).isEmpty() && writePending(connection.database(), &r))
             return QString();
     }
     if (m_keepsPending && m_pending.add(r))

@@ -101,7 +101,9 @@ public:
     QString append(const ResultRecord &record) override;
 
 private:
-    void writePending(const QSqlDatabase &db) const;
+    QString openTable(ResultsConnection &connection) const;
+    // Writes the waiting records, and record when given, in one transaction.
+    bool writePending(const QSqlDatabase &db, const ResultRecord *record = nullptr) const;
 
     QString m_programFolder;
     int m_busyTimeout = 2000;

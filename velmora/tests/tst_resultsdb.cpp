@@ -31,13 +31,15 @@ ResultRecord record(const QString &name, const QString &title = QStringLiteral("
 }
 
 // A writer process of the concurrency test: count records named after its id,
-// into the database under TMP, which the test sets. Exit code 0 when all stored.
+// into the database under TMP, which the test sets. Exit code 0 when all are stored or kept.
 int runWriter(const QString &id, int count, const QString &pending)
 {
     ResultsDatabase db;
     db.setPendingFolder(pending);
     for (int i = 0; i < count; ++i) {
-        if (!db.append(record(id, QString::number(i))).isEmpty())
+        // a writer that waited too long keeps its record pending: not lost
+        const QString message = db.append(record(id, QString::number(i)));
+        if (!message.isEmpty() && !message.contains(QStringLiteral("сохранён на этом компьютере")))
             return 1;
     }
     return 0;
@@ -540,6 +542,12 @@ private Q_SLOTS:
             QCOMPARE(p->exitCode(), 0);
         }
         qDeleteAll(procs);
+        // what waited is written by the next opening
+        {
+            ResultsConnection c;
+            QCOMPARE(database().open(c), QString());
+        }
+        QCOMPARE(database().pendingCount(), 0);
 
         const QStringList stored = rows(tmpPath());
         QSet<QString> distinct;
