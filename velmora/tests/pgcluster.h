@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 // A throwaway PostgreSQL server of a test's own: a cluster in a temporary
@@ -21,7 +23,16 @@
 class PgCluster
 {
 public:
-    static QString binaries() { return QStringLiteral("/usr/lib/postgresql/15/bin"); }
+    // Debian's server binaries; the newest version installed
+    static QString binaries()
+    {
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        std::sort(versions.begin(), versions.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        return QStringLiteral("/usr/lib/postgresql/%1/bin")
+            .arg(versions.isEmpty() ? QStringLiteral("15") : versions.last());
+    }
     static bool available()
     {
         return QFileInfo(binaries() + QStringLiteral("/initdb")).isExecutable() &&
