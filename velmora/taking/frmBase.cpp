@@ -4,6 +4,7 @@
 #include "prompt.h"
 #include "resultsserver.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,18 @@
 #include <QTimer>
 
 namespace {
+
+// A read-only box looks it (the window's colour, not the white of a box to
+// type into) and says so to a screen reader.
+void setEditable(QLineEdit *box, bool editable)
+{
+    box->setReadOnly(!editable);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base,
+               QApplication::palette(box).color(editable ? QPalette::Base : QPalette::Window));
+    box->setPalette(p);
+    box->setAccessibleDescription(editable ? QString() : QStringLiteral("только для чтения"));
+}
 
 std::shared_ptr<const ResultsSource> chosenServer()
 {
@@ -58,14 +71,8 @@ void frmBase::setup()
     const QStringList fields = ResultsDatabase::fieldNames();
     for (int i = 0; i < m_boxes.size(); ++i)
         m_boxes[i]->setObjectName(fields.at(i));
-    for (QLineEdit *box : std::as_const(m_boxes)) {
-        if (box == ui->txtResult)
-            continue;
-        QPalette p = box->palette();
-        p.setColor(QPalette::Base, p.color(QPalette::Window));
-        box->setPalette(p);
-        box->setAccessibleDescription(QStringLiteral("только для чтения"));
-    }
+    for (QLineEdit *box : std::as_const(m_boxes))
+        setEditable(box, false);
 
     connect(ui->cmdFirst, &QPushButton::clicked, this, [this] { move(&ResultsBrowser::first); });
     connect(ui->cmdPrevious, &QPushButton::clicked, this,
@@ -174,7 +181,7 @@ void frmBase::showRecord()
     if (!hasRecord()) {
         for (QLineEdit *box : std::as_const(m_boxes))
             box->clear();
-        ui->txtResult->setReadOnly(true);
+        setEditable(ui->txtResult, false);
         return;
     }
     const ResultRecord &r = m_browser->record();
@@ -186,7 +193,7 @@ void frmBase::showRecord()
         // a long name or title is read from its beginning, not scrolled to its end
         m_boxes[i]->setCursorPosition(0);
     }
-    ui->txtResult->setReadOnly(false);
+    setEditable(ui->txtResult, true);
 }
 
 void frmBase::reportFailure(const QString &what)
