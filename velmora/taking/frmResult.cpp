@@ -195,7 +195,10 @@ void frmResult::cmdExit_Click()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const QString problem = m_store->append(record());
         QApplication::restoreOverrideCursor();
-        if (!problem.isEmpty()) {
+        // a result kept on this computer is not lost: information, not an error
+        if (!problem.isEmpty() && m_store->keptPending()) {
+            Prompt::info(this, problem);
+        } else if (!problem.isEmpty()) {
             Prompt::error(this, problem);
         }
     }

@@ -23,7 +23,7 @@ QString notSaved(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-QString keptPending(const QString &path)
+QString keptMessage(const QString &path)
 {
     return QStringLiteral("Результат не удалось записать в базу данных результатов «%1»: "
                           "возможно, она занята другой программой, доступна только для "
@@ -298,6 +298,7 @@ QString ResultsDatabase::append(const ResultRecord &record)
     ResultRecord r = record;
     if (r.key.isEmpty())
         r.key = resultstable::newKey();
+    m_kept = false;
     {
         // the waiting records and this one together: a busy file holds the
         // pupil for one busy timeout, not one per step
@@ -305,7 +306,9 @@ QString ResultsDatabase::append(const ResultRecord &record)
         if (openTable(connection).isEmpty() && writePending(connection.database(), &r))
             return QString();
     }
-    if (m_keepsPending && m_pending.add(r))
-        return keptPending(databasePath());
+    if (m_keepsPending && m_pending.add(r)) {
+        m_kept = true;
+        return keptMessage(databasePath());
+    }
     return notSaved(databasePath());
 }

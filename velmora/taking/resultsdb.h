@@ -99,6 +99,7 @@ public:
     // Stores one record, whole or not at all, or keeps it pending; "" or a
     // message for the user.
     QString append(const ResultRecord &record) override;
+    bool keptPending() const override { return m_kept; }
 
 private:
     QString openTable(ResultsConnection &connection) const;
@@ -109,4 +110,5 @@ private:
     int m_busyTimeout = 2000;
     PendingResults m_pending;
     bool m_keepsPending = true;
+    bool m_kept = false;
 };

@@ -355,12 +355,14 @@ QString ResultsServer::append(const ResultRecord &record)
     ResultRecord r = record;
     if (r.key.isEmpty())
         r.key = newKey();
+    m_kept = false;
     if (m_pending.add(r)) {
         if (!m_sender)
             m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
         QString problem;
         if (!m_sender->send(m_pupilWait, &problem))
-            return kKeptMessage; // still trying; the record is safe on disk
+            problem = kKeptMessage; // still trying; the record is safe on disk
+        m_kept = !problem.isEmpty();
         return problem;
     }
     // the pending store cannot be written: straight to the server, or lost
@@ -386,11 +388,20 @@ ChosenResultsStore::~ChosenResultsStore()
 QString ChosenResultsStore::append(const ResultRecord &record)
 {
     const QString connection = ResultsServer::setting().connection;
-    if (connection.isEmpty())
-        return m_local.append(record);
-    if (!m_server || m_server->connection() != connection)
-        m_server = std::make_unique<ResultsServer>(connection);
-    return m_server->append(record);
+    ResultsStore *store = &m_local;
+    if (!connection.isEmpty()) {
+        if (!m_server || m_server->connection() != connection)
+            m_server = std::make_unique<ResultsServer>(connection);
+        store = m_server.get();
+    }
+    const QString message = store->append(record);
+    m_kept = store->keptPending();
+    return message;
+}
+
+bool ChosenResultsStore::keptPending() const
+{
+    return m_kept;
 }
 
 void ChosenResultsStore::sendPendingInBackground()

@@ -63,6 +63,7 @@ public:
     // Waits for the server at most pupilWait() ms; a send that takes longer
     // goes on in the background while the pupil is told the record is kept.
     QString append(const ResultRecord &record) override;
+    bool keptPending() const override { return m_kept; }
     void setPupilWait(int milliseconds) { m_pupilWait = milliseconds; }
     int pupilWait() const { return m_pupilWait; }
 
@@ -80,6 +81,7 @@ private:
     ResultsConnection m_link;         // sendPending()'s, kept open between calls
     std::unique_ptr<Sender> m_sender; // append()'s, with a connection of its own
     int m_pupilWait = 1500;
+    bool m_kept = false;
 };
 
 // The store the settings choose, asked afresh for every record: the server
@@ -92,6 +94,7 @@ public:
     ~ChosenResultsStore() override;
 
     QString append(const ResultRecord &record) override;
+    bool keptPending() const override;
 
     // Sends what waits on this computer to the chosen server, on a thread of
     // its own, so that an unreachable server never holds up the start.
@@ -101,4 +104,5 @@ private:
     ResultsDatabase m_local;
     std::unique_ptr<ResultsServer> m_server;
     std::thread m_sender;
+    bool m_kept = false;
 };

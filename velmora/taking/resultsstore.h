@@ -30,4 +30,7 @@ public:
     // success, otherwise a message for the user in Russian (which says when
     // the record is kept on this computer to be stored later).
     virtual QString append(const ResultRecord &record) = 0;
+    // Whether the last record appended waits on this computer, kept safe,
+    // rather than lost: its message is information then, not an error.
+    virtual bool keptPending() const { return false; }
 };

@@ -1,5 +1,6 @@
 #include "frmBase.h"
 #include "frmMain.h"
+#include "frmResult.h"
 #include "frmServer.h"
 #include "pgcluster.h"
 #include "prompt.h"
@@ -7,6 +8,7 @@
 #include "resultstable.h"
 #include "settingsstore.h"
 #include "tempsettings.h"
+#include "testr.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,6 +294,40 @@ private Q_SLOTS:
                  qPrintable(w.openError()));
         w.show();
         QTRY_COMPARE(Prompt::shown().size(), 1);
+    }
+
+    void aKeptResultIsInformationNotAnError_data()
+    {
+        QTest::addColumn<bool>("canKeep");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("kept on this computer") << true << "Информация";
+        QTest::newRow("nowhere to keep it") << false << "Ошибка";
+    }
+
+    // The pupil closes the result window while the server is away.
+    void aKeptResultIsInformationNotAnError()
+    {
+        QFETCH(bool, canKeep);
+        QFETCH(QString, caption);
+        needServer();
+        QString folder = m_pending->filePath(QStringLiteral("kept"));
+        if (!canKeep) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        ResultsServer store(pupil(), folder);
+        QVERIFY(m_pg->stopServer());
+        testr run(QStringLiteral(VELMORA_TEST_DATA "/results_three.vlm"));
+        run.rightCount = 2;
+        {
+            frmResult result(
+                run.BuildResult(QStringLiteral("Иванов Пётр"), QStringLiteral("0:41:7")), &store);
+            result.show();
+            QTest::keyClick(&result, Qt::Key_Escape);
+        }
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().first().caption, caption);
+        QCOMPARE(store.pendingCount(), canKeep ? 1 : 0);
     }
 
     // With the server away the window says so, tells how many records wait,

@@ -449,6 +449,7 @@ private Q_SLOTS:
         }
 
         const QString message = db.append(record(QStringLiteral("waiting")));
+        QCOMPARE(db.keptPending(), pendingWritable);
         if (!pendingWritable) {
             QVERIFY2(message.startsWith(QStringLiteral("Результат не сохранён")),
                      qPrintable(message));

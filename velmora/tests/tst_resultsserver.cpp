@@ -227,10 +227,12 @@ private Q_SLOTS:
                      qPrintable(message));
         }
         QCOMPARE(store.pendingCount(), 3);
+        QVERIFY(store.keptPending());
 
         QVERIFY(m_pg->startServer());
         // the next record takes the waiting ones along
         QCOMPARE(store.append(record(QStringLiteral("after"))), QString());
+        QVERIFY(!store.keptPending());
         QCOMPARE(store.pendingCount(), 0);
         QCOMPARE(serverCount(), 7);
         QCOMPARE(m_pg->value(QStringLiteral("SELECT count(DISTINCT (\"Фамилия и имя\", "
