@@ -2,6 +2,7 @@
 
 #include "prompt.h"
 #include "testentry.h"
+#include "textview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,39 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// Lays out the question box. A run of letters with no blank takes minutes to
+// lay out at word ends, so text holding one wraps anywhere; the mode is
+// chosen before each change is laid out, typed, pasted or filled in.
+class LongRunLayout : public QPlainTextDocumentLayout
+{
+public:
+    LongRunLayout(QTextDocument *document, QTextOption::WrapMode usual)
+        : QPlainTextDocumentLayout(document), m_usual(usual)
+    {
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        QTextOption option = document()->defaultTextOption();
+        const QTextOption::WrapMode mode =
+            textview::hasLongRun(document()->toRawText()) ? QTextOption::WrapAnywhere : m_usual;
+        if (option.wrapMode() != mode) {
+            option.setWrapMode(mode);
+            document()->setDefaultTextOption(option); // lays the whole text out again
+        }
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    QTextOption::WrapMode m_usual;
+};
+
+} // namespace
 
 static void initAuthoringResources()
 {
@@ -129,11 +163,16 @@ void WaitCursor::release()
 void QuestionBoxes::Name()
 {
     txtVopros->setAccessibleName(QStringLiteral("Вопрос"));
+    auto *document = new QTextDocument(txtVopros);
+    document->setDocumentLayout(new LongRunLayout(document, txtVopros->wordWrapMode()));
+    txtVopros->setDocument(document);
     for (int i = 0; i < 4; ++i) {
         o[size_t(i)]->setObjectName(QStringLiteral("o(%1)").arg(i));
         q[size_t(i)]->setObjectName(QStringLiteral("q(%1)").arg(i));
         o[size_t(i)]->setAccessibleName(QStringLiteral("Правильный ответ: вариант %1").arg(i + 1));
         q[size_t(i)]->setAccessibleName(testentry::variantField(i + 1));
+        // a variant read from a file is edited whole, however long
+        q[size_t(i)]->setMaxLength(std::numeric_limits<int>::max());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "settingsstore.h"
 #include "steppedtimer.h"
 #include "testr.h"
+#include "textview.h"
 #include "tickclock.h"
 
 #include <QApplication>
@@ -41,12 +42,17 @@ struct BusyCursor
 };
 
 constexpr int kAnswerWidth = 380;
-constexpr int kVariantTextFlags =
-    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+constexpr int kVariantTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
 // The elapsed time is not on screen: its timer may wake rarely and catch up.
 constexpr int kElapsedWakeMs = 1000;
 
 } // namespace
+
+int VariantButton::textFlags() const
+{
+    return kVariantTextFlags |
+           (textview::hasLongRun(text()) ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
+}
 
 QRect VariantButton::textRect(const QRect &bounds) const
 {
@@ -61,7 +67,7 @@ int VariantButton::heightForWidth(int width) const
     const int oneLine = QRadioButton::sizeHint().height();
     const QRect area = textRect(QRect(0, 0, width, oneLine));
     const QRect needed = fontMetrics().boundingRect(
-        QRect(0, 0, qMax(1, area.width()), QWIDGETSIZE_MAX), kVariantTextFlags, text());
+        QRect(0, 0, qMax(1, area.width()), QWIDGETSIZE_MAX), textFlags(), text());
     return qMax(oneLine, needed.height() + 4);
 }
 
@@ -86,7 +92,7 @@ void VariantButton::paintEvent(QPaintEvent *)
     option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_RadioButton, option);
 
-    int flags = kVariantTextFlags;
+    int flags = textFlags();
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this)) {
         flags |= Qt::TextHideMnemonic;
     }
@@ -119,12 +125,25 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 
 void LinkLabel::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-        event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         Q_EMIT clicked();
         return;
     }
-    QLabel::keyPressEvent(event);
+    // Enter and the rest go on to the window: Enter presses its default button
+    event->ignore();
+}
+
+void LinkLabel::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    // a keyboard user sees that Space here opens the page
+    if (hasFocus()) {
+        QStylePainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = contentsRect();
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
 }
 
 frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, QWidget *parent)
@@ -248,16 +267,13 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     // load
     BusyCursor busy;
     rr = 1;
-    m_run.rightCount = 0;
-    showView(m_run.ShowQuestion(rr));
-    if (!m_run.questionTotal()) {
-        m_loadError = testr::CheckTestFile(m_run.b1);
-        if (m_loadError.isEmpty()) {
-            m_loadError = m_run.BrokenCountMessage();
-        }
+    const RunStep first = m_run.Start();
+    if (first.kind != RunStep::Kind::Question) {
+        m_loadError = first.message;
         m_over = true;
         return;
     }
+    showView(first.view);
     countdown.limitMin = testclocks::limitFromSetting(
         ReadSetting(QStringLiteral("Options"), QStringLiteral("time"), QStringLiteral("2")));
     countdown.start();
@@ -279,11 +295,16 @@ frmtest::~frmtest() = default;
 
 void frmtest::showView(const QuestionView &view)
 {
-    question->setPlainText(view.question);
+    // a text too long to read is cut short, and one long run of letters
+    // wraps anywhere: either would otherwise hold up the window for minutes
+    question->setWordWrapMode(textview::hasLongRun(view.question) ? QTextOption::WrapAnywhere
+                                                                  : QTextOption::WordWrap);
+    question->setPlainText(textview::bounded(view.question, textview::kShownQuestion));
     for (int k = 0; k < 4; ++k) {
         // the selection stays as it was, also on a button that is now hidden
         // a teacher's "&" is shown as written, not taken as an access letter
-        var[k]->setText(QString(view.captions[k]).replace(u'&', QStringLiteral("&&")));
+        var[k]->setText(textview::bounded(view.captions[k], textview::kShownVariant)
+                            .replace(u'&', QStringLiteral("&&")));
         var[k]->setVisible(view.visible[k]);
     }
     setWindowTitle(view.caption);
@@ -324,27 +345,29 @@ void frmtest::Next()
     if (m_over) {
         return;
     }
+    RunStep step;
     {
         BusyCursor busy;
-        if (m_run.questionTotal() && !m_run.IsLast(rr)) {
-            m_run.CheckAnswer(selectedVariant());
-            ++rr;
-            showView(m_run.ShowQuestion(rr));
+        step = m_run.Next(rr, selectedVariant());
+        switch (step.kind) {
+        case RunStep::Kind::Question:
+            rr = step.rr;
+            showView(step.view);
             countdown.start();
             timer->setInterval(1);
-            if (m_run.questionTotal()) {
-                return;
-            }
-        } else if (m_run.questionTotal()) {
-            m_run.CheckAnswer(selectedVariant());
+            return;
+        case RunStep::Kind::Finished:
             m_finished = true;
             stopClocks();
             accept();
             return;
+        case RunStep::Kind::CountBroken:
+        case RunStep::Kind::Unreadable:
+            break;
         }
     }
-    // the count in the file went bad; the message comes with the normal pointer
-    abandon(m_run.BrokenCountMessage());
+    // the message comes with the normal pointer
+    abandon(step.message);
 }
 
 void frmtest::abandon(const QString &message)

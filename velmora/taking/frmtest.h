@@ -41,10 +41,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int textFlags() const;
     QRect textRect(const QRect &bounds) const;
 };
 
-// A label that acts as a link: mouse click, or Enter/Space when focused.
+// A label that acts as a link: mouse click, or Space when focused. Enter is
+// left to the window, whose default button it presses.
 class LinkLabel : public QLabel
 {
     Q_OBJECT
@@ -57,6 +59,7 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The test window: one question at a time with up to four variants, a

@@ -4,6 +4,7 @@
 #include "testfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -11,14 +12,37 @@
 
 testr::testr(const QString &testPath) : b1(testPath) {}
 
+bool testr::reload()
+{
+    // only a regular file is opened: a pipe or a device would block the window
+    if (!QFileInfo(b1).isFile()) {
+        return false;
+    }
+    QFile file(b1);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return false;
+    }
+    testDoc.bindEmpty(b1);
+    testDoc.loadBytes(bytes);
+    return true;
+}
+
 QuestionView testr::ShowQuestion(int32_t rr)
 {
-    testDoc.setFileName(b1);
+    // a file gone or unreadable mid-run: go on from the copy read last, so
+    // nothing answered is lost
+    m_lastFromCopy = !reload();
+    return present(rr);
+}
+
+QuestionView testr::present(int32_t rr)
+{
     questionCount = testDoc.Value(testfile::kMain, testfile::kKolvo);
     testTitle = testDoc.Value(testfile::kMain, testfile::kTitle);
-    if (const auto total = questionTotal()) {
-        m_lastGoodTotal = *total;
-    }
     questionNo = rr;
 
     const QString n = QString::number(rr);
@@ -33,6 +57,66 @@ QuestionView testr::ShowQuestion(int32_t rr)
     }
     view.caption = QStringLiteral("Тест: вопрос № ") + n + QStringLiteral(" из ") + questionCount;
     return view;
+}
+
+RunStep testr::Start()
+{
+    rightCount = 0;
+    m_endTotal = 0;
+    m_endCount.clear();
+    m_lastFromCopy = false;
+    RunStep step;
+    step.rr = 1;
+    if (!reload()) {
+        step.kind = RunStep::Kind::Unreadable;
+        step.message = QStringLiteral("Не удаётся прочитать файл теста «%1».")
+                           .arg(QDir::toNativeSeparators(b1));
+        return step;
+    }
+    step.view = present(1);
+    if (!questionTotal()) {
+        step.kind = RunStep::Kind::CountBroken;
+        step.message = refusal(b1, questionCount);
+    }
+    return step;
+}
+
+RunStep testr::Next(int32_t rr, int selected)
+{
+    RunStep step;
+    const std::optional<int32_t> total = questionTotal();
+    if (!total) {
+        // only a run that was never started gets here
+        step.kind = RunStep::Kind::CountBroken;
+        step.message = BrokenCountMessage(rr);
+        return step;
+    }
+    CheckAnswer(selected);
+    if (IsLast(rr)) {
+        step.kind = RunStep::Kind::Finished;
+        m_endTotal = *total;
+        m_endCount = questionCount;
+        return step;
+    }
+
+    step.rr = rr + 1;
+    step.view = ShowQuestion(step.rr);
+    step.fromLastCopy = m_lastFromCopy;
+    const std::optional<int32_t> now = questionTotal();
+    if (now && *now >= step.rr) {
+        return step;
+    }
+    if (now && *now == rr) {
+        // the file now ends with the question just answered: the run is complete
+        step.kind = RunStep::Kind::Finished;
+        m_endTotal = *now;
+        m_endCount = questionCount;
+        return step;
+    }
+    // a count gone bad, or fewer questions than were answered: no score can be right
+    step.kind = RunStep::Kind::CountBroken;
+    step.message = BrokenCountMessage(step.rr);
+    return step;
 }
 
 QString testr::FirstCaption() const
@@ -57,15 +141,18 @@ bool testr::IsLast(int32_t rr) const
 
 ResultView testr::BuildResult(const QString &username, const QString &hl)
 {
-    testDoc.setFileName(b1);
+    reload(); // a file gone since the last answer leaves the copy read last
     questionCount = testDoc.Value(testfile::kMain, testfile::kKolvo);
     testTitle = testDoc.Value(testfile::kMain, testfile::kTitle);
     testAuthor = testDoc.Value(testfile::kMain, testfile::kAuthor);
     testTopic = testDoc.Value(testfile::kMain, QStringLiteral("tema"));
 
-    // The run ended on a good count; should the file have changed since,
-    // the score keeps to the count the run ended with.
-    const int32_t total = questionTotal().value_or(m_lastGoodTotal);
+    // the file changed after the last answer: the run is scored, shown and
+    // stored with the count it ended on
+    if (m_endTotal > 0 && countValue(questionCount) != m_endTotal) {
+        questionCount = m_endCount;
+    }
+    const int32_t total = questionTotal().value_or(0);
 
     ResultView r;
     r.score = grading::Score(total, rightCount).value_or(0);
@@ -103,16 +190,17 @@ QString testr::SignInProblem(const QString &name)
 
 QString testr::CheckTestFile(const QString &path)
 {
-    const QString name = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
         return QStringLiteral("Файл теста не найден!");
     }
-    clsINI doc;
-    doc.setFileName(path);
-    const QString count = doc.Value(testfile::kMain, testfile::kKolvo);
-    if (countValue(count)) {
-        return QString();
-    }
+    testr probe(path);
+    const RunStep step = probe.Start();
+    return step.kind == RunStep::Kind::Question ? QString() : step.message;
+}
+
+QString testr::refusal(const QString &path, const QString &count)
+{
+    const QString name = QDir::toNativeSeparators(path);
     if (clsINI::isMissing(count)) {
         return QStringLiteral("Тест из файла «%1» нельзя начать: в нём не указано число вопросов.")
             .arg(name);
@@ -122,11 +210,23 @@ QString testr::CheckTestFile(const QString &path)
         .arg(name, count, QString::number(testfile::kMaxQuestions));
 }
 
-QString testr::BrokenCountMessage() const
+QString testr::BrokenCountMessage(int32_t shown) const
 {
-    return QStringLiteral("Файл теста «%1» изменился во время тестирования: число вопросов в нём "
-                          "теперь неверно. Тест прерван, результат не сохранён.")
-        .arg(QDir::toNativeSeparators(b1));
+    QString what;
+    if (clsINI::isMissing(questionCount)) {
+        what = QStringLiteral("в нём больше не указано число вопросов");
+    } else if (countValue(questionCount)) {
+        what = QStringLiteral("число вопросов в нём уменьшилось до «%1», а вы уже ответили на "
+                              "вопрос № %2")
+                   .arg(questionCount, QString::number(shown - 1));
+    } else {
+        what = QStringLiteral("число вопросов в нём теперь «%1», а должно быть целым числом от 1 "
+                              "до %2")
+                   .arg(questionCount, QString::number(testfile::kMaxQuestions));
+    }
+    return QStringLiteral("Файл теста «%1» изменился во время тестирования: %2. Тест прерван, "
+                          "результат не сохранён.")
+        .arg(QDir::toNativeSeparators(b1), what);
 }
 
 std::optional<int32_t> testr::countValue(const QString &kolvo)
@@ -134,9 +234,14 @@ std::optional<int32_t> testr::countValue(const QString &kolvo)
     if (clsINI::isMissing(kolvo)) {
         return std::nullopt;
     }
-    bool whole = false;
-    const int64_t value = testfile::leadingNumber(kolvo.trimmed(), &whole);
-    if (!whole || value < 1 || value > testfile::kMaxQuestions) {
+    // the numeric value, as the platform's number reading gives it: "012" is
+    // 12, "3.0" is 3, "1e1" is 10; digit grouping is no part of a count
+    QLocale reader = QLocale::c();
+    reader.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = reader.toDouble(kolvo.trimmed(), &ok);
+    if (!ok || !std::isfinite(value) || value != std::trunc(value) || value < 1 ||
+        value > testfile::kMaxQuestions) {
         return std::nullopt;
     }
     return int32_t(value);

@@ -40,6 +40,23 @@ struct ResultView
     int band = 0; // 1 to 8; 0 shows no comment and no picture
 };
 
+// What showing the next question of a run led to; the test window only shows it.
+struct RunStep
+{
+    enum class Kind {
+        Question,    // question rr is to be shown (view)
+        Finished,    // the last question has been answered: the result follows
+        CountBroken, // the count in the file cannot run (any more): message says why
+        Unreadable,  // the file could not be read and no copy of it was read before
+    };
+    Kind kind = Kind::Question;
+    int32_t rr = 0;
+    QuestionView view;
+    QString message;
+    // The file could not be read: the question came from the copy read last.
+    bool fromLastCopy = false;
+};
+
 // The one current test run: reads the questions from the test file, one at a
 // time and afresh from disk, and counts the correct answers.
 class testr
@@ -62,7 +79,16 @@ public:
     QString testTopic;
     QString usedTime;
 
-    // Loads the file again and returns question rr for display.
+    // Question 1 of a new run, or why the test cannot start.
+    RunStep Start();
+    // Scores question rr (on screen) with the selected variant (1 to 4, 0 for
+    // none) and says what follows: the next question, the end of the run, or
+    // the end of a run whose file changed its count under it. A count that
+    // now ends with question rr ends the run; one below rr stops it.
+    RunStep Next(int32_t rr, int selected);
+
+    // Loads the file again and returns question rr for display. A file that
+    // cannot be read leaves the copy read last, and the question comes from it.
     QuestionView ShowQuestion(int32_t rr);
     // Caption of the window right after its load: "№1" without a blank.
     QString FirstCaption() const;
@@ -70,13 +96,15 @@ public:
     // question questionNo. An absent or unusable correct value earns nothing.
     void CheckAnswer(int selected);
 
-    // The number of questions, when questionCount is a whole number from 1
-    // to 90000; a run with any other count cannot end and is refused.
+    // The number of questions, when questionCount is a number whose value is
+    // whole and from 1 to 90000 ("012", "3.0" and "1e1" are); a run with any
+    // other count cannot end and is refused.
     std::optional<int32_t> questionTotal() const { return countValue(questionCount); }
     // Whether question rr is the last one (or beyond it).
     bool IsLast(int32_t rr) const;
 
-    // Loads the file again and builds the result of the run.
+    // Loads the file again (or keeps the copy read last) and builds the
+    // result of the run, scored on the count the run ended with.
     ResultView BuildResult(const QString &username, const QString &hl);
 
     // Empty when the name typed into the sign-in will do; otherwise the message.
@@ -84,13 +112,24 @@ public:
 
     // Empty when the test file at path can be run; otherwise why not, in Russian.
     static QString CheckTestFile(const QString &path);
-    // Said when the count in the file went bad during a run.
-    QString BrokenCountMessage() const;
+    // Says how the count in the file went wrong during a run, when question
+    // shown was to come next.
+    QString BrokenCountMessage(int32_t shown) const;
 
     static std::optional<int32_t> countValue(const QString &kolvo);
     // 1 to 4, or 0 when the text is absent or not one of these numbers.
     static int correctVariant(const QString &value);
 
 private:
-    int32_t m_lastGoodTotal = 0; // the count of the last question shown with a good one
+    // Reads the file at b1 into testDoc; false, with testDoc as it was, when
+    // the file cannot be read.
+    bool reload();
+    // Question rr from testDoc as it stands.
+    QuestionView present(int32_t rr);
+    // Why a count cannot start a run (the refusal before a run).
+    static QString refusal(const QString &path, const QString &count);
+
+    bool m_lastFromCopy = false; // the last ShowQuestion could not read the file
+    int32_t m_endTotal = 0;      // the count the run ended with
+    QString m_endCount;          // and its text
 };

@@ -110,6 +110,7 @@ private slots:
     void selectionFollowsTheStoredVariant();
     void failedRewriteKeepsTheEntries();
     void createTakeEditTakeAgain();
+    void longTextsAreEditedWhole();
 
 private:
     QString copy(const QString &fixture);
@@ -432,6 +433,47 @@ void tst_frmAddRed::createTakeEditTakeAgain()
     QCOMPARE(store.records[1].rightCount, 2);
     QCOMPARE(store.records[1].questionCount, QStringLiteral("2"));
     QCOMPARE(Prompt::shown().size(), 1); // the editor ends without a message
+}
+
+void tst_frmAddRed::longTextsAreEditedWhole()
+{
+    // a million letters without a blank took minutes to lay out, and a
+    // variant over 32767 characters was cut short when saved again
+    const QString path = m_dir.filePath("long.vlm");
+    const QByteArray question(1000000, 'q');
+    const QByteArray variant(100000, 'v');
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Main]\r\nKolvo=1\r\n\r\n[Questions]\r\nQuestion1=" + question +
+            "\r\n\r\n[Variants]\r\nVariant1(1)=" + variant +
+            "\r\nVariant2(1)=b\r\nVariant3(1)=\r\nVariant4(1)=\r\n\r\n"
+            "[PravVariants]\r\nVariant(1)=2\r\n\r\n");
+    f.close();
+
+    redact::Editor editor;
+    editor.Begin(path, {"t", "m", "1", "a"});
+    frmRedact r(editor);
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    auto *box = child<QPlainTextEdit>(&r, "txtVopros");
+    const QTextOption::WrapMode usual = box->wordWrapMode();
+    auto wrapMode = [box] { return box->document()->defaultTextOption().wrapMode(); };
+    QCOMPARE(wrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(box->toPlainText().size(), question.size());
+    QCOMPARE(variantBox(&r, 0)->text().size(), variant.size());
+
+    next(&r);
+    QVERIFY(Prompt::shown().isEmpty());
+    const QByteArray written = readAll(path);
+    QVERIFY(written.contains("Question1=" + question + "\r\n"));
+    QVERIFY(written.contains("Variant1(1)=" + variant + "\r\n"));
+
+    // ordinary text wraps at word ends again; a long run pasted in wraps anywhere
+    box->setPlainText(QStringLiteral("Сколько спутников у Марса?"));
+    QCOMPARE(wrapMode(), usual);
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText(QString(300000, u'x'));
+    QCOMPARE(wrapMode(), QTextOption::WrapAnywhere);
 }
 
 QTEST_MAIN(tst_frmAddRed)

@@ -8,8 +8,10 @@
 #include "testclocks.h"
 #include "testfile.h"
 #include "testr.h"
+#include "textview.h"
 #include "tickclock.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,7 +43,10 @@ private Q_SLOTS:
     void closingEndsTheRun();
     void escapeKeepsTheRun();
     void productLabelOpensWebPage();
+    void enterOnTheProductLabelPressesNext();
     void countGoneBadDuringRun();
+    void fileGoneDuringRun();
+    void hugeTextsAreCutShort();
     void unusableCountIsNotLoaded();
     void ampersandShownAsWritten();
 
@@ -421,6 +426,40 @@ void tst_frmtest::productLabelOpensWebPage()
     QVERIFY(quiet.isVisible());
 }
 
+void tst_frmtest::enterOnTheProductLabelPressesNext()
+{
+    int opened = 0;
+    TestRunServices services;
+    services.openWebPage = [&opened] { ++opened; };
+    testr run(kThree);
+    frmtest w(run, services, &m_clock);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), var(w, 1));
+
+    auto *label = w.findChild<QLabel *>(QStringLiteral("Метка1"));
+    auto tabToLabel = [&] {
+        for (int i = 0; i < 8 && QApplication::focusWidget() != label; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == label;
+    };
+    QVERIFY(tabToLabel());
+    QTest::keyClick(label, Qt::Key_Return);
+    QCOMPARE(w.rr, 2);
+    QTest::keyClick(label, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w.rr, 3);
+    QCOMPARE(opened, 0);
+
+    // Space opens the page from the keyboard; the run goes on
+    QVERIFY(tabToLabel());
+    QTest::keyClick(label, Qt::Key_Space);
+    QCOMPARE(opened, 1);
+    QCOMPARE(w.rr, 3);
+    QVERIFY(w.isVisible());
+}
+
 void tst_frmtest::countGoneBadDuringRun()
 {
     QTemporaryDir dir;
@@ -446,6 +485,67 @@ void tst_frmtest::countGoneBadDuringRun()
     QCOMPARE(Prompt::shown().size(), 1);
     QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Ошибка"));
     QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("t.vlm")));
+}
+
+void tst_frmtest::fileGoneDuringRun()
+{
+    // the run goes on from the copy read last, and nothing is said
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.vlm"));
+    QVERIFY(QFile::copy(kThree, path));
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QTest::mouseClick(var(w, 2), Qt::LeftButton);
+    clickNext(w);
+    QVERIFY(QFile::remove(path));
+    QTest::mouseClick(var(w, 1), Qt::LeftButton);
+    clickNext(w);
+    QCOMPARE(w.rr, 3);
+    QCOMPARE(w.findChild<QTextEdit *>(QStringLiteral("question"))->toPlainText(),
+             QStringLiteral("Вопрос №3: Какая планета самая большая?"));
+    QTest::mouseClick(var(w, 3), Qt::LeftButton);
+    clickNext(w);
+    QVERIFY(w.finished());
+    QCOMPARE(run.rightCount, 3);
+    QVERIFY(Prompt::shown().isEmpty());
+    QCOMPARE(run.BuildResult(QStringLiteral("a b"), w.hl).resultat,
+             QStringLiteral("Работа выполнена на 100%"));
+}
+
+void tst_frmtest::hugeTextsAreCutShort()
+{
+    // a million letters without a blank took minutes to lay out
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.vlm"));
+    const QByteArray huge(1000000, 'x');
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Main]\r\nKolvo=1\r\n[Questions]\r\nQuestion1=" + huge +
+               "\r\n[Variants]\r\nVariant1(1)=" + huge +
+               "\r\nVariant2(1)=b\r\nVariant3(1)=\r\nVariant4(1)=\r\n");
+    file.close();
+
+    testr run(path);
+    frmtest w(run, m_services, &m_clock);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *question = w.findChild<QTextEdit *>(QStringLiteral("question"));
+    const QString shown = question->toPlainText();
+    QCOMPARE(shown.size(), textview::kShownQuestion + 1);
+    QVERIFY(shown.startsWith(QStringLiteral("Вопрос №1: xxx")));
+    QVERIFY(shown.endsWith(u'…'));
+    QCOMPARE(question->wordWrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(var(w, 1)->text().size(), textview::kShownVariant + 1);
+    QVERIFY(var(w, 1)->text().endsWith(u'…'));
+    QCOMPARE(var(w, 2)->text(), QStringLiteral("b"));
+    // the long variant wraps within the window, which stays on the screen
+    QVERIFY(var(w, 1)->height() > 3 * var(w, 2)->height());
+    QVERIFY(w.screen()->availableGeometry().contains(w.frameGeometry()));
+
+    // the whole text is what counts: the answer is scored as usual
+    clickNext(w);
+    QVERIFY(w.finished());
 }
 
 void tst_frmtest::unusableCountIsNotLoaded()

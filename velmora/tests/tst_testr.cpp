@@ -3,9 +3,12 @@
 #include "clsINI.h"
 #include "testr.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class tst_testr : public QObject
 {
@@ -23,9 +26,16 @@ private Q_SLOTS:
     void endOfRun();
     void buildResult();
     void buildResultWithAbsentKeys();
+    void countValue_data();
+    void countValue();
+    void runEndsAtTheCountsValue_data();
+    void runEndsAtTheCountsValue();
+    void fileChangedDuringRun_data();
     void fileChangedDuringRun();
+    void countChangedAfterTheLastAnswer();
     void checkTestFile_data();
     void checkTestFile();
+    void unreadableFileIsRefused();
     void signIn_data();
     void signIn();
 };
@@ -39,8 +49,14 @@ QString data(const char *name)
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray withCount(const QByteArray &kolvoLine)
@@ -248,37 +264,166 @@ void tst_testr::buildResultWithAbsentKeys()
     QCOMPARE(r.band, 1);
 }
 
-void tst_testr::fileChangedDuringRun()
+void tst_testr::countValue_data()
 {
+    QTest::addColumn<QString>("kolvo");
+    QTest::addColumn<int>("value"); // 0: the run is refused
+    QTest::newRow("3") << QStringLiteral("3") << 3;
+    QTest::newRow("leading zeros") << QStringLiteral("012") << 12;
+    QTest::newRow("written as a decimal") << QStringLiteral("3.0") << 3;
+    QTest::newRow("exponent") << QStringLiteral("1e1") << 10;
+    QTest::newRow("sign and blanks") << QStringLiteral(" +3 ") << 3;
+    QTest::newRow("90000") << QStringLiteral("9e4") << 90000;
+    QTest::newRow("absent") << clsINI::Missing() << 0;
+    QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("0") << QStringLiteral("0") << 0;
+    QTest::newRow("negative") << QStringLiteral("-3") << 0;
+    QTest::newRow("fraction") << QStringLiteral("2.5") << 0;
+    QTest::newRow("over 90000") << QStringLiteral("90001") << 0;
+    QTest::newRow("too big for a double") << QStringLiteral("1e999") << 0;
+    QTest::newRow("infinity") << QStringLiteral("inf") << 0;
+    QTest::newRow("not a number") << QStringLiteral("nan") << 0;
+    QTest::newRow("digit grouping") << QStringLiteral("1,000") << 0;
+    QTest::newRow("digits and letters") << QStringLiteral("3x") << 0;
+    QTest::newRow("letters") << QStringLiteral("abc") << 0;
+}
+
+void tst_testr::countValue()
+{
+    QFETCH(QString, kolvo);
+    QFETCH(int, value);
+    QCOMPARE(testr::countValue(kolvo).value_or(0), value);
+}
+
+void tst_testr::runEndsAtTheCountsValue_data()
+{
+    QTest::addColumn<QByteArray>("kolvo");
+    QTest::newRow("3") << QByteArray("3");
+    QTest::newRow("3.0") << QByteArray("3.0");
+    QTest::newRow("0.3e1") << QByteArray("0.3e1");
+}
+
+void tst_testr::runEndsAtTheCountsValue()
+{
+    QFETCH(QByteArray, kolvo);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.vlm"));
-    QVERIFY(QFile::copy(data("taking_three.vlm"), path));
+    writeFile(path, readFile(data("taking_three.vlm")).replace("Kolvo=3", "Kolvo=" + kolvo));
+    QCOMPARE(testr::CheckTestFile(path), QString());
+
     testr run(path);
-    run.ShowQuestion(1);
-    run.CheckAnswer(2);
-
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    bytes.replace("Kolvo=3", "Kolvo=2");
-    bytes.replace("Variant(2)=1", "Variant(2)=2");
-    writeFile(path, bytes);
-
-    run.ShowQuestion(2);
-    QCOMPARE(run.questionCount, QStringLiteral("2"));
-    QVERIFY(run.IsLast(2));
-    run.CheckAnswer(2);
-    QCOMPARE(run.rightCount, 2);
-
-    // the count now gone bad: the run knows, and the score keeps the last good count
-    writeFile(path, withCount("Kolvo=abc"));
-    run.ShowQuestion(3);
-    QVERIFY(!run.questionTotal());
-    QVERIFY(!run.IsLast(3));
+    RunStep step = run.Start();
+    QCOMPARE(step.kind, RunStep::Kind::Question);
+    QCOMPARE(run.FirstCaption(),
+             QStringLiteral("Тест: вопрос №1 из ") + QString::fromLatin1(kolvo));
+    const QList<int> right = {2, 1, 3};
+    for (int rr = 1; rr <= 3; ++rr) {
+        step = run.Next(rr, right[rr - 1]);
+        QCOMPARE(step.kind, rr < 3 ? RunStep::Kind::Question : RunStep::Kind::Finished);
+    }
     const ResultView r = run.BuildResult(QStringLiteral("a b"), QString());
     QCOMPARE(r.resultat, QStringLiteral("Работа выполнена на 100%"));
-    QCOMPARE(r.Kolvo, QStringLiteral("Количество вопросов: abc"));
+    QCOMPARE(r.Kolvo, QStringLiteral("Количество вопросов: ") + QString::fromLatin1(kolvo));
+}
+
+void tst_testr::fileChangedDuringRun_data()
+{
+    QTest::addColumn<QString>("change");      // done while question 2 is on screen
+    QTest::addColumn<RunStep::Kind>("after"); // what the Next on question 2 leads to
+    QTest::addColumn<QString>("says");        // in the message, or the score at the end
+
+    using Kind = RunStep::Kind;
+    // the 200% run: three answers scored out of one
+    QTest::newRow("count below the answered questions")
+        << QStringLiteral("Kolvo=1") << Kind::CountBroken
+        << QStringLiteral("уменьшилось до «1», а вы уже ответили на вопрос № 2");
+    QTest::newRow("count down to the question just answered")
+        << QStringLiteral("Kolvo=2") << Kind::Finished << QStringLiteral("100%");
+    QTest::newRow("count not a number")
+        << QStringLiteral("Kolvo=abc") << Kind::CountBroken << QStringLiteral("теперь «abc»");
+    QTest::newRow("count 0") << QStringLiteral("Kolvo=0") << Kind::CountBroken
+                             << QStringLiteral("теперь «0»");
+    QTest::newRow("count gone") << QStringLiteral("no count") << Kind::CountBroken
+                                << QStringLiteral("больше не указано число вопросов");
+    QTest::newRow("file deleted") << QStringLiteral("delete") << Kind::Question
+                                  << QStringLiteral("100%");
+    QTest::newRow("a folder in its place")
+        << QStringLiteral("folder") << Kind::Question << QStringLiteral("100%");
+    // opening a pipe would wait for a writer for ever
+    QTest::newRow("a pipe in its place")
+        << QStringLiteral("pipe") << Kind::Question << QStringLiteral("100%");
+}
+
+void tst_testr::fileChangedDuringRun()
+{
+    QFETCH(QString, change);
+    QFETCH(RunStep::Kind, after);
+    QFETCH(QString, says);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.vlm"));
+    const QByteArray original = readFile(data("taking_three.vlm"));
+    writeFile(path, original);
+    testr run(path);
+    QCOMPARE(run.Start().kind, RunStep::Kind::Question);
+    QCOMPARE(run.Next(1, 2).kind, RunStep::Kind::Question);
+
+    if (change == QStringLiteral("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QStringLiteral("folder")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("t.vlm")));
+    } else if (change == QStringLiteral("pipe")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QByteArray bytes = original;
+        bytes.replace("Kolvo=3\r\n", change == QStringLiteral("no count")
+                                         ? QByteArray()
+                                         : change.toLatin1() + "\r\n");
+        writeFile(path, bytes);
+    }
+
+    RunStep step = run.Next(2, 1);
+    QCOMPARE(step.kind, after);
+    QCOMPARE(run.rightCount, 2);
+    if (after == RunStep::Kind::CountBroken) {
+        QVERIFY2(step.message.contains(says), qPrintable(step.message));
+        QVERIFY2(step.message.contains(QStringLiteral("t.vlm")), qPrintable(step.message));
+        QVERIFY2(step.message.contains(QStringLiteral("результат не сохранён")),
+                 qPrintable(step.message));
+        return;
+    }
+    if (after == RunStep::Kind::Question) {
+        // nothing answered is lost: the run goes on from the copy read before
+        QVERIFY(step.fromLastCopy);
+        QCOMPARE(step.rr, 3);
+        QCOMPARE(step.view.question, QStringLiteral("Вопрос №3: Какая планета самая большая?"));
+        QCOMPARE(run.Next(3, 3).kind, RunStep::Kind::Finished);
+    }
+    const ResultView r = run.BuildResult(QStringLiteral("a b"), QString());
+    QVERIFY2(r.resultat.endsWith(says), qPrintable(r.resultat));
+    QCOMPARE(r.testTitle, QStringLiteral("Планеты"));
+    QCOMPARE(r.questionCount, QString::number(run.rightCount));
+}
+
+void tst_testr::countChangedAfterTheLastAnswer()
+{
+    // the result keeps to the count the run ended on, in the score and the record
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.vlm"));
+    const QByteArray original = readFile(data("taking_three.vlm"));
+    writeFile(path, original);
+    testr run(path);
+    run.Start();
+    run.Next(1, 2);
+    run.Next(2, 1);
+    QCOMPARE(run.Next(3, 3).kind, RunStep::Kind::Finished);
+    writeFile(path, QByteArray(original).replace("Kolvo=3", "Kolvo=1"));
+    const ResultView r = run.BuildResult(QStringLiteral("a b"), QString());
+    QCOMPARE(r.resultat, QStringLiteral("Работа выполнена на 100%"));
+    QCOMPARE(r.Kolvo, QStringLiteral("Количество вопросов: 3"));
+    QCOMPARE(r.questionCount, QStringLiteral("3"));
 }
 
 void tst_testr::checkTestFile_data()
@@ -297,6 +442,7 @@ void tst_testr::checkTestFile_data()
     QTest::newRow("negative") << withCount("Kolvo=-2") << false << QStringLiteral("«-2»");
     QTest::newRow("90001") << withCount("Kolvo=90001") << false << QStringLiteral("«90001»");
     QTest::newRow("fraction") << withCount("Kolvo=2.5") << false << QStringLiteral("«2.5»");
+    QTest::newRow("1e1") << withCount("Kolvo=1e1") << true << QString();
     QTest::newRow("letters") << withCount("Kolvo=abc") << false << QStringLiteral("«abc»");
     QTest::newRow("no Main section") << QByteArray("[Questions]\r\nQuestion1=q\r\n") << false
                                      << QStringLiteral("не указано число вопросов");
@@ -316,6 +462,24 @@ void tst_testr::checkTestFile()
         QVERIFY2(message.contains(QStringLiteral("счёт.vlm")), qPrintable(message));
         QVERIFY2(message.contains(says), qPrintable(message));
     }
+}
+
+void tst_testr::unreadableFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("закрыт.vlm"));
+    writeFile(path, withCount("Kolvo=1"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly)) {
+        QSKIP("this account reads files without read permission");
+    }
+    const QString message = testr::CheckTestFile(path);
+    QVERIFY2(message.contains(QStringLiteral("Не удаётся прочитать файл теста")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("закрыт.vlm")), qPrintable(message));
+    testr run(path);
+    QCOMPARE(run.Start().kind, RunStep::Kind::Unreadable);
 }
 
 void tst_testr::signIn_data()
