@@ -41,11 +41,15 @@ bool contains(const QString &text, const QStringList &patterns)
 }
 
 // The table as Velmora makes it where the server lets it; the shipped script
-// makes the same one with its roles.
+// makes the same one with its roles. Never by a pupils' computer: the table
+// would be its own, out of the teachers' reach.
 bool createTable(const QSqlDatabase &db)
 {
     QSqlQuery exists(db);
-    exists.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
+    exists.prepare(
+        QStringLiteral("SELECT to_regclass(?) IS NOT NULL OR EXISTS (SELECT FROM pg_auth_members m "
+                       "JOIN pg_roles r ON r.oid = m.roleid WHERE r.rolname = 'velmora_pupil' "
+                       "AND m.member = (SELECT oid FROM pg_roles WHERE rolname = current_user))"));
     exists.addBindValue(quoted(db, tableName()));
     if (exists.exec() && exists.next() && exists.value(0).toBool())
         return true;

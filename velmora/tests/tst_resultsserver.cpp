@@ -378,6 +378,38 @@ private Q_SLOTS:
             QStringLiteral("a=Работа выполнена на 66%,b=исправлено,d=Работа выполнена на 66%"));
     }
 
+    // A database without the script: its owner's Velmora makes the table; a
+    // user who may not is told what is missing, and the record waits.
+    void theTableIsMadeWhereTheUserMay()
+    {
+        if (m_pg->value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = 'fresh'"))
+                .toInt() == 0)
+            QCOMPARE(m_pg->superuser(QStringLiteral("CREATE DATABASE fresh"),
+                                     QStringLiteral("postgres")),
+                     QString());
+        QTemporaryDir other;
+        ResultsServer pupils(m_pg->connection(QStringLiteral("pupil"), QStringLiteral("fresh")),
+                             other.path());
+        const QString refused = pupils.append(record(QStringLiteral("ждёт")));
+        QVERIFY2(refused.contains(QStringLiteral("нет таблицы")), qPrintable(refused));
+        QCOMPARE(pupils.pendingCount(), 1);
+        // not even where the server would let it
+        QCOMPARE(m_pg->superuser(QStringLiteral("GRANT CREATE ON SCHEMA public TO pupil"),
+                                 QStringLiteral("fresh")),
+                 QString());
+        QVERIFY(!pupils.append(record(QStringLiteral("ждёт"))).isEmpty());
+        QCOMPARE(pupils.pendingCount(), 2);
+
+        ResultsServer owner(m_pg->connection(QStringLiteral("postgres"), QStringLiteral("fresh")),
+                            m_pending->path());
+        QCOMPARE(owner.append(record(QStringLiteral("владелец"))), QString());
+        QCOMPARE(m_pg->superuser(QStringLiteral("GRANT INSERT ON \"Base\" TO pupil"),
+                                 QStringLiteral("fresh")),
+                 QString());
+        QCOMPARE(pupils.sendPending(), 2);
+        QCOMPARE(pupils.pendingCount(), 0);
+    }
+
     void connectionFailuresAreNamed_data()
     {
         QTest::addColumn<QString>("connection");
