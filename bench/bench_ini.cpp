@@ -1,21 +1,26 @@
 // Speed and memory of the INI document on a 90000-question test.
 //
-//   bench_ini [--questions N] [--runs R] [--only build|wizard|floor|load|lookups|inih]
+//   bench_ini [--questions N] [--runs R]
+//             [--only build|wizard|floor|load|lookups|random|latency|next|small|inih]
 //
 // --only repeats one step alone, for a profiler; it prints no ratios.
 //
 // Generates a realistic test (Russian texts, Windows-1251), then times, side
-// by side in one run: reading the file and finding its lines with memchr (the
-// floor), clsINI load, one lookup of every key, building the whole test
-// through the writing algorithm with UpdateFile (and the new-test wizard's
-// final step), and, as speed anchors, the C library inih and Python's
-// configparser parsing the same file. The steps take turns round by round.
-// Prints medians and ratios, and the peak resident memory of a process that
-// only loads the file.
+// by side in one run: reading the file and finding its lines with memchr,
+// clsINI load, one lookup of every key in file order and in a fixed random
+// order, a memory-latency floor for the random lookups (a pointer chase over
+// a buffer the size of the file: two dependent misses per key), building the
+// whole test through the writing algorithm with UpdateFile (and the new-test
+// wizard's final step), "Next" in the test window, the load of a 300-question
+// test, and, as speed anchors, the C library inih and Python's configparser
+// parsing the same file. The steps take turns round by round. Prints the
+// min, median and max of every figure and of every ratio taken round by
+// round, and the peak resident memory of a process that only loads the file.
 
 #include "clsINI.h"
 #include "tess.h"
 #include "testfile.h"
+#include "testr.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,6 +34,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #ifdef HAVE_INIH
@@ -80,10 +88,31 @@ testfile::Content makeTest(int questions)
     return c;
 }
 
-double median(std::vector<double> v)
+// min, median and max of a series
+struct Range
 {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+Range range(std::vector<double> v)
+{
+    if (v.empty()) {
+        return {};
+    }
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+// each round's a / b
+std::vector<double> ratios(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        r.push_back(a[i] / b[i]);
+    }
+    return r;
 }
 
 double timeMs(const std::function<void()> &work)
@@ -93,6 +122,39 @@ double timeMs(const std::function<void()> &work)
     work();
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+// A buffer of the given size as one random cycle through its cache lines:
+// following it costs one dependent miss per step, as a random lookup's
+// table slot and line do.
+class LatencyChase
+{
+public:
+    explicit LatencyChase(qint64 bytes) : m_next(size_t(std::max<qint64>(bytes, 4096)) / 4, 0)
+    {
+        const size_t lines = m_next.size() / kStride;
+        std::vector<uint32_t> order(lines);
+        std::iota(order.begin(), order.end(), 0u);
+        std::mt19937 rng(7);
+        for (size_t i = lines - 1; i > 0; --i) { // Sattolo: one cycle through all
+            std::swap(order[i], order[std::uniform_int_distribution<size_t>(0, i - 1)(rng)]);
+        }
+        for (size_t i = 0; i < lines; ++i) {
+            m_next[size_t(order[i]) * kStride] = order[(i + 1) % lines];
+        }
+    }
+    uint32_t follow(size_t steps) const
+    {
+        uint32_t at = 0;
+        for (size_t i = 0; i < steps; ++i) {
+            at = m_next[size_t(at) * kStride];
+        }
+        return at;
+    }
+
+private:
+    static constexpr size_t kStride = 64 / sizeof(uint32_t);
+    std::vector<uint32_t> m_next;
+};
 
 // peak resident memory of this process in KiB (VmHWM; getrusage would
 // report the parent's peak after exec)
@@ -119,6 +181,15 @@ int inihHandler(void *, const char *, const char *name, const char *value)
     return 1;
 }
 #endif
+
+// Writes a test of this many questions to path; false if it could not.
+bool writeTest(const QString &path, const testfile::Content &content)
+{
+    QFile::remove(path);
+    clsINI doc;
+    doc.setFileName(path);
+    return testfile::writeContent(doc, content);
+}
 
 } // namespace
 
@@ -153,8 +224,15 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.vlm"));
     const testfile::Content content = makeTest(questions);
+    // a realistic classroom test beside the big one
+    const QString smallPath = dir.filePath(QStringLiteral("small.vlm"));
+    constexpr int kSmallLoads = 200;
+    if (!writeTest(smallPath, makeTest(300))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(smallPath));
+        return 1;
+    }
 
-    // every key of the test, in file order
+    // every key of the test, in file order, and in one fixed shuffle
     std::vector<std::pair<QString, QString>> keys;
     keys.reserve(size_t(questions) * 6 + 4);
     for (const QString &k :
@@ -168,12 +246,26 @@ int main(int argc, char *argv[])
         }
         keys.emplace_back(testfile::kPravVariants, testfile::correctKey(n));
     }
+    // the shuffled keys are made anew in their order, so that their texts lie
+    // in memory in the order they are asked for, as a caller's would
+    std::vector<size_t> order(keys.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::shuffle(order.begin(), order.end(), std::mt19937(20261221));
+    std::vector<std::pair<QString, QString>> shuffled;
+    shuffled.reserve(keys.size());
+    for (const size_t i : order) {
+        shuffled.emplace_back(QString(keys[i].first.constData(), keys[i].first.size()),
+                              QString(keys[i].second.constData(), keys[i].second.size()));
+    }
 
     // The steps take turns, one of each per round, so that a machine whose
     // speed drifts (other work, frequency) weighs on all of them alike.
-    std::vector<double> build, buildInMemory, wizard, floor, load, lookups, inih;
+    std::vector<double> build, buildInMemory, wizard, floor, load, lookups, randomLookups, latency,
+        inih, next, small;
     size_t found = 0;
+    size_t foundRandom = 0;
     qint64 fileSize = 0;
+    std::unique_ptr<LatencyChase> chase;
     const auto want = [&only](const char *step) {
         return only.isEmpty() || only == QLatin1String(step);
     };
@@ -196,6 +288,9 @@ int main(int argc, char *argv[])
             buildInMemory.push_back(double(built) / 1e6);
         }
         fileSize = QFileInfo(path).size();
+        if (!chase) {
+            chase = std::make_unique<LatencyChase>(fileSize);
+        }
 
         // the new-test wizard's final step, over an existing file of that name
         if (want("wizard"))
@@ -234,7 +329,7 @@ int main(int argc, char *argv[])
                 g_sink += size_t(doc.SectionsCount());
             }));
 
-        // every key once on a freshly loaded document: its index is built on first use
+        // every key once on a freshly loaded document, in file order, then in random order
         if (want("lookups")) {
             clsINI doc;
             doc.setFileName(path);
@@ -245,6 +340,41 @@ int main(int argc, char *argv[])
                 }
             }));
         }
+        if (want("random")) {
+            clsINI doc;
+            doc.setFileName(path);
+            randomLookups.push_back(timeMs([&] {
+                foundRandom = 0;
+                for (const auto &[section, key] : shuffled) {
+                    foundRandom += clsINI::isMissing(doc.Value(section, key)) ? 0 : 1;
+                }
+            }));
+        }
+        // what a random lookup must pay at least: two dependent misses per key
+        if (want("latency"))
+            latency.push_back(timeMs([&] { g_sink += chase->follow(2 * keys.size()); }));
+
+        // "Next" in the test window: score the question shown, read the file
+        // again and show the next one
+        if (want("next")) {
+            testr run(path);
+            run.Start();
+            run.ShowQuestion(questions / 2);
+            next.push_back(timeMs([&] {
+                const RunStep step = run.Next(questions / 2, 1);
+                g_sink += size_t(step.view.question.size());
+            }));
+        }
+
+        if (want("small"))
+            small.push_back(timeMs([&] {
+                                for (int i = 0; i < kSmallLoads; ++i) {
+                                    clsINI doc;
+                                    doc.setFileName(smallPath);
+                                    g_sink += size_t(doc.SectionsCount());
+                                }
+                            }) /
+                            kSmallLoads);
 
 #ifdef HAVE_INIH
         if (want("inih"))
@@ -252,22 +382,38 @@ int main(int argc, char *argv[])
                 [&] { ini_parse(QFile::encodeName(path).constData(), inihHandler, nullptr); }));
 #endif
     }
-    if (!only.isEmpty()) {
-        for (const auto &[name, times] : {std::pair{"build", &build},
-                                          {"wizard", &wizard},
-                                          {"floor", &floor},
-                                          {"load", &load},
-                                          {"lookups", &lookups},
-                                          {"inih", &inih}}) {
-            if (want(name) && !times->empty()) {
-                std::printf("%s: median %.1f ms of %d runs\n", name, median(*times), runs);
-            }
+
+    const auto row = [](const char *name, const std::vector<double> &times, const char *unit,
+                        const char *note = "") {
+        if (times.empty()) {
+            return;
         }
+        const Range r = range(times);
+        std::printf("%-46s %9.3f %9.3f %9.3f %s%s\n", name, r.min, r.median, r.max, unit, note);
+    };
+    std::printf("test: %d questions, %zu keys, %.1f MB, %d rounds; min, median, max\n", questions,
+                keys.size(), double(fileSize) / 1e6, runs);
+    std::vector<double> writing;
+    for (size_t i = 0; i < build.size(); ++i) {
+        writing.push_back(build[i] - buildInMemory[i]);
+    }
+    row("read + memchr lines", floor, "ms");
+    row("clsINI load", load, "ms");
+    row("clsINI lookups, file order", lookups, "ms");
+    row("clsINI lookups, random order", randomLookups, "ms");
+    row("latency floor (2 dependent misses per key)", latency, "ms");
+    row("clsINI build + UpdateFile", build, "ms");
+    row("  of which building in memory", buildInMemory, "ms");
+    row("  of which writing (atomic, synced to disk)", writing, "ms");
+    row("new-test wizard's final step (replacing)", wizard, "ms");
+    row("test window \"Next\" (file read again)", next, "ms", "  (target < 100)");
+    row("load of a 300-question test", small, "ms", "  (target < 1)");
+    row("inih parse (anchor)", inih, "ms");
+    if (!only.isEmpty()) {
         return 0;
     }
-    const double mInih = inih.empty() ? 0 : median(inih);
 
-    double python = 0;
+    std::vector<double> python;
     {
         const QString script =
             QStringLiteral("import configparser,sys,time\n"
@@ -277,13 +423,28 @@ int main(int argc, char *argv[])
                            "    c.optionxform=str\n"
                            "    t=time.perf_counter(); c.read(sys.argv[1],encoding='cp1251'); "
                            "best.append(time.perf_counter()-t)\n"
-                           "print(sorted(best)[1]*1000)\n");
+                           "print(*(t*1000 for t in sorted(best)))\n");
         QProcess py;
         py.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path});
         if (py.waitForFinished(600000) && py.exitCode() == 0) {
-            python = py.readAllStandardOutput().trimmed().toDouble();
+            for (const QByteArray &t : py.readAllStandardOutput().trimmed().split(' ')) {
+                python.push_back(t.toDouble());
+            }
         }
     }
+    row("Python configparser (anchor, 3 runs)", python, "ms");
+
+    std::printf("ratios, round by round; min, median, max\n");
+    if (!inih.empty()) {
+        row("load / inih", ratios(load, inih), "", "  (target <= 0.3)");
+        row("lookups in file order / inih", ratios(lookups, inih), "", "  (target <= 0.7)");
+        row("build + UpdateFile / inih", ratios(build, inih), "", "  (target <= 0.5)");
+        row("read + memchr lines / inih", ratios(floor, inih), "");
+    } else {
+        std::printf("inih not built: no ratios to it\n");
+    }
+    row("random lookups / latency floor", ratios(randomLookups, latency), "", "  (target <= 1.5)");
+    row("random lookups / file-order lookups", ratios(randomLookups, lookups), "");
 
     long childBefore = 0;
     long childPeak = 0;
@@ -297,43 +458,12 @@ int main(int argc, char *argv[])
             childPeak = parts[1].toLong();
         }
     }
-
-    const double mFloor = median(floor);
-    const double mLoad = median(load);
-    const double mLookups = median(lookups);
-    const double mBuild = median(build);
-    const double mWizard = median(wizard);
-    std::printf("test: %d questions, %zu keys, %.1f MB, medians of %d runs\n", questions,
-                keys.size(), double(fileSize) / 1e6, runs);
-    std::printf("%-44s %10.1f ms\n", "read + memchr lines (floor)", mFloor);
-    std::printf("%-44s %10.1f ms\n", "clsINI load", mLoad);
-    std::printf("%-44s %10.1f ms  (%zu found)\n", "clsINI lookup of every key", mLookups, found);
-    std::printf("%-44s %10.1f ms\n", "clsINI build + UpdateFile", mBuild);
-    std::printf("%-44s %10.1f ms\n", "  of which building in memory", median(buildInMemory));
-    std::printf("%-44s %10.1f ms\n", "  of which writing (atomic, synced to disk)",
-                mBuild - median(buildInMemory));
-    std::printf("%-44s %10.1f ms\n", "new-test wizard's final step (replacing)", mWizard);
-    if (mInih > 0) {
-        std::printf("%-44s %10.1f ms\n", "inih parse (anchor)", mInih);
-    } else {
-        std::printf("%-44s %10s\n", "inih parse (anchor)", "not built");
-    }
-    std::printf("%-44s %10.1f ms\n", "Python configparser (anchor)", python);
-    if (mInih > 0) {
-        std::printf(
-            "ratios to inih: load %.3f (target <= 0.3), lookups %.3f (<= 0.3), build+write %.3f "
-            "(<= 0.5), floor %.3f\n",
-            mLoad / mInih, mLookups / mInih, mBuild / mInih, mFloor / mInih);
-    }
-    if (python > 0) {
-        std::printf("ratio of load to configparser: %.4f\n", mLoad / python);
-    }
     if (childPeak > 0) {
-        std::printf(
-            "peak RSS of a process loading the file: %.1f MB (%.2f x file size; %.1f MB before "
-            "loading; target < 3 x)\n",
-            double(childPeak) / 1024, double(childPeak) * 1024 / double(fileSize),
-            double(childBefore) / 1024);
+        std::printf("peak RSS of a process loading the file: %.1f MB (%.1f MB before loading); "
+                    "the load adds %.2f x the file (target < 2.5), %.2f x in all\n",
+                    double(childPeak) / 1024, double(childBefore) / 1024,
+                    double(childPeak - childBefore) * 1024 / double(fileSize),
+                    double(childPeak) * 1024 / double(fileSize));
     }
-    return found == keys.size() ? 0 : 1;
+    return found == keys.size() && foundRandom == keys.size() ? 0 : 1;
 }

@@ -1,8 +1,10 @@
-// Any bytes load without a crash; what loads writes back and loads again to
-// the same document, but for the blanks ending a value cut at a ";" (the
-// write form has no way to keep them).
+// Any bytes load without a crash, from memory and through a file alike;
+// what loads writes back and loads again to the same document, but for the
+// blanks ending a value cut at a ";" (the write form has no way to keep them).
 
 #include "clsINI.h"
+
+#include <QTemporaryFile>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,9 +30,19 @@ void require(bool ok)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    const QByteArray input(reinterpret_cast<const char *>(data), qsizetype(size));
     clsINI first;
-    first.loadBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    first.loadBytes(input);
     const QByteArray written = first.toBytes();
+
+    // the same bytes through a path, read in pieces
+    static QTemporaryFile file; // removed at exit
+    require(file.isOpen() || file.open());
+    require(file.resize(0) && file.seek(0) && file.write(input) == input.size() && file.flush());
+    clsINI fromFile;
+    fromFile.setFileName(file.fileName());
+    require(fromFile.SectionsCount() == first.SectionsCount());
+    require(fromFile.toBytes() == written);
 
     clsINI second;
     second.loadBytes(written);

@@ -2,29 +2,41 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class QIODevice;
 
 // One INI-style text file in memory: ordered sections of ordered key/value
-// pairs, bound to a file path. Names are compared by their Unicode upper case
-// and the first match wins; duplicates read from a file are kept.
+// pairs, bound to a file path. Names match by their Unicode upper case, the
+// first match wins, and duplicates read from a file are kept.
 //
-// Text read from the file stays as Windows-1251 bytes in one buffer and is
-// decoded when asked for, so a 90000-question test loads in milliseconds.
-// Every section keeps an index of its key names (made as a file is read, or
-// on first use for a section made in memory), so lookups and the duplicate
-// checks of AddValue/AddSection cost O(1).
+// The whole design:
+// - Bytes: the file as read (Windows-1251), then every text set later,
+//   appended and never moved within. Names and values are spans of it; the
+//   rare text the code page cannot hold is kept whole in a list, and its
+//   span says so.
+// - Load: the file is read in pieces, and the lines of each piece are taken
+//   apart (memchr) while they are still in the cache; a line becomes a span
+//   or two, nothing is copied.
+// - Index: one hash table per section over its keys and one over the
+//   sections, keyed by the upper-cased name and pointing at the position of
+//   the first item of that name, so duplicates stay unseen, as the rules
+//   say. A cell is 4 bytes (position and a few bits of the hash), so that a
+//   big section's table stays close to the cache. Made whole once a file is
+//   read, grown by doubling as items are added, remade after a removal
+//   (positions move).
+// - Lookup: upper-case and hash the name asked for, probe, compare.
+// - Edit: texts go to the end of the bytes, entries to the end of their
+//   section, positions into the table.
+// - Write: every line, in order, through a buffer of about a megabyte;
+//   UpdateFile saves atomically (QSaveFile).
 class clsINI
 {
 public:
-    clsINI();
-    ~clsINI();
-    clsINI(const clsINI &) = delete;
-    clsINI &operator=(const clsINI &) = delete;
+    clsINI() = default;
 
     // The text of exactly one NUL character: what lookups return for a
     // section, key or position that does not exist.
@@ -32,26 +44,22 @@ public:
     static bool isMissing(const QString &text) { return text.size() == 1 && text.at(0).isNull(); }
 
     // Binds the document to a path, empties it and loads the file there if
-    // one exists. Open or read failures are silent; the path stays stored.
+    // it is a regular file. Anything else (no file, a folder, a FIFO, a
+    // device) leaves it empty without waiting; open and read failures are
+    // silent. The path stays stored.
     void setFileName(const QString &path);
     QString FileName() const { return m_path; }
     // Binds an empty document to a path without reading the file there: for
     // a document that is to replace that file whole.
     void bindEmpty(const QString &path);
 
-    // Loads from an open device instead of a path (the path is left as is).
+    // Loads from an open device, or from bytes, instead of the path (the
+    // path is left as is).
     void load(QIODevice *device);
     void loadBytes(const QByteArray &bytes);
 
     QString Value(const QString &section, const QString &valueName) const;
     void setValue(const QString &section, const QString &valueName, const QString &value);
-
-    // Appends a key and its value at the end of the section (made if
-    // missing) as one more line of the file would: no earlier key of that
-    // name is looked for, so a duplicate stays, as one read from a file
-    // does. For writers whose keys are new by construction; a big section
-    // filled this way is indexed on its first lookup.
-    void AppendLine(const QString &section, const QString &valueName, const QString &value);
 
     bool AddSection(const QString &section);
     bool AddValue(const QString &section, const QString &valueName, const QString &value);
@@ -77,19 +85,54 @@ public:
     // Writes toBytes() to a device; false if the device refused any byte.
     bool write(QIODevice *device) const;
 
-    // Makes room for about this many more bytes of text, ahead of many additions.
-    void reserve(qsizetype bytes);
-    // Makes room for this many more keys in a section, if it exists.
-    void reserveValues(const QString &section, qsizetype count);
-
     // Empties the document without touching the path.
     void clear();
 
 private:
-    template <typename Sink> bool produce(qsizetype chunk, Sink &&sink) const;
+    // A text: len bytes of m_bytes at off, or, with len kPooled, m_pool[off].
+    struct Span
+    {
+        static constexpr uint32_t kPooled = UINT32_MAX;
+        uint32_t off = 0;
+        uint32_t len = 0;
+    };
+    struct Entry
+    {
+        Span key;
+        Span value;
+    };
+    // Open addressing, linear probing. A cell is 0 when empty, otherwise the
+    // hash's bits above the table's size, then position + 1 in the low bits.
+    struct Index
+    {
+        std::vector<uint32_t> cells;
+        uint32_t bits = 0; // cells.size() is 1 << bits
+    };
+    struct Section
+    {
+        Span name;
+        std::vector<Entry> entries;
+        Index keys;
+    };
+    struct Name; // a name asked for, upper-cased and hashed
 
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    qsizetype parseLines(qsizetype from, qsizetype to, bool final);
+    void indexAll();
+    Span store(QStringView text);
+    QString text(Span span) const;
+    uint32_t hashOf(Span span) const;
+    bool matches(Span span, const Name &name) const;
+    bool sameName(Span a, Span b) const;
+    int32_t findSection(const Name &name) const;
+    int32_t findKey(const Section &section, const Name &name) const;
+    Section &sectionFor(const QString &name);
+    void appendEntry(Section &section, Entry entry, uint32_t hash);
+    template <typename NameAt> void reindex(Index &index, size_t count, size_t room, NameAt nameAt);
+
+    QByteArray m_bytes;
+    QStringList m_pool;
+    std::vector<Section> m_sections;
+    Index m_sectionIndex;
     QString m_path;
     QString m_error;
 };

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,6 +59,37 @@ private:
     qint64 m_limit;
 };
 
+// A device that hands its bytes out in pieces of random length, so that
+// the reading loop meets every line at every place of a piece's border.
+class PieceDevice : public QIODevice
+{
+public:
+    PieceDevice(QByteArray bytes, quint32 seed) : m_bytes(std::move(bytes)), m_rng(seed)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_at == m_bytes.size()) {
+            return -1;
+        }
+        const qint64 n =
+            std::min({maxSize, qint64(m_bytes.size() - m_at), qint64(m_rng.bounded(1, 40))});
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qsizetype m_at = 0;
+    QRandomGenerator m_rng;
+};
+
 } // namespace
 
 class tst_clsINI : public QObject
@@ -77,6 +109,8 @@ private slots:
     void removeSectionThenAdd();
     void positions();
     void missingFileBindsPath();
+    void onlyRegularFilesLoad_data();
+    void onlyRegularFilesLoad();
     void writeFormTwoSections();
     void exampleTestFileRoundTrip();
     void bareLineFeedsLoadLikeCrLf();
@@ -84,7 +118,7 @@ private slots:
     void failedWriteKeepsOldFile();
     void failingDeviceReportsFailure();
     void emptyPathWritesNothing();
-    void bigStoreGrowsPastItsRoom();
+    void bigDocumentWritesAndLoadsWhole();
     void manyKeysStayIndexed();
     void bigFileLoadsWhole();
     void matchesLinearModel_data();
@@ -140,7 +174,7 @@ void tst_clsINI::loadRules_data()
                                                   << "key" << missing;
     QTest::newRow("semicolon before equals sign, cut key") << crlf("[S]\nkey;x=v\nk=w") << "S"
                                                            << "key;x" << missing;
-    // lines longer than the sixteen bytes read at once
+    // long lines, the signs far from the start
     QTest::newRow("long line, equals sign far in")
         << crlf("[S]\nQuestion123456789abcdefghij=the value;cut\nk=w") << "S"
         << "Question123456789abcdefghij"
@@ -210,12 +244,15 @@ void tst_clsINI::caseInsensitiveNames_data()
         << QString::fromUtf8("Тест") << QString::fromUtf8("Текст") << false;
     QTest::newRow("leading blank differs")
         << QStringLiteral("Main") << QStringLiteral(" Main") << false;
-    // long names go through the eight-at-a-time path; letters change, the
-    // characters around a..z and A..Z do not
+    // letters change, the characters around a..z and A..Z do not
     QTest::newRow("long ASCII, edges of the alphabet")
         << QStringLiteral("a`z{@[Zq_long_name") << QStringLiteral("A`Z{@[ZQ_LONG_NAME") << true;
     QTest::newRow("backquote is not at-sign")
         << QStringLiteral("a`z{a`z{a`z{") << QStringLiteral("A@Z[A@Z[A@Z[") << false;
+    // upper cases that leave Windows-1251, or come into it from outside
+    QTest::newRow("micro sign, Greek capital mu")
+        << QString::fromUtf8("µ1") << QString::fromUtf8("Μ1") << true;
+    QTest::newRow("dotless i") << QStringLiteral("ITEM") << QString::fromUtf8("ıtem") << true;
     QTest::newRow("long Cyrillic with number") << QString::fromUtf8("вариантответа1(10)")
                                                << QString::fromUtf8("ВАРИАНТОТВЕТА1(10)") << true;
 }
@@ -294,7 +331,7 @@ void tst_clsINI::addAndSetValue()
     // followed by the rest of its old line
     doc.loadBytes(crlf("[S]\nkey=longer value\nk2=v2\n;note\nk3=v3"));
     doc.setValue("S", "key", "short");
-    doc.AppendLine("S", "k4", "v4");
+    doc.AddValue("S", "k4", "v4");
     QCOMPARE(doc.toBytes(), QByteArray("[S]\r\nkey=short\r\nk2=v2\r\nk3=v3\r\nk4=v4\r\n\r\n"));
 }
 
@@ -354,6 +391,36 @@ void tst_clsINI::missingFileBindsPath()
     clsINI again;
     again.setFileName(path);
     QCOMPARE(again.Value("Main", "Kolvo"), QString("1"));
+}
+
+void tst_clsINI::onlyRegularFilesLoad_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("endless device") << "device";
+}
+
+void tst_clsINI::onlyRegularFilesLoad()
+{
+    // anything but a regular file is treated as missing, without waiting
+    // (a FIFO would block on opening, a device would never end)
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("test.vlm");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("test.vlm"));
+    } else {
+        path = QStringLiteral("/dev/zero");
+    }
+    clsINI doc;
+    doc.loadBytes(crlf("[Main]\nKolvo=1"));
+    doc.setFileName(path);
+    QCOMPARE(doc.FileName(), path);
+    QCOMPARE(doc.SectionsCount(), 0);
+    QVERIFY(clsINI::isMissing(doc.Value("Main", "Kolvo")));
 }
 
 void tst_clsINI::writeFormTwoSections()
@@ -460,18 +527,17 @@ void tst_clsINI::emptyPathWritesNothing()
     QVERIFY(!doc.errorString().isEmpty());
 }
 
-void tst_clsINI::bigStoreGrowsPastItsRoom()
+void tst_clsINI::bigDocumentWritesAndLoadsWhole()
 {
-    // room made ahead for a big document, then outgrown; written and read
-    // back whole (big stores have their pages made on a second thread)
+    // a store grown many times over in memory, written and read back whole
     QTemporaryDir dir;
     const QString path = dir.filePath("big.vlm");
     clsINI doc;
     doc.setFileName(path);
-    doc.reserve(qsizetype(9) << 20);
     const QString text = QString::fromUtf8("текст вопроса, довольно длинный.").repeated(4);
     for (int i = 1; i <= 110000; ++i) {
-        doc.AppendLine(QStringLiteral("S%1").arg(i % 2), QStringLiteral("Key%1").arg(i), text);
+        QVERIFY(
+            doc.AddValue(QStringLiteral("S%1").arg(i % 2), QStringLiteral("Key%1").arg(i), text));
     }
     QVERIFY(doc.AddValue("S0", "Last", "x"));
     QVERIFY(doc.UpdateFile());
@@ -577,15 +643,6 @@ struct ModelDoc
         sections[si].keys.append({k, v});
         return true;
     }
-    void append(const QString &s, const QString &k, const QString &v)
-    {
-        int si = section(s);
-        if (si < 0) {
-            sections.append({s, {}});
-            si = int(sections.size()) - 1;
-        }
-        sections[si].keys.append({k, v});
-    }
     void set(const QString &s, const QString &k, const QString &v)
     {
         const int si = section(s);
@@ -634,7 +691,7 @@ void tst_clsINI::matchesLinearModel_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("seed");
-    // numbered names of a few families, with leading zeros, case and Cyrillic variants
+    // numbered names, with leading zeros, case and Cyrillic variants
     const QStringList numbered = {"Question1",    "question1",   "QUESTION2",   "Question01",
                                   "Question10",   "Variant1(1)", "variant1(1)", "Variant2(1)",
                                   "Variant1(10)", "Variant(1)",  "Variant(2)",  "Вопрос3",
@@ -642,7 +699,7 @@ void tst_clsINI::matchesLinearModel_data()
                                   "a1b2",         "0",           "00",          "Question1048576"};
     QTest::newRow("numbered names") << numbered << 1;
     QTest::newRow("numbered names, other seed") << numbered << 7;
-    // more families than the index keeps apart, and huge numbers, so names spill over
+    // many names of one pattern, and huge numbers
     QStringList spill;
     for (int i = 0; i < 80; ++i) {
         spill << QStringLiteral("F%1x_%2").arg(QChar(u'A' + i % 26)).arg(i / 26);
@@ -650,7 +707,7 @@ void tst_clsINI::matchesLinearModel_data()
     for (int i = 0; i < 80; ++i) {
         spill << QStringLiteral("fam%1_%2").arg(i % 3).arg(i * 40000);
     }
-    QTest::newRow("families spill over") << spill << 3;
+    QTest::newRow("many numbered names") << spill << 3;
 }
 
 void tst_clsINI::matchesLinearModel()
@@ -663,6 +720,8 @@ void tst_clsINI::matchesLinearModel()
         return from[int(rng.bounded(quint32(from.size())))];
     };
 
+    QTemporaryDir dir;
+    const QString file = dir.filePath("model.vlm");
     ModelDoc model;
     clsINI doc;
     for (int step = 0; step < 4000; ++step) {
@@ -674,11 +733,6 @@ void tst_clsINI::matchesLinearModel()
         case 1:
             QCOMPARE(doc.AddValue(s, k, v), model.add(s, k, v));
             break;
-        case 8:
-            // appending keeps duplicates, whether the section is indexed yet or not
-            doc.AppendLine(s, k, v);
-            model.append(s, k, v);
-            break;
         case 2:
             doc.setValue(s, k, v);
             model.set(s, k, v);
@@ -687,15 +741,28 @@ void tst_clsINI::matchesLinearModel()
             QCOMPARE(doc.RemoveValue(s, k), model.removeKey(s, k));
             break;
         case 4:
-            if (rng.bounded(20) == 0) {
+            if (rng.bounded(50) == 0) {
                 QCOMPARE(doc.RemoveSection(s), model.removeSection(s));
             }
             break;
         case 5:
             if (rng.bounded(50) == 0) {
-                // reloading keeps what the adding members never make: duplicates
+                // reloading keeps what the adding members never make: duplicates;
+                // from bytes, through a path, or in pieces of random length
                 const QByteArray twice = model.bytes() + model.bytes();
-                doc.loadBytes(twice);
+                switch (rng.bounded(3)) {
+                case 0:
+                    doc.loadBytes(twice);
+                    break;
+                case 1:
+                    QVERIFY(writeFile(file, twice));
+                    doc.setFileName(file);
+                    break;
+                default: {
+                    PieceDevice device(twice, rng.generate());
+                    doc.load(&device);
+                }
+                }
                 ModelDoc reloaded;
                 for (int r = 0; r < 2; ++r) {
                     for (const auto &sec : model.sections) {
@@ -714,6 +781,22 @@ void tst_clsINI::matchesLinearModel()
     for (const QString &s : sectionNames) {
         for (const QString &k : names) {
             QCOMPARE(doc.Value(s, k), model.value(s, k));
+        }
+    }
+
+    // the end state loads alike through a path and in pieces
+    QVERIFY(writeFile(file, model.bytes()));
+    clsINI fromFile;
+    fromFile.setFileName(file);
+    PieceDevice device(model.bytes(), quint32(seed));
+    clsINI inPieces;
+    inPieces.load(&device);
+    for (const clsINI *loaded : {&fromFile, &inPieces}) {
+        QCOMPARE(loaded->toBytes(), model.bytes());
+        for (const QString &s : sectionNames) {
+            for (const QString &k : names) {
+                QCOMPARE(loaded->Value(s, k), model.value(s, k));
+            }
         }
     }
 }

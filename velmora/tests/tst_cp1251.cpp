@@ -1,5 +1,5 @@
-// Windows-1251: the fast paths agree with Qt's own codec for every byte at
-// every position of short and long texts.
+// Windows-1251: the tables agree with Qt's own codec for every byte at every
+// position of short and long texts.
 
 #include "cp1251.h"
 
@@ -52,7 +52,7 @@ void tst_cp1251::unrepresentableCharacters_data()
     QTest::addColumn<QString>("odd");
     QTest::newRow("Latin ü") << QString::fromUtf8("ü");
     QTest::newRow("Greek") << QString::fromUtf8("Ω");
-    // next to the block А..я that converts by arithmetic
+    // next to the Cyrillic letters of the code page
     QTest::newRow("U+0400 before the block") << QString(QChar(0x0400));
     QTest::newRow("U+0450 after the block") << QString(QChar(0x0450));
     QTest::newRow("CJK") << QString::fromUtf8("中");

@@ -105,7 +105,7 @@ void tst_testfile::countKeptAsTyped()
 
 void tst_testfile::numbersPastEachPowerOfTen()
 {
-    // the writer counts key numbers up digit by digit
+    // key numbers on both sides of each power of ten
     testfile::Content c;
     c.countText = "1001";
     for (int i = 1; i <= 1001; ++i) {
