@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -40,33 +41,38 @@ struct Hash
     }
 };
 
+// The position a cell points at; -1 for an empty one.
+template <typename Index> int32_t posOf(const Index &index, uint32_t cell)
+{
+    return int32_t((cell & uint32_t(index.cells.size() - 1)) - 1);
+}
+
+// The cell of the item whose name has this hash and passes same, or else the
+// empty cell where that name would go. The table is not full.
+template <typename Index, typename Same> uint32_t slot(const Index &index, uint32_t hash, Same same)
+{
+    const uint32_t mask = uint32_t(index.cells.size() - 1);
+    const uint32_t tag = hash >> index.bits;
+    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint32_t cell = index.cells[i];
+        if (cell == 0 || (cell >> index.bits == tag && same(posOf(index, cell)))) {
+            return i;
+        }
+    }
+}
+
 // The position of the item whose name has this hash and passes same; -1 if none.
 template <typename Index, typename Same> int32_t probe(const Index &index, uint32_t hash, Same same)
 {
     if (index.cells.empty()) {
         return -1;
     }
-    const uint32_t mask = uint32_t(index.cells.size() - 1);
-    const uint32_t tag = hash >> index.bits;
-    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint32_t cell = index.cells[i];
-        if (cell == 0) {
-            return -1;
-        }
-        if (cell >> index.bits == tag && same(int32_t((cell & mask) - 1))) {
-            return int32_t((cell & mask) - 1);
-        }
-    }
+    return posOf(index, index.cells[slot(index, hash, same)]);
 }
 
-// Puts a name that is not there yet; the table has room.
-template <typename Index> void place(Index &index, uint32_t hash, int32_t pos)
+// Fills the empty cell i with the item at pos.
+template <typename Index> void place(Index &index, uint32_t i, uint32_t hash, int32_t pos)
 {
-    const uint32_t mask = uint32_t(index.cells.size() - 1);
-    uint32_t i = hash & mask;
-    while (index.cells[i] != 0) {
-        i = (i + 1) & mask;
-    }
     index.cells[i] = (index.bits < 32 ? (hash >> index.bits) << index.bits : 0) | uint32_t(pos + 1);
 }
 
@@ -211,50 +217,85 @@ void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
     index.bits = bits;
     index.cells.assign(size_t(1) << bits, 0);
     for (size_t i = 0; i < count; ++i) {
-        const Span name = nameAt(i);
-        const uint32_t hash = hashOf(name);
-        if (probe(index, hash, [&](int32_t p) { return sameName(nameAt(size_t(p)), name); }) < 0) {
-            place(index, hash, int32_t(i));
+        const Named item = nameAt(i);
+        const uint32_t at = slot(index, item.hash, [&](int32_t p) {
+            return sameName(nameAt(size_t(p)).name, item.name);
+        });
+        if (index.cells[at] == 0) {
+            place(index, at, item.hash, int32_t(i));
+        } else {
+            index.skipped = true; // a later duplicate stays unseen
         }
+    }
+}
+
+// Takes the item at pos out of a table without skipped duplicates, once
+// the items after it have moved one down: their cells follow, and the rest
+// of its cluster is placed anew so that no probe stops short.
+template <typename NameAt> void clsINI::unindex(Index &index, int32_t pos, NameAt nameAt)
+{
+    const uint32_t mask = uint32_t(index.cells.size() - 1);
+    uint32_t hole = 0;
+    for (uint32_t i = 0; i <= mask; ++i) {
+        uint32_t &cell = index.cells[i];
+        const int32_t p = posOf(index, cell);
+        if (p == pos) {
+            hole = i;
+        } else if (p > pos) {
+            --cell;
+        }
+    }
+    index.cells[hole] = 0;
+    for (uint32_t i = (hole + 1) & mask; index.cells[i] != 0; i = (i + 1) & mask) {
+        const int32_t p = posOf(index, std::exchange(index.cells[i], 0));
+        const uint32_t hash = nameAt(size_t(p)).hash;
+        place(index, slot(index, hash, [](int32_t) { return false; }), hash, p);
     }
 }
 
 void clsINI::indexAll()
 {
-    reindex(m_sectionIndex, m_sections.size(), m_sections.size(),
-            [this](size_t i) { return m_sections[i].name; });
+    reindex(m_sectionIndex, m_sections.size(), m_sections.size(), [this](size_t i) {
+        return Named{m_sections[i].name, m_sections[i].hash};
+    });
     for (Section &s : m_sections) {
-        reindex(s.keys, s.entries.size(), s.entries.size(),
-                [&s](size_t i) { return s.entries[i].key; });
+        reindex(s.keys, s.entries.size(), s.entries.size(), [&s](size_t i) {
+            return Named{s.entries[i].key, s.entries[i].hash};
+        });
     }
 }
 
-// Appends an entry whose name the section does not have yet.
-void clsINI::appendEntry(Section &section, Entry entry, uint32_t hash)
+// The cell of this key in the section's table, or the empty one where it
+// goes: one probe both finds a duplicate and places a new key. The table
+// grows first if one more key would crowd it.
+uint32_t clsINI::keySlot(Section &section, const Name &key)
 {
-    section.entries.push_back(entry);
     const size_t count = section.entries.size();
-    if (hasRoom(section.keys, count)) {
-        place(section.keys, hash, int32_t(count - 1));
-    } else {
-        reindex(section.keys, count, 2 * count,
-                [&section](size_t i) { return section.entries[i].key; });
+    if (!hasRoom(section.keys, count + 1)) {
+        reindex(section.keys, count, 2 * (count + 1), [&section](size_t i) {
+            return Named{section.entries[i].key, section.entries[i].hash};
+        });
     }
+    return slot(section.keys, key.hash,
+                [&](int32_t p) { return matches(section.entries[size_t(p)].key, key); });
 }
 
 clsINI::Section &clsINI::sectionFor(const QString &name)
 {
     const Name upper(name);
-    if (const int32_t s = findSection(upper); s >= 0) {
-        return m_sections[size_t(s)];
-    }
-    m_sections.push_back({store(name), {}, {}});
     const size_t count = m_sections.size();
-    if (hasRoom(m_sectionIndex, count)) {
-        place(m_sectionIndex, upper.hash, int32_t(count - 1));
-    } else {
-        reindex(m_sectionIndex, count, 2 * count, [this](size_t i) { return m_sections[i].name; });
+    if (!hasRoom(m_sectionIndex, count + 1)) {
+        reindex(m_sectionIndex, count, 2 * (count + 1), [this](size_t i) {
+            return Named{m_sections[i].name, m_sections[i].hash};
+        });
     }
+    const uint32_t at = slot(m_sectionIndex, upper.hash,
+                             [&](int32_t p) { return matches(m_sections[size_t(p)].name, upper); });
+    if (const uint32_t cell = m_sectionIndex.cells[at]; cell != 0) {
+        return m_sections[size_t(posOf(m_sectionIndex, cell))];
+    }
+    m_sections.push_back({store(name), upper.hash, {}, {}});
+    place(m_sectionIndex, at, upper.hash, int32_t(count));
     return m_sections.back();
 }
 
@@ -360,14 +401,17 @@ qsizetype clsINI::parseLines(qsizetype from, qsizetype to, bool final)
             if (close == e || close == b + 1) {
                 continue;
             }
-            m_sections.push_back({{uint32_t(b + 1), uint32_t(close - b - 1)}, {}, {}});
+            const Span name{uint32_t(b + 1), uint32_t(close - b - 1)};
+            m_sections.push_back({name, hashOf(name), {}, {}});
         } else if (!m_sections.empty()) {
             const qsizetype eq = find(b, e, '=');
             if (eq == e || eq == b) {
                 continue;
             }
+            // hashed now, while the line is in the cache
+            const Span key{uint32_t(b), uint32_t(eq - b)};
             m_sections.back().entries.push_back(
-                {{uint32_t(b), uint32_t(eq - b)}, {uint32_t(eq + 1), uint32_t(e - eq - 1)}});
+                {key, {uint32_t(eq + 1), uint32_t(e - eq - 1)}, hashOf(key)});
         }
     }
     return std::min(pos, to);
@@ -386,11 +430,13 @@ void clsINI::setValue(const QString &section, const QString &valueName, const QS
 {
     Section &s = sectionFor(section);
     const Name key(valueName);
-    if (const int32_t k = findKey(s, key); k >= 0) {
-        s.entries[size_t(k)].value = store(value);
-    } else {
-        appendEntry(s, {store(valueName), store(value)}, key.hash);
+    const uint32_t at = keySlot(s, key);
+    if (const uint32_t cell = s.keys.cells[at]; cell != 0) {
+        s.entries[size_t(posOf(s.keys, cell))].value = store(value);
+        return;
     }
+    s.entries.push_back({store(valueName), store(value), key.hash});
+    place(s.keys, at, key.hash, int32_t(s.entries.size() - 1));
 }
 
 bool clsINI::AddSection(const QString &section)
@@ -404,10 +450,12 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
 {
     Section &s = sectionFor(section);
     const Name key(valueName);
-    if (findKey(s, key) >= 0) {
+    const uint32_t at = keySlot(s, key);
+    if (s.keys.cells[at] != 0) {
         return false;
     }
-    appendEntry(s, {store(valueName), store(value)}, key.hash);
+    s.entries.push_back({store(valueName), store(value), key.hash});
+    place(s.keys, at, key.hash, int32_t(s.entries.size() - 1));
     return true;
 }
 
@@ -418,8 +466,9 @@ bool clsINI::RemoveSection(const QString &section)
         return false;
     }
     m_sections.erase(m_sections.begin() + s);
-    reindex(m_sectionIndex, m_sections.size(), m_sections.size(),
-            [this](size_t i) { return m_sections[i].name; });
+    reindex(m_sectionIndex, m_sections.size(), m_sections.size(), [this](size_t i) {
+        return Named{m_sections[i].name, m_sections[i].hash};
+    });
     return true;
 }
 
@@ -435,8 +484,12 @@ bool clsINI::RemoveValue(const QString &section, const QString &valueName)
         return false;
     }
     sec.entries.erase(sec.entries.begin() + k);
-    reindex(sec.keys, sec.entries.size(), sec.entries.size(),
-            [&sec](size_t i) { return sec.entries[i].key; });
+    const auto keyAt = [&sec](size_t i) { return Named{sec.entries[i].key, sec.entries[i].hash}; };
+    if (sec.keys.skipped) { // a duplicate may come to light: only a new table shows it
+        reindex(sec.keys, sec.entries.size(), sec.entries.size(), keyAt);
+    } else {
+        unindex(sec.keys, k, keyAt);
+    }
     return true;
 }
 

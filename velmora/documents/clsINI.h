@@ -20,17 +20,18 @@ class QIODevice;
 //   span says so.
 // - Load: the file is read in pieces, and the lines of each piece are taken
 //   apart (memchr) while they are still in the cache; a line becomes a span
-//   or two, nothing is copied.
+//   or two and its key is hashed there, nothing is copied.
 // - Index: one hash table per section over its keys and one over the
 //   sections, keyed by the upper-cased name and pointing at the position of
 //   the first item of that name, so duplicates stay unseen, as the rules
 //   say. A cell is 4 bytes (position and a few bits of the hash), so that a
 //   big section's table stays close to the cache. Made whole once a file is
-//   read, grown by doubling as items are added, remade after a removal
-//   (positions move).
+//   read, grown by doubling as items are added. A removed key's cell goes
+//   and the later positions move down; where the table left a duplicate
+//   out, it is remade instead, as that duplicate may come to light.
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
-//   section, positions into the table.
+//   section; one probe finds a duplicate or the cell for the new key.
 // - Write: every line, in order, through a buffer of about a megabyte;
 //   UpdateFile saves atomically (QSaveFile).
 class clsINI
@@ -100,17 +101,25 @@ private:
     {
         Span key;
         Span value;
+        uint32_t hash; // of the key, kept so that the table grows without reading names
+    };
+    struct Named
+    {
+        Span name;
+        uint32_t hash;
     };
     // Open addressing, linear probing. A cell is 0 when empty, otherwise the
     // hash's bits above the table's size, then position + 1 in the low bits.
     struct Index
     {
         std::vector<uint32_t> cells;
-        uint32_t bits = 0; // cells.size() is 1 << bits
+        uint32_t bits = 0;    // cells.size() is 1 << bits
+        bool skipped = false; // a duplicate name was left out
     };
     struct Section
     {
         Span name;
+        uint32_t hash;
         std::vector<Entry> entries;
         Index keys;
     };
@@ -126,8 +135,9 @@ private:
     int32_t findSection(const Name &name) const;
     int32_t findKey(const Section &section, const Name &name) const;
     Section &sectionFor(const QString &name);
-    void appendEntry(Section &section, Entry entry, uint32_t hash);
+    uint32_t keySlot(Section &section, const Name &key);
     template <typename NameAt> void reindex(Index &index, size_t count, size_t room, NameAt nameAt);
+    template <typename NameAt> void unindex(Index &index, int32_t pos, NameAt nameAt);
 
     QByteArray m_bytes;
     QStringList m_pool;
