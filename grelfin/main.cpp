@@ -1,23 +1,100 @@
 #include "Form1.h"
 #include "appinfo.h"
+#include "prompt.h"
+#include "startfiles.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QTimer>
 #include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+// Where the program takes its files from, one line each; false when one is missing.
+bool foldersReport(const QString &startFolder, const QString &data, QString &report)
+{
+    const QDir start(startFolder);
+    bool complete = true;
+    report = QStringLiteral("Начальная папка: %1\n").arg(startFolder);
+    report +=
+        QStringLiteral("Установленные файлы: %1\n")
+            .arg(data.isEmpty() ? QStringLiteral("нет, программа работает из папки сборки") : data);
+    for (const QString &name : grelfin::startfiles::requiredFiles()) {
+        const bool there = start.exists(name);
+        complete = complete && there;
+        report += QStringLiteral("%1: %2\n")
+                      .arg(name, there ? QStringLiteral("есть") : QStringLiteral("нет"));
+    }
+    const QStringList tables = QDir(start.filePath(QStringLiteral("pict")))
+                                   .entryList({QStringLiteral("*.kpt")}, QDir::Files);
+    report += QStringLiteral("pict: %1\n")
+                  .arg(tables.isEmpty() ? QStringLiteral("нет рисунков")
+                                        : tables.join(QStringLiteral(", ")));
+    return complete && !tables.isEmpty();
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(grelfin::applicationTitle());
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.grelfin.Grelfin"));
+    Q_INIT_RESOURCE(icons);
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/grelfin-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
 
     // Qt's own Russian texts for the standard buttons and dialogs
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+
+    // a table given on the command line, as a double click on it hands it over
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Grelfin - рисуем по координатам"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption folders(QStringLiteral("folders"),
+                                     QStringLiteral("Показать, где программа берёт свои файлы."));
+    parser.addOption(folders);
+    parser.addPositionalArgument(QStringLiteral("файл.kpt"),
+                                 QStringLiteral("Таблица точек, которую загрузить."),
+                                 QStringLiteral("[файл.kpt]"));
+    parser.process(app);
+    QString table;
+    if (!parser.positionalArguments().isEmpty())
+        table = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
+
+    // Installed, the start folder is the user's own, filled from the
+    // installed data; from a build tree it is the current folder.
+    const QString data =
+        grelfin::startfiles::installedDataFolder(QCoreApplication::applicationDirPath());
+    QString startProblem;
+    QString startFolder = QDir::currentPath();
+    if (!data.isEmpty()) {
+        const QString own = grelfin::startfiles::userStartFolder();
+        startFolder = own;
+        if (!parser.isSet(folders))
+            startProblem = grelfin::startfiles::fill(data, own);
+        QDir::setCurrent(own);
+    }
+    if (parser.isSet(folders)) {
+        QString report;
+        const bool complete = foldersReport(startFolder, data, report);
+        std::fputs(report.toLocal8Bit().constData(), stdout);
+        return complete ? 0 : 1;
+    }
 
     Form1 form;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -26,5 +103,11 @@ int main(int argc, char *argv[])
         form.move(frame.topLeft());
     }
     form.show();
+    QTimer::singleShot(0, &form, [&form, startProblem, table] {
+        if (!startProblem.isEmpty())
+            grelfin::Prompt::error(&form, startProblem);
+        if (!table.isEmpty())
+            form.LoadTableFile(table);
+    });
     return app.exec();
 }

@@ -1,8 +1,11 @@
+#include "commandline.h"
 #include "frmMain.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -10,6 +13,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // the settings live under the application key "Velmora"
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.velmora.Velmora"));
+    Q_INIT_RESOURCE(icons);
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/velmora-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
 
     // Qt's own Russian texts for standard buttons and dialogs: from Qt's
     // translations, or a copy in the program's own folder
@@ -23,8 +33,15 @@ int main(int argc, char *argv[])
         }
     }
 
+    const QStringList files = commandline::parse(app);
+
     frmMain window;
     QObject::connect(&window, &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
+    // files handed over at start (a double click): once the window is up
+    QTimer::singleShot(0, &window, [&window, files] {
+        for (const QString &file : files)
+            window.openTestFile(file);
+    });
     return app.exec();
 }

@@ -39,7 +39,7 @@ void Canvas::setFont(const QColor &colour, int pointSize)
 {
     m_fontColour = colour;
     QFont font = m_painter.font();
-    font.setPointSize(pointSize);
+    font.setPointSizeF(pointSize * m_fontScale);
     font.setStyleStrategy(QFont::NoAntialias);
     m_painter.setFont(font);
 }

@@ -23,6 +23,9 @@ public:
     // same line twice restores them. Only raster surfaces (images) support it.
     void setXorMode(bool on);
     void setFont(const QColor &colour, int pointSize);
+    // Font sizes are multiplied by this, so a painter scaled to other units
+    // (millimetres, board pixels) still gets text of the intended size.
+    void setFontScale(double scale) { m_fontScale = scale; }
 
     void moveTo(int x, int y);
     void lineTo(int x, int y);
@@ -43,6 +46,7 @@ private:
     QColor m_penColour = Qt::black;
     int m_penWidth = 1;
     QColor m_fontColour = Qt::black;
+    double m_fontScale = 1.0;
 };
 
 } // namespace grelfin

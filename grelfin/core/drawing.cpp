@@ -1,6 +1,7 @@
 #include "drawing.h"
 
 #include "canvas.h"
+#include "fileopen.h"
 #include "kptfile.h"
 
 #include <QDir>
@@ -68,7 +69,38 @@ QString Drawing::picFile() const
 
 bool Drawing::saveQuestionDue() const
 {
-    return Modified && CountPoints() > 0;
+    // FirstEmptyRow counts too: points drawn and then cut off by emptying row 1
+    return Modified && (CountPoints() > 0 || FirstEmptyRow > 1);
+}
+
+QString Drawing::makePictFolder(bool *created)
+{
+    *created = false;
+    const QString folder = pictFolder();
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return QString();
+    if (info.exists())
+        return QStringLiteral("Вместо папки для рисунков «%1» стоит файл. Рисунок не сохранён.")
+            .arg(QDir::toNativeSeparators(folder));
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Папки для рисунков «%1» нет, и создать её не удалось. "
+                              "Рисунок не сохранён.")
+            .arg(QDir::toNativeSeparators(folder));
+    *created = true;
+    return QString();
+}
+
+QString Drawing::pictFolderCreatedText() const
+{
+    return QStringLiteral("Папки для рисунков «%1» не было, она создана заново.")
+        .arg(QDir::toNativeSeparators(pictFolder()));
+}
+
+QString Drawing::pictFolderMissingText() const
+{
+    return QStringLiteral("Папки для рисунков «%1» нет, загружать рисунки неоткуда.")
+        .arg(QDir::toNativeSeparators(pictFolder()));
 }
 
 void Drawing::ClearTable()
@@ -128,7 +160,7 @@ QString Drawing::loadFrom(const QString &path)
     if (read.truncated || !read.error.isEmpty()) {
         // the trailer was in the part that is lost: every whole triple is a point
         m_table.clearRows(stored + 1, PointTable::Rows);
-        note = read.truncated ? QStringLiteral("Файл \"%1\" обрывается внутри записи точки.")
+        note = read.truncated ? QStringLiteral("Файл «%1» обрывается внутри записи точки.")
                                     .arg(QFileInfo(path).fileName())
                               : read.error;
         note += QStringLiteral(" Загружены точки, записанные полностью: %1.").arg(stored);
@@ -136,7 +168,7 @@ QString Drawing::loadFrom(const QString &path)
         // drop the trailer: empty rows T..255
         m_table.clearRows(std::max<int>(triples.size(), 1), PointTable::Rows);
         if (read.tooLong)
-            note = QStringLiteral("В файле \"%1\" больше 255 точек. Загружены первые 255.")
+            note = QStringLiteral("В файле «%1» больше 255 точек. Загружены первые 255.")
                        .arg(QFileInfo(path).fileName());
     }
 
@@ -157,22 +189,33 @@ QString Drawing::loadFrom(const QString &path)
 
 QString Drawing::deriveBaseName(const QString &path, const QString &startFolder)
 {
-    // the text after StartFolder + "/pict/"
-    QString rest = path.mid(startFolder.size() + 6);
-    const qsizetype extension = rest.indexOf(QLatin1String(".kpt"));
+    const QString pict = QDir(startFolder).filePath(QStringLiteral("pict")) + u'/';
+    if (path.startsWith(pict)) {
+        // the file name after StartFolder + "/pict/", before its first ".kpt"
+        QString rest = path.mid(pict.size());
+        const qsizetype extension = rest.indexOf(QLatin1String(".kpt"));
+        if (extension >= 0)
+            rest.truncate(extension);
+        return rest.left(12);
+    }
+    // elsewhere: cut before the first ".kpt", then what stands where a name
+    // inside "pict" would start
+    QString cut = path;
+    const qsizetype extension = cut.indexOf(QLatin1String(".kpt"));
     if (extension >= 0)
-        rest.truncate(extension);
-    return rest.left(12).left(MaxNameLength);
+        cut.truncate(extension);
+    return cut.mid(startFolder.size() + 6, 12).left(MaxNameLength);
 }
 
 QString Drawing::readPicFile()
 {
     BaseName.clear();
-    QFile file(picFile());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QStringLiteral("Не удалось открыть файл \"pic\": %1. Имя последнего рисунка "
-                              "не известно.")
-            .arg(file.errorString());
+    QFile file;
+    const QString reason = openRegularFile(file, picFile());
+    if (!reason.isEmpty())
+        return QStringLiteral("Не удалось открыть файл «pic»: %1. Имя последнего рисунка "
+                              "неизвестно.")
+            .arg(reason);
     QByteArray line = file.readLine(256);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
@@ -186,10 +229,12 @@ QString Drawing::writePicFile() const
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(picFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("Не удалось записать файл \"pic\": %1").arg(file.errorString());
+        return QStringLiteral("Не удалось записать файл «pic»: %1")
+            .arg(systemReason(file.errorString()));
     const QByteArray bytes = BaseName.toLocal8Bit() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit())
-        return QStringLiteral("Не удалось записать файл \"pic\": %1").arg(file.errorString());
+        return QStringLiteral("Не удалось записать файл «pic»: %1")
+            .arg(systemReason(file.errorString()));
     return QString();
 }
 
@@ -303,7 +348,11 @@ Drawing::FitResult Drawing::DrawCommand()
     FitResult fit = FitResult::Fitted;
     if (!BoardMode) {
         fit = FitWindow();
-        if (fit != FitResult::Fitted) {
+        // no width or height: the command stops here, the board left blank
+        // and the window as it was
+        if (fit == FitResult::ZeroSize)
+            return fit;
+        if (fit == FitResult::NoPoints) {
             // nothing to fit: the previous window with its grid
             view.GridColumns = before.GridColumns;
             view.GridRows = before.GridRows;

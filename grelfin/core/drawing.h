@@ -77,8 +77,14 @@ public:
     QString pictFolder() const;
     QString picFile() const;
     // The save question is due before load, clear and close: Modified (points
-    // entered or typed since the last load or save) and the table holds points.
+    // entered or typed since the last load or save) and the table holds points
+    // or held some at the last count.
     bool saveQuestionDue() const;
+    // Saving goes into "pict": a missing folder is made again (*created), a
+    // folder that cannot be made gives the Russian message.
+    QString makePictFolder(bool *created);
+    QString pictFolderCreatedText() const;
+    QString pictFolderMissingText() const;
     // Row 0 keeps its titles; rows 1..255, board, view and counters as after a
     // clear; caption "... Файл Безымянный". Modified and BaseName stay.
     void ClearTable();
@@ -91,12 +97,14 @@ public:
     // Loading a chosen file into the table, then fit and draw. Returns "" or a
     // Russian message; a damaged file loads what it holds and says so.
     QString loadFrom(const QString &path);
-    // BaseName of a chosen path: the text after StartFolder + "/pict/" (at most
-    // 12 characters), cut before its first ".kpt".
+    // BaseName of a chosen path: inside StartFolder + "/pict/" the file name up
+    // to its first ".kpt" (at most 12 characters); elsewhere the path is cut
+    // before its first ".kpt" and the 12 characters from where a name inside
+    // "pict" would start are taken, whatever they are.
     static QString deriveBaseName(const QString &path, const QString &startFolder);
     QString deriveBaseName(const QString &path) const { return deriveBaseName(path, StartFolder); }
     // "pic": first line into BaseName (at most 80 characters); "" or a message
-    // (BaseName is then empty).
+    // (BaseName is then empty). Only a regular file is read.
     QString readPicFile();
     // Replaces "pic" with BaseName and CR LF; "" or a message.
     QString writePicFile() const;

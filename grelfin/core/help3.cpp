@@ -1,7 +1,10 @@
 #include "help3.h"
 
+#include "fileopen.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStringDecoder>
@@ -41,46 +44,89 @@ QString help3::decodeText(const QByteArray &bytes)
 
 QString help3::LoadHelpTopic(const QString &startFolder)
 {
-    QFile file(QDir(startFolder).filePath(fileName()));
-    const QString shownName = QDir::toNativeSeparators(file.fileName());
-    if (!file.exists())
-        return QStringLiteral("Файл подсказки \"%1\" не найден.").arg(shownName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Не удалось открыть файл подсказки \"%1\": %2")
-            .arg(shownName, file.errorString());
+    const QString path = QDir(startFolder).filePath(fileName());
+    const QString shownName = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("Файл подсказки «%1» не найден.").arg(shownName);
+    QFile file;
+    const QString reason = grelfin::openRegularFile(file, path);
+    if (!reason.isEmpty())
+        return QStringLiteral("Не удалось открыть файл подсказки «%1»: %2").arg(shownName, reason);
     return LoadHelpTopic(&file);
 }
 
+namespace {
+// Bytes kept of one line: room for ReadLineLimit characters in UTF-8.
+constexpr qint64 LineBytes = 4 * help3::ReadLineLimit;
+
+// One line without its line end; the rest of a longer line is read and
+// dropped. False at the end of the device or on a read error.
+bool nextLine(QIODevice *device, QByteArray &line, bool &failed)
+{
+    line = device->readLine(LineBytes + 1);
+    if (line.isEmpty()) {
+        failed = !device->atEnd();
+        return false;
+    }
+    bool ended = line.endsWith('\n');
+    if (!ended) {
+        // a cut multi-byte character at the end is no character
+        int tail = 0;
+        while (tail < 3 && !line.isEmpty() && uchar(line.back()) >= 0x80) {
+            line.chop(1);
+            ++tail;
+        }
+        while (!ended) {
+            const QByteArray rest = device->readLine(LineBytes + 1);
+            if (rest.isEmpty())
+                break;
+            ended = rest.endsWith('\n');
+        }
+    }
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return true;
+}
+} // namespace
+
 QString help3::LoadHelpTopic(QIODevice *device)
 {
-    const QByteArray bytes = device->readAll();
-    if (bytes.isEmpty() && !device->atEnd())
-        return QStringLiteral("Не удалось прочитать файл подсказки: %1").arg(device->errorString());
-
-    QStringList lines = decodeText(bytes).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast(); // the line end of the last line starts no new line
-
-    HelpPage = 0;
-    const QString key = QLatin1Char('#') + QString::number(HelpTopic);
-    QStringList topic;
-    qsizetype i = 0;
-    auto lineAt = [&lines](qsizetype n) {
-        QString line = lines.at(n);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        return line.left(ReadLineLimit);
-    };
-    while (i < lines.size() && lineAt(i) != key)
-        ++i;
-    for (++i; i < lines.size() && topic.size() < MaxLines; ++i) {
-        const QString line = lineAt(i);
-        if (line.startsWith(QLatin1Char('#')))
+    // only the lines the window can show are kept, however long the file is
+    const QByteArray key = '#' + QByteArray::number(HelpTopic);
+    QByteArray line;
+    bool failed = false;
+    bool first = true;
+    bool found = false;
+    bool bom = false;
+    while (nextLine(device, line, failed)) {
+        if (first && line.startsWith("\xEF\xBB\xBF")) {
+            bom = true;
+            line.remove(0, 3);
+        }
+        first = false;
+        if (line == key) {
+            found = true;
             break;
-        topic.append(line.left(MaxLineLength));
+        }
     }
-    HelpLines = topic;
-    HelpLineCount = static_cast<uint8_t>(topic.size());
+    QList<QByteArray> topic;
+    while (found && topic.size() < MaxLines && nextLine(device, line, failed)) {
+        if (line.startsWith('#'))
+            break;
+        topic.append(line);
+    }
+    if (failed)
+        return QStringLiteral("Не удалось прочитать файл подсказки: %1")
+            .arg(grelfin::systemReason(device->errorString()));
+
+    const QByteArray joined = topic.join('\n');
+    const QStringList text =
+        bom ? QString::fromUtf8(joined).split(u'\n') : decodeText(joined).split(u'\n');
+    HelpPage = 0;
+    HelpLines.clear();
+    for (qsizetype i = 0; i < topic.size(); ++i)
+        HelpLines.append(text.value(i).left(ReadLineLimit).left(MaxLineLength));
+    HelpLineCount = static_cast<uint8_t>(HelpLines.size());
     return QString();
 }
 

@@ -39,7 +39,8 @@ public:
     // Returns "" on success, else a Russian message; on failure the lines loaded
     // before stay as they were.
     QString LoadHelpTopic(const QString &startFolder);
-    // The same from an open device (the whole content is read).
+    // The same from an open device; reading stops after the topic's last kept
+    // line, and of each line at most what ReadLineLimit characters need is held.
     QString LoadHelpTopic(QIODevice *device);
 
     // Page turning; each returns true when the page changed.

@@ -25,6 +25,14 @@ KeyCommand keyCommand(int key)
         return KeyCommand::Clear;
     case Qt::Key_F11:
         return KeyCommand::Print;
+    case Qt::Key_F7:
+        return KeyCommand::Check;
+    case Qt::Key_F9:
+        return KeyCommand::Worksheet;
+    case Qt::Key_F10:
+        return KeyCommand::WorksheetPdf;
+    case Qt::Key_F12:
+        return KeyCommand::SavePicture;
     default:
         return KeyCommand::None;
     }

@@ -15,6 +15,11 @@ enum class KeyCommand {
     ZoomOut,  // F6
     Clear,    // F8, without the save question
     Print,    // F11
+    // lesson tools
+    Check,        // F7: check against a reference picture, or end the check
+    Worksheet,    // F9: worksheet to the printer (PDF without one)
+    WorksheetPdf, // F10: worksheet as a PDF file
+    SavePicture,  // F12: the picture as a PNG, SVG or PDF file
 };
 
 // The command of a Qt key code (Qt::Key); modifiers do not matter.

@@ -1,5 +1,6 @@
 #include "kptfile.h"
 
+#include "fileopen.h"
 #include "pointtable.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ bool halfUnits(double value, int16_t *out)
 
 QString rangeProblem(int row, const QString &axis, const QString &text)
 {
-    return QStringLiteral("Строка %1: %2 = \"%3\" нельзя записать в файл .kpt "
+    return QStringLiteral("Строка %1: %2 = «%3» нельзя записать в файл .kpt "
                           "(допустимы значения от -16384.0 до 16383.5). Файл не записан.")
         .arg(row)
         .arg(axis, text.trimmed());
@@ -87,7 +88,7 @@ QString write(QIODevice *device, const QList<Triple> &triples)
         }
     }
     if (device->write(bytes) != bytes.size())
-        return QStringLiteral("Ошибка записи файла: %1").arg(device->errorString());
+        return QStringLiteral("Ошибка записи файла: %1").arg(systemReason(device->errorString()));
     return QString();
 }
 
@@ -97,14 +98,16 @@ QString save(const QString &path, const QList<Triple> &triples)
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("Не удалось создать файл \"%1\": %2").arg(path, file.errorString());
+        return QStringLiteral("Не удалось создать файл «%1»: %2")
+            .arg(path, systemReason(file.errorString()));
     const QString failure = write(&file, triples);
     if (!failure.isEmpty()) {
         file.cancelWriting();
         return failure;
     }
     if (!file.commit())
-        return QStringLiteral("Не удалось записать файл \"%1\": %2").arg(path, file.errorString());
+        return QStringLiteral("Не удалось записать файл «%1»: %2")
+            .arg(path, systemReason(file.errorString()));
     return QString();
 }
 
@@ -115,7 +118,8 @@ ReadResult read(QIODevice *device)
         char bytes[TripleBytes];
         const qint64 got = device->read(bytes, TripleBytes);
         if (got < 0) {
-            result.error = QStringLiteral("Ошибка чтения файла: %1").arg(device->errorString());
+            result.error =
+                QStringLiteral("Ошибка чтения файла: %1").arg(systemReason(device->errorString()));
             return result;
         }
         if (got == 0)
@@ -146,11 +150,11 @@ ReadResult read(QIODevice *device)
 
 ReadResult load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const QString reason = openRegularFile(file, path);
+    if (!reason.isEmpty()) {
         ReadResult result;
-        result.error =
-            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(path, file.errorString());
+        result.error = QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, reason);
         return result;
     }
     ReadResult result = read(&file);

@@ -142,9 +142,15 @@ int PointTable::columnCount(const QModelIndex &parent) const
 
 QVariant PointTable::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
         return QVariant();
-    return m_cells[index.row() + 1][index.column()];
+    const QString &text = m_cells[index.row() + 1][index.column()];
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return text;
+    // the narrow columns cut long values; the hint shows the whole text
+    if (role == Qt::ToolTipRole && !text.isEmpty())
+        return text;
+    return QVariant();
 }
 
 bool PointTable::setData(const QModelIndex &index, const QVariant &value, int role)

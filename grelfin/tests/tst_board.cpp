@@ -175,16 +175,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<Drawing::FitResult>("result");
-        QTest::newRow("all on y = 0")
-            << QList<QStringList>{{"1", "0", "+"}, {"3", "0", ""}} << Drawing::FitResult::ZeroSize;
-        QTest::newRow("all X are 0")
-            << QList<QStringList>{{"0", "1", "+"}, {"0", "3", ""}} << Drawing::FitResult::ZeroSize;
-        QTest::newRow("no points") << QList<QStringList>{} << Drawing::FitResult::NoPoints;
+        QTest::addColumn<bool>("blank"); // the command stopped after clearing the board
+        QTest::newRow("all on y = 0") << QList<QStringList>{{"1", "0", "+"}, {"3", "0", ""}}
+                                      << Drawing::FitResult::ZeroSize << true;
+        QTest::newRow("all X are 0") << QList<QStringList>{{"0", "1", "+"}, {"0", "3", ""}}
+                                     << Drawing::FitResult::ZeroSize << true;
+        QTest::newRow("no points") << QList<QStringList>{} << Drawing::FitResult::NoPoints << false;
     }
     void fitWithoutWidthKeepsWindow()
     {
         QFETCH(QList<QStringList>, rows);
         QFETCH(Drawing::FitResult, result);
+        QFETCH(bool, blank);
         Drawing d;
         startUp(d);
         d.FitWindow();
@@ -194,8 +196,9 @@ private Q_SLOTS:
         QCOMPARE((QList<double>{d.view.Xmin, d.view.Xmax, d.view.Ymin, d.view.Ymax}),
                  (QList<double>{-8, 8, -8, 8}));
         QCOMPARE(d.view.Step, int16_t(22));
-        QCOMPARE(d.view.GridColumns, int16_t(16));
-        QCOMPARE(d.board().pixel(200, 100), Blue); // the board shows the old grid, not blank
+        // a failed fit leaves the board blank with the extent of a cleared board
+        QCOMPARE(d.view.GridColumns, int16_t(blank ? Drawing::BoardWidth : 16));
+        QCOMPARE(d.board().pixel(200, 100), blank ? qRgb(255, 255, 255) : Blue);
         QCOMPARE(d.countLabel(), Drawing::countText(rows.size()));
     }
 

@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "Form2.h"
+#include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
 
@@ -8,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,9 +19,21 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace Prompt = grelfin::Prompt;
 
 namespace {
+
+class NoPrinter : public grelfin::printing::Printer
+{
+public:
+    bool installed() const override { return false; }
+    QString printPage(const QString &, const grelfin::printing::PagePainter &) override
+    {
+        return QStringLiteral("no printer");
+    }
+};
 
 QStringList shownTexts()
 {
@@ -115,7 +129,7 @@ private Q_SLOTS:
         QWidget *widget = m_form->findChild<QWidget *>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(widget->toolTip(), hint);
+        QCOMPARE(widget->toolTip().section('\n', 0, 0), hint); // a second line may name more keys
         QVERIFY(!widget->accessibleName().isEmpty() || name == "Bevel1");
     }
 
@@ -151,20 +165,26 @@ private Q_SLOTS:
     void startUpWithFilesMissing_data()
     {
         QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("fifo"); // a FIFO in its place, which must not hold the start
         QTest::addColumn<QString>("baseName");
-        QTest::newRow("pic") << "pic"
-                             << "";
-        QTest::newRow("tr35.bmp") << "tr35.bmp"
-                                  << "house";
+        QTest::newRow("pic") << "pic" << false << "";
+        QTest::newRow("tr35.bmp") << "tr35.bmp" << false << "house";
+        QTest::newRow("pic is a FIFO") << "pic" << true << "";
+        QTest::newRow("tr35.bmp is a FIFO") << "tr35.bmp" << true << "house";
     }
     void startUpWithFilesMissing()
     {
         QFETCH(QString, missing);
+        QFETCH(bool, fifo);
         QFETCH(QString, baseName);
         m_form.reset();
         QVERIFY(QFile::remove(m_start->filePath(missing)));
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(m_start->filePath(missing)).constData(), 0600), 0);
         openForm();
-        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().size(), 0); // told once the window is shown
+        m_form->show();
+        QTRY_COMPARE(Prompt::shown().size(), 1);
         QVERIFY(Prompt::shown().first().text.contains(missing));
         QCOMPARE(drawing().BaseName, baseName);
         QCOMPARE(control<QLabel>("Label1")->text(), QString("   0 строк"));
@@ -185,7 +205,7 @@ private Q_SLOTS:
         QTest::newRow("F5 once from the table") << int(Qt::Key_F5) << true << "" << 44 << 3;
         QTest::newRow("F6") << int(Qt::Key_F6) << false << "" << 11 << 3;
         QTest::newRow("F8 clears") << int(Qt::Key_F8) << true << "" << 22 << 0;
-        QTest::newRow("other key") << int(Qt::Key_F7) << false << "" << 22 << 3;
+        QTest::newRow("other key") << int(Qt::Key_F13) << false << "" << 22 << 3;
     }
     void keys()
     {
@@ -201,6 +221,7 @@ private Q_SLOTS:
         QWidget *target = toTable ? control<QTableView>("StringGrid1")->viewport()
                                   : static_cast<QWidget *>(m_form.get());
         QTest::keyClick(target, Qt::Key(key));
+        QCoreApplication::processEvents(); // the key's command runs queued
         // F3 and F8 go ahead without the save question
         QCOMPARE(shownTexts(), QStringList());
         const auto dialogs = Prompt::fileDialogs();
@@ -220,8 +241,10 @@ private Q_SLOTS:
         QVERIFY(help);
         QVERIFY(!help->isVisible());
         QTest::keyClick(m_form.get(), Qt::Key_Escape); // hidden already: no effect
+        QCoreApplication::processEvents();             // the key's command runs queued
         help->show();
         QTest::keyClick(control<QTableView>("StringGrid1"), Qt::Key_Escape);
+        QCoreApplication::processEvents(); // the key's command runs queued
         QVERIFY(!help->isVisible());
     }
 
@@ -243,11 +266,45 @@ private Q_SLOTS:
         auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(y2));
         QVERIFY(editor);
         editor->setText("4");
-        if (byKey)
+        if (byKey) {
             QTest::keyClick(editor, Qt::Key_F4);
-        else
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
             QTest::mouseClick(control<QToolButton>("SpeedButton4"), Qt::LeftButton);
+        }
         QCOMPARE(drawing().view.Ymax, 4.0);
+    }
+
+    // Clearing with a cell still being typed in: the text is taken, then
+    // cleared, and no editor is left to write it back when it loses the focus.
+    void clearLeavesNoEditorBehind_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F8") << true;
+        QTest::newRow("button") << false;
+    }
+    void clearLeavesNoEditorBehind()
+    {
+        QFETCH(bool, byKey);
+        QTableView *grid = control<QTableView>("StringGrid1");
+        const QModelIndex x1 = grid->model()->index(0, 0);
+        grid->setCurrentIndex(x1);
+        grid->edit(x1);
+        auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(x1));
+        QVERIFY(editor);
+        editor->setText("9");
+        Prompt::setNextAnswer(QMessageBox::Cancel);
+        if (byKey) {
+            QTest::keyClick(editor, Qt::Key_F8);
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
+            QTest::mouseClick(control<QToolButton>("SpeedButton2"), Qt::LeftButton);
+        }
+        QVERIFY(!grid->indexWidget(x1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setCurrentIndex(grid->model()->index(5, 1));
+        QCOMPARE(drawing().table().cell(1, 0), QString());
+        QCOMPARE(drawing().CountPoints(), 0);
     }
 
     void saveQuestionOnButtons_data()
@@ -306,8 +363,10 @@ private Q_SLOTS:
         QCOMPARE(m_form->windowTitle(), QString("Рисуем по координатам. Файл mine"));
         QVERIFY(!drawing().Modified);
         QTest::keyClick(m_form.get(), Qt::Key_F8);
+        QCoreApplication::processEvents(); // the key's command runs queued
         Prompt::setNextFileName(pict("mine.kpt"));
         QTest::keyClick(m_form.get(), Qt::Key_F3);
+        QCoreApplication::processEvents(); // the key's command runs queued
         QCOMPARE(drawing().table().cell(2, 0), QString("  2.0"));
         QCOMPARE(drawing().table().cell(3, 2), QString("."));
         QCOMPARE(drawing().CountPoints(), 3);
@@ -333,6 +392,7 @@ private Q_SLOTS:
         QCOMPARE(drawing().CountPoints(), 2);
         QCOMPARE(control<QLabel>("Label1")->text(), QString("   2 строк"));
         QTest::keyClick(m_form.get(), Qt::Key_F5); // still usable
+        QCoreApplication::processEvents();         // the key's command runs queued
         QCOMPARE(int(drawing().view.Step), 2 * 90);
     }
 
@@ -461,6 +521,156 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(pict("house.kpt")).size(), 3 * 6); // two points and the trailer
         QCOMPARE(drawing().CountPoints(), 0);                 // the clear went ahead
         QCOMPARE(m_form->windowTitle(), QString("Рисуем по координатам. Файл Безымянный"));
+    }
+
+    void saveQuestionRule_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("board points, then X of row 1 emptied") << "emptied" << true;
+        QTest::newRow("typed points") << "typed" << true;
+        QTest::newRow("saved table") << "saved" << false;
+        QTest::newRow("loaded table") << "loaded" << false;
+        QTest::newRow("empty table") << "empty" << false;
+    }
+    void saveQuestionRule()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, asks);
+        QAbstractItemModel *model = control<QTableView>("StringGrid1")->model();
+        if (state == "emptied") {
+            m_form->Image1MouseDown(24 + 22 * 9, 24 + 22 * 8);
+            m_form->Image1MouseUp(24 + 22 * 11, 24 + 22 * 6);
+            QVERIFY(drawing().FirstEmptyRow > 1);
+            model->setData(model->index(0, 0), "");
+            QCOMPARE(drawing().CountPoints(), 0);
+        } else if (state == "typed") {
+            typePoints({{"1", "1"}});
+        } else if (state == "saved") {
+            typePoints({{"1", "1"}});
+            Prompt::setNextFileName(pict("saved"));
+            m_form->SaveTable();
+        } else if (state == "loaded") {
+            Prompt::setNextFileName(pict("fish.kpt"));
+            m_form->LoadTable();
+        }
+        Prompt::clearRecord();
+        QTest::mouseClick(control<QToolButton>("SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(shownTexts(), asks ? QStringList{Form1::saveQuestionText()} : QStringList());
+    }
+
+    // Pictures live in "pict": loading without it says so and opens nothing,
+    // saving makes it again and says so; nothing is saved elsewhere unnoticed.
+    void missingPictFolder()
+    {
+        QVERIFY(QDir(pict(QString())).removeRecursively());
+        typePoints({{"1", "1", "+"}, {"2", "3"}});
+        m_form->LoadTable();
+        QCOMPARE(shownTexts(), QStringList{drawing().pictFolderMissingText()});
+        QVERIFY(Prompt::fileDialogs().isEmpty());
+        QCOMPARE(drawing().CountPoints(), 2);
+
+        Prompt::clearRecord();
+        Prompt::setNextFileName(pict("t1"));
+        m_form->SaveTable();
+        QCOMPARE(shownTexts(), QStringList{drawing().pictFolderCreatedText()});
+        QCOMPARE(Prompt::fileDialogs().value(0).folder, QDir(m_start->path()).filePath("pict"));
+        QVERIFY(QFile::exists(pict("t1.kpt")));
+        QCOMPARE(drawing().BaseName, QString("t1"));
+    }
+
+    void zoomInRefusedIsTold_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F5") << true;
+        QTest::newRow("button") << false;
+    }
+    void zoomInRefusedIsTold()
+    {
+        QFETCH(bool, byKey);
+        drawing().view.Step = 16384; // doubled, it leaves 16 bits
+        if (byKey) {
+            QTest::keyClick(m_form.get(), Qt::Key_F5);
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
+            QTest::mouseClick(control<QToolButton>("SpeedButton6"), Qt::LeftButton);
+        }
+        QCOMPARE(shownTexts(), QStringList{Form1::zoomInRefusedText()});
+        QCOMPARE(int(drawing().view.Step), 16384);
+    }
+
+    // The real message box shows a file name as it is, never as markup.
+    void realBoxShowsPlainText()
+    {
+        QString seen;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen = box->text();
+                format = box->textFormat();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        driver.start(20);
+        Prompt::setTestMode(false);
+        Prompt::error(m_form.get(), "Файл «<b>рыба</b>.kpt» обрывается внутри записи точки.");
+        Prompt::setTestMode(true);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(seen, QString("Файл «<b>рыба</b>.kpt» обрывается внутри записи точки."));
+    }
+
+    // Every file dialog of the window is read-only: no renaming, deleting or
+    // new folders from inside it.
+    void realFileDialogsAreReadOnly_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("load") << "load"
+                              << "Загрузка таблиц";
+        QTest::newRow("save") << "save"
+                              << "Сохранение таблицы";
+        QTest::newRow("PDF without a printer") << "print"
+                                               << "Сохранение страницы в PDF";
+    }
+    void realFileDialogsAreReadOnly()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        typePoints({{"1", "1", "+"}, {"5", "4"}});
+        NoPrinter noPrinter;
+        grelfin::printing::setPrinter(&noPrinter);
+        QString seenTitle;
+        bool readOnly = false, modelReadOnly = false, newFolderShown = true; // shown and usable
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                box->button(QMessageBox::Ok)->click(); // yes, save the page as PDF
+            } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                seenTitle = dialog->windowTitle();
+                readOnly = dialog->testOption(QFileDialog::ReadOnly);
+                auto *model = dialog->findChild<QFileSystemModel *>();
+                modelReadOnly = model && model->isReadOnly();
+                auto *newFolder = dialog->findChild<QToolButton *>("newFolderButton");
+                newFolderShown = newFolder && newFolder->isVisible() && newFolder->isEnabled();
+                dialog->reject();
+            }
+        });
+        driver.start(20);
+        Prompt::setTestMode(false);
+        if (command == "load")
+            m_form->LoadTable();
+        else if (command == "save")
+            m_form->SaveTable();
+        else
+            m_form->SpeedButton5Click();
+        Prompt::setTestMode(true);
+        grelfin::printing::setPrinter(nullptr);
+        QCOMPARE(seenTitle, title);
+        QVERIFY(readOnly);
+        QVERIFY(modelReadOnly);
+        QVERIFY(!newFolderShown);
     }
 
     void closingWritesPic_data()

@@ -84,6 +84,7 @@ private slots:
     void codepages_data();
     void codepages();
     void missingFileKeepsLines();
+    void readsOnlyWhatTheWindowShows();
     void splitRuns_data();
     void splitRuns();
     void colourCarriesOverPagesAndRepaints();
@@ -109,6 +110,9 @@ void TestHelp3::loadTopic_data()
         << QByteArray("#0\nx\n# comment\ny\n") << 0 << QStringList{"x"};
     QTest::newRow("line cut to 64") << QByteArray("#0\n" + QByteArray(70, 'a') + "\n") << 0
                                     << QStringList{QString(64, QLatin1Char('a'))};
+    QTest::newRow("rest of a very long line skipped")
+        << QByteArray("#0\n" + QByteArray(100000, 'a') + "\nnext\n") << 0
+        << QStringList{QString(64, QLatin1Char('a')), "next"};
     QTest::newRow("key beyond 255 characters is not seen")
         << QByteArray(QByteArray(255, 'a') + "#0\nx\n") << 0 << QStringList{};
 }
@@ -123,6 +127,18 @@ void TestHelp3::loadTopic()
     QCOMPARE(help.HelpLines, lines);
     QCOMPARE(int(help.HelpLineCount), lines.size());
     QCOMPARE(int(help.HelpPage), 0);
+}
+
+void TestHelp3::readsOnlyWhatTheWindowShows()
+{
+    // 128 lines are kept: a huge file behind them is never read into memory
+    QBuffer buffer;
+    buffer.setData(numberedTopic(200, QByteArray(8 << 20, 'x')));
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    help3 help;
+    QCOMPARE(help.LoadHelpTopic(&buffer), QString());
+    QCOMPARE(int(help.HelpLineCount), 128);
+    QVERIFY2(buffer.pos() < numberedTopic(129).size(), qPrintable(QString::number(buffer.pos())));
 }
 
 void TestHelp3::paging_data()

@@ -165,14 +165,17 @@ void TestHelpWindow::mainWindowOpensAndHides()
     Form2 *help = form.helpWindow();
     QVERIFY(help && help->isHidden());
     QTest::keyClick(&form, Qt::Key_Escape); // hiding a hidden window does nothing
+    QCoreApplication::processEvents();      // the key's command runs queued
     QVERIFY(help->isHidden());
 
     auto open = [&] {
-        if (byKey)
+        if (byKey) {
             QTest::keyClick(&form, Qt::Key_F1);
-        else
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
             QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("SpeedButton13")),
                               Qt::LeftButton);
+        }
     };
     open();
     QVERIFY(help->isVisible());
@@ -184,6 +187,7 @@ void TestHelpWindow::mainWindowOpensAndHides()
     QCOMPARE(int(help->help().HelpPage), 1);
     // Esc in the main window hides it; the next opening starts at page 0
     QTest::keyClick(&form, Qt::Key_Escape);
+    QCoreApplication::processEvents(); // the key's command runs queued
     QVERIFY(help->isHidden());
     open();
     QVERIFY(help->isVisible());
@@ -202,6 +206,7 @@ void TestHelpWindow::mainWindowTellsAMissingFile()
         Form1 form;
         grelfin::Prompt::clearRecord(); // the start-up reports the missing pictures
         QTest::keyClick(&form, Qt::Key_F1);
+        QCoreApplication::processEvents(); // the key's command runs queued
         QVERIFY(form.helpWindow()->isHidden());
         const QList<grelfin::Prompt::Shown> shown = grelfin::Prompt::shown();
         QCOMPARE(shown.size(), 1);

@@ -370,6 +370,12 @@ private Q_SLOTS:
         QTest::newRow("elsewhere: what stands there") << "/home/other/pictures/a.kpt"
                                                       << "/home/u/draw"
                                                       << "es/a";
+        QTest::newRow("elsewhere: cut before .kpt first") << "/home/u/x.kpt"
+                                                          << "/abc"
+                                                          << "";
+        QTest::newRow("start folder itself") << "/home/u/draw/t1.kpt"
+                                             << "/home/u/draw"
+                                             << "";
         QTest::newRow("kpt in the start folder") << "/x.kpt/pict/tree.kpt"
                                                  << "/x.kpt"
                                                  << "tree";

@@ -1,7 +1,7 @@
 #include "Form1.h"
 #include "prompt.h"
-#include "startfolder.h"
 #include "snap.h"
+#include "startfolder.h"
 
 #include <QDirIterator>
 #include <QLabel>
@@ -172,6 +172,7 @@ void TestMouse::commandKeyDuringStrokeEndsIt()
     QTest::mousePress(board(), Qt::LeftButton, Qt::NoModifier, node(1, 1));
     QTest::mouseMove(board(), node(4, 3));
     QVERIFY(m_form->FormKeyDown(key));
+    QCoreApplication::processEvents(); // the key's command runs queued
     const QImage redrawn = m_form->drawing().board();
     QTest::mouseMove(board(), node(-3, -3));
     QTest::mouseMove(board(), node(5, -2));

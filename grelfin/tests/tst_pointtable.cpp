@@ -110,6 +110,16 @@ private Q_SLOTS:
         QCOMPARE(edits, 1);
         QCOMPARE(table.headerData(0, Qt::Horizontal).toString(), QString("   X"));
     }
+
+    void hintShowsTheWholeValue()
+    {
+        // the 33-pixel column cuts "-16384.0"; its hint does not
+        PointTable table;
+        table.setRow(1, "-16384.0", "", "+");
+        QCOMPARE(table.data(table.index(0, 0), Qt::ToolTipRole).toString(), QString("-16384.0"));
+        QCOMPARE(table.data(table.index(0, 2), Qt::ToolTipRole).toString(), QString("+"));
+        QVERIFY(!table.data(table.index(0, 1), Qt::ToolTipRole).isValid()); // no hint when empty
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_PointTable)

@@ -244,11 +244,13 @@ void TestPrinting::mainWindowPrints()
         Form1 form;
         Prompt::clearRecord(); // the start-up reports the missing pictures
         triangle(form.drawing());
-        if (byKey)
+        if (byKey) {
             QTest::keyClick(&form, Qt::Key_F11);
-        else
+            QCoreApplication::processEvents(); // the key's command runs queued
+        } else {
             QTest::mouseClick(form.findChild<QToolButton *>(QStringLiteral("SpeedButton5")),
                               Qt::LeftButton);
+        }
         QCOMPARE(m_printer.pages.size(), 1);
         QCOMPARE(m_printer.pages.first().pixelColor(124, 800), maroon);
         QCOMPARE(shownTexts(), QStringList());

@@ -2,8 +2,10 @@
 #include "ui_Form1.h"
 
 #include "Form2.h"
+#include "fileopen.h"
 #include "glyphs.h"
 #include "keys.h"
+#include "lessontools.h"
 #include "printing.h"
 #include "prompt.h"
 #include "snap.h"
@@ -11,10 +13,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTimer>
 
 using grelfin::Drawing;
 using grelfin::KeyCommand;
@@ -50,6 +55,10 @@ Form1::Form1(QWidget *parent)
     m_helpWindow = new Form2(this);
     m_helpWindow->hide();
     qApp->installEventFilter(this);
+
+    // lesson tools; their filter comes after the key preview's, so it sees a
+    // key first and ends a check before any other command runs
+    m_lessonTools = new LessonTools(this, m_drawing, ui->Image1, [this] { commitTyping(); });
 }
 
 Form1::~Form1()
@@ -81,8 +90,8 @@ void Form1::setupControls()
     grid->setWordWrap(false);
     grid->setTextElideMode(Qt::ElideNone);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed);
+    // F2 is the save key here, so it does not also open the cell editor
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     QPalette silver = grid->palette();
     silver.setColor(QPalette::Base, QColor(192, 192, 192));
     grid->setPalette(silver);
@@ -102,6 +111,8 @@ void Form1::setupControls()
     // the board
     ui->Image1->setFixedSize(Drawing::BoardWidth, Drawing::BoardHeight);
     ui->Image1->setImage(&m_drawing.board());
+    // a click on the board ends typing in a cell before a stroke can fill it
+    ui->Image1->setFocusPolicy(Qt::ClickFocus);
     connect(&m_drawing, &Drawing::boardChanged, ui->Image1, qOverload<>(&QWidget::update));
     connect(ui->Image1, &BoardView::mouseDown, this,
             [this](QPoint at) { Image1MouseDown(at.x(), at.y()); });
@@ -208,8 +219,18 @@ void Form1::FormCreate()
     m_drawing.FirstEmptyRow = 1;
     m_drawing.refreshLabel();
     m_drawing.Modified = false;
-    if (!problems.isEmpty())
-        Prompt::error(this, problems.join(QLatin1Char('\n')));
+    // told once the window is on the screen, so the box stands over it
+    m_startupProblems = problems.join(QLatin1Char('\n'));
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_startupProblems.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, text = std::exchange(m_startupProblems, QString())] {
+        Prompt::error(this, text);
+    });
 }
 
 QString Form1::modePictureName(bool boardMode)
@@ -219,12 +240,18 @@ QString Form1::modePictureName(bool boardMode)
 
 QString Form1::missingPictureText(const QString &name)
 {
-    return QStringLiteral("Не удалось открыть файл \"%1\" с картинкой режима.").arg(name);
+    return QStringLiteral("Не удалось открыть файл «%1» с картинкой режима.").arg(name);
 }
 
 bool Form1::showModePicture(bool boardMode)
 {
-    const QPixmap picture(QDir(m_drawing.StartFolder).filePath(modePictureName(boardMode)));
+    // only a regular file is read, so a FIFO in its place cannot hold the window
+    QPixmap picture;
+    QFile file;
+    if (grelfin::openRegularFile(file,
+                                 QDir(m_drawing.StartFolder).filePath(modePictureName(boardMode)))
+            .isEmpty())
+        picture = QPixmap::fromImage(QImageReader(&file).read());
     ui->Image2->setAccessibleName(boardMode ? QStringLiteral("Режим: доска")
                                             : QStringLiteral("Режим: таблица"));
     if (picture.isNull()) {
@@ -268,7 +295,8 @@ void Form1::SpeedButton5Click()
 
 void Form1::SpeedButton6Click()
 {
-    m_drawing.ZoomIn();
+    if (!m_drawing.ZoomIn())
+        Prompt::info(this, zoomInRefusedText());
 }
 
 void Form1::SpeedButton7Click()
@@ -375,10 +403,17 @@ void Form1::SaveTable()
 {
     if (m_drawing.countForSave() == 0)
         return;
-    const QString folder = m_drawing.pictFolder();
-    const QString path = Prompt::saveFile(
-        this, saveTitle(), QFileInfo(folder).isDir() ? folder : m_drawing.StartFolder,
-        tableFilter(), m_drawing.BaseName + QStringLiteral(".kpt"));
+    // pictures are kept in "pict": a missing folder is made again and told
+    bool created = false;
+    const QString folderProblem = m_drawing.makePictFolder(&created);
+    if (!folderProblem.isEmpty()) {
+        Prompt::error(this, folderProblem);
+        return;
+    }
+    if (created)
+        Prompt::info(this, m_drawing.pictFolderCreatedText());
+    const QString path = Prompt::saveFile(this, saveTitle(), m_drawing.pictFolder(), tableFilter(),
+                                          m_drawing.BaseName + QStringLiteral(".kpt"));
     if (path.isEmpty())
         return;
     const QString failure = m_drawing.saveTo(path);
@@ -389,13 +424,32 @@ void Form1::SaveTable()
 void Form1::LoadTable()
 {
     m_drawing.ClearBoard();
-    const QString folder = m_drawing.pictFolder();
-    const QString path = Prompt::openFile(
-        this, openTitle(), QFileInfo(folder).isDir() ? folder : m_drawing.StartFolder,
-        tableFilter(), m_drawing.BaseName + QStringLiteral(".kpt"));
+    if (!QFileInfo(m_drawing.pictFolder()).isDir()) {
+        Prompt::error(this, m_drawing.pictFolderMissingText());
+        return;
+    }
+    const QString path = Prompt::openFile(this, openTitle(), m_drawing.pictFolder(), tableFilter(),
+                                          m_drawing.BaseName + QStringLiteral(".kpt"));
     if (path.isEmpty())
         return;
     const QString note = m_drawing.loadFrom(path);
+    if (!note.isEmpty())
+        Prompt::error(this, note);
+}
+
+void Form1::LoadTableFile(const QString &path)
+{
+    SaveQuestion();
+    m_drawing.ClearBoard();
+    const QString note = m_drawing.loadFrom(path);
+    // A file from elsewhere (a double click) is named by its own name, not by
+    // what stands where the pict folder's names stand.
+    const QFileInfo file(path);
+    if (note.isEmpty() && QFileInfo(file.absolutePath()) != QFileInfo(m_drawing.pictFolder())) {
+        m_drawing.BaseName = file.completeBaseName().left(12);
+        m_drawing.setCaption(m_drawing.CaptionPrefix + QStringLiteral("Файл ") +
+                             m_drawing.BaseName);
+    }
     if (!note.isEmpty())
         Prompt::error(this, note);
 }
@@ -430,6 +484,8 @@ void Form1::Image1MouseUp(int X, int Y)
 
 void Form1::commitTyping()
 {
+    // the text being typed goes into the table and the editor closes, so it
+    // cannot later write its old text over what the command changed
     QTableView *grid = ui->StringGrid1;
     const QModelIndex current = grid->currentIndex();
     if (!current.isValid())
@@ -437,27 +493,53 @@ void Form1::commitTyping()
     QWidget *editor = grid->indexWidget(current);
     if (!editor)
         return;
-    if (QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current))
+    if (QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current)) {
         Q_EMIT delegate->commitData(editor);
+        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void Form1::endStroke()
+{
+    // a command may redraw the board or open a window: a stroke under way
+    // ends here, its rubber line taken off, so no later move inverts a line
+    // that is no longer there
+    if (!Dragging)
+        return;
+    grelfin::DrawRubberLine(m_drawing.board(), Anchor, RubberEnd, true);
+    Dragging = false;
+    m_drawing.boardUpdated();
+}
+
+QString Form1::zoomInRefusedText()
+{
+    return QStringLiteral("Крупнее сетку сделать нельзя.");
 }
 
 bool Form1::FormKeyDown(int key)
 {
     const KeyCommand command = grelfin::keyCommand(key);
-    if (command != KeyCommand::None && command != KeyCommand::HideHelp) {
+    if (command == KeyCommand::None)
+        return false;
+    // The key goes on to the focused control first; its command runs once
+    // that delivery is over. So a window the command opens, or a cell editor
+    // it closes, never disappears while Qt still hands it the key.
+    QMetaObject::invokeMethod(
+        this, [this, command] { runKeyCommand(command); }, Qt::QueuedConnection);
+    return true;
+}
+
+void Form1::runKeyCommand(KeyCommand command)
+{
+    m_lastKey = nullptr;
+    m_lastKeyTarget = nullptr;
+    if (command != KeyCommand::HideHelp) {
         commitTyping();
-        // a command may redraw the board or open a window: a stroke under way
-        // ends here, its rubber line taken off, so no later move inverts a
-        // line that is no longer there
-        if (Dragging) {
-            grelfin::DrawRubberLine(m_drawing.board(), Anchor, RubberEnd, true);
-            Dragging = false;
-            m_drawing.boardUpdated();
-        }
+        endStroke();
     }
     switch (command) {
     case KeyCommand::None:
-        return false;
+        break;
     case KeyCommand::HideHelp:
         HideHelp();
         break;
@@ -474,10 +556,10 @@ bool Form1::FormKeyDown(int key)
         SpeedButton4Click();
         break;
     case KeyCommand::ZoomIn:
-        m_drawing.ZoomIn();
+        SpeedButton6Click();
         break;
     case KeyCommand::ZoomOut:
-        m_drawing.ZoomOut();
+        SpeedButton7Click();
         break;
     case KeyCommand::Clear:
         ClearTable();
@@ -485,8 +567,20 @@ bool Form1::FormKeyDown(int key)
     case KeyCommand::Print:
         SpeedButton5Click();
         break;
+    // lesson tools: each dialog opens after the key event
+    case KeyCommand::Check:
+        m_lessonTools->Check();
+        break;
+    case KeyCommand::Worksheet:
+        m_lessonTools->Worksheet(false);
+        break;
+    case KeyCommand::WorksheetPdf:
+        m_lessonTools->Worksheet(true);
+        break;
+    case KeyCommand::SavePicture:
+        m_lessonTools->SavePicture();
+        break;
     }
-    return true;
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing.h"
+#include "keys.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -10,6 +11,7 @@ namespace Ui {
 class Form1;
 }
 class Form2;
+class LessonTools;
 class QKeyEvent;
 
 // The main window: the point table, the board, the mode picture and the
@@ -25,6 +27,7 @@ public:
 
     grelfin::Drawing &drawing() { return m_drawing; }
     Form2 *helpWindow() const { return m_helpWindow; }
+    LessonTools *lessonTools() const { return m_lessonTools; }
 
     // --- command handlers ---
     void SpeedButton1Click();  // "Загрузить": save question, then load
@@ -43,13 +46,19 @@ public:
     void StringGrid1Click();   // a table cell was chosen
 
     // The key preview; returns true when the key has a command. The key still
-    // goes on to the focused control.
+    // goes on to the focused control, and the command runs right after that
+    // delivery (queued), exactly once.
     bool FormKeyDown(int key);
+    // The one place where a key's command is carried out.
+    void runKeyCommand(grelfin::KeyCommand command);
 
     // --- table operations with their dialogs ---
     void SaveQuestion(); // asks to save unsaved points; OK saves
     void SaveTable();
     void LoadTable();
+    // A table handed over at start (a double click on it): loaded as the
+    // "Загрузить" button loads, the save question first, without the dialog.
+    void LoadTableFile(const QString &path);
     void ClearTable();
 
     // --- board mouse, in board pixels ---
@@ -62,6 +71,7 @@ public:
     static QString openTitle() { return QStringLiteral("Загрузка таблиц"); }
     static QString tableFilter() { return QStringLiteral("*.kpt (*.kpt)"); }
     static QString saveQuestionText() { return QStringLiteral("Есть рисунок. Сохранить его?"); }
+    static QString zoomInRefusedText();
 
 protected:
     // Prints grid, picture and coordinate list (the print command, F11).
@@ -74,6 +84,7 @@ protected:
     void FormClose();
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -88,6 +99,8 @@ private:
     void reportFitFailure(grelfin::Drawing::FitResult fit);
     // A cell being typed in counts before a command runs, as if already entered.
     void commitTyping();
+    // Ends a mouse stroke under way before a command redraws the board.
+    void endStroke();
 
     std::unique_ptr<Ui::Form1> ui;
     grelfin::Drawing m_drawing;
@@ -103,4 +116,9 @@ private:
     const QKeyEvent *m_lastKey = nullptr;
     QObject *m_lastKeyTarget = nullptr;
     QStringList m_reportedPictures;
+    // what went wrong at start-up, told once the window is shown
+    QString m_startupProblems;
+
+    // worksheet, picture file and check (F7, F9, F10, F12, the board's menu)
+    LessonTools *m_lessonTools = nullptr;
 };

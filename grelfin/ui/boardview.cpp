@@ -29,6 +29,9 @@ void BoardView::paintEvent(QPaintEvent *event)
 
 void BoardView::mousePressEvent(QMouseEvent *event)
 {
+    // the right button opens the board's menu and draws nothing
+    if (event->button() == Qt::RightButton)
+        return;
     Q_EMIT mouseDown(event->position().toPoint());
 }
 
@@ -39,5 +42,7 @@ void BoardView::mouseMoveEvent(QMouseEvent *event)
 
 void BoardView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton)
+        return;
     Q_EMIT mouseUp(event->position().toPoint());
 }

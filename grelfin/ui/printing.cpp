@@ -1,6 +1,7 @@
 #include "printing.h"
 
 #include "drawing.h"
+#include "fileopen.h"
 #include "printlayout.h"
 #include "prompt.h"
 
@@ -32,11 +33,40 @@ public:
         device.setDocName(documentName);
         QPainter painter;
         if (!painter.begin(&device))
-            return QStringLiteral("Не удалось начать печать на принтере \"%1\".")
+            return QStringLiteral("Не удалось начать печать на принтере «%1».")
                 .arg(device.printerName());
         paint(painter);
         if (!painter.end() || device.printerState() == QPrinter::Error)
-            return QStringLiteral("Принтер \"%1\" сообщил об ошибке, рисунок не напечатан.")
+            return QStringLiteral("Принтер «%1» сообщил об ошибке, рисунок не напечатан.")
+                .arg(device.printerName());
+        return QString();
+    }
+
+    QString printDocument(const QString &documentName, const QList<PagePainter> &pages) override
+    {
+        QPrinter device(QPrinter::HighResolution);
+        const QPrinterInfo chosen = QPrinterInfo::defaultPrinter();
+        if (!chosen.isNull())
+            device.setPrinterName(chosen.printerName());
+        device.setFullPage(true);
+        device.setPageSize(QPageSize(QPageSize::A4));
+        device.setPageOrientation(QPageLayout::Portrait);
+        device.setDocName(documentName);
+        QPainter painter;
+        if (!painter.begin(&device))
+            return QStringLiteral("Не удалось начать печать на принтере \"%1\".")
+                .arg(device.printerName());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0 && !device.newPage()) {
+                painter.end();
+                return QStringLiteral("Принтер \"%1\" не начал новую страницу, лист не "
+                                      "напечатан целиком.")
+                    .arg(device.printerName());
+            }
+            pages.at(i)(painter);
+        }
+        if (!painter.end() || device.printerState() == QPrinter::Error)
+            return QStringLiteral("Принтер \"%1\" сообщил об ошибке, лист не напечатан.")
                 .arg(device.printerName());
         return QString();
     }
@@ -48,13 +78,23 @@ Printer *&current()
     return printer;
 }
 
+} // namespace
+
+QString Printer::printDocument(const QString &documentName, const QList<PagePainter> &pages)
+{
+    for (const PagePainter &page : pages) {
+        const QString failure = printPage(documentName, page);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    return QString();
+}
+
 QString pdfFolder(const Drawing &drawing)
 {
     const QString pict = drawing.pictFolder();
     return QFileInfo(pict).isDir() ? pict : drawing.StartFolder;
 }
-
-} // namespace
 
 void setPrinter(Printer *printer)
 {
@@ -81,17 +121,22 @@ QString flatWindowMessage()
 
 QString savePdf(const QString &path, const PagePainter &paint)
 {
+    return savePdfDocument(path, {paint}, printlayout::Dpi);
+}
+
+QString savePdfDocument(const QString &path, const QList<PagePainter> &pages, int dpi)
+{
     QSaveFile file(path);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
-        return QStringLiteral("Папки \"%1\" нет, файл \"%2\" не сохранён.")
+        return QStringLiteral("Папки «%1» нет, файл «%2» не сохранён.")
             .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось создать файл \"%1\": %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return QStringLiteral("Не удалось создать файл «%1»: %2")
+            .arg(QDir::toNativeSeparators(path), systemReason(file.errorString()));
     {
         QPdfWriter writer(&file);
-        writer.setResolution(printlayout::Dpi);
+        writer.setResolution(dpi);
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setTitle(QFileInfo(path).completeBaseName());
@@ -99,15 +144,19 @@ QString savePdf(const QString &path, const PagePainter &paint)
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
-            return QStringLiteral("Не удалось записать файл \"%1\".")
+            return QStringLiteral("Не удалось записать файл «%1».")
                 .arg(QDir::toNativeSeparators(path));
         }
-        paint(painter);
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            pages.at(i)(painter);
+        }
         painter.end();
     }
     if (!file.commit())
-        return QStringLiteral("Не удалось записать файл \"%1\": %2")
-            .arg(QDir::toNativeSeparators(path), file.errorString());
+        return QStringLiteral("Не удалось записать файл «%1»: %2")
+            .arg(QDir::toNativeSeparators(path), systemReason(file.errorString()));
     return QString();
 }
 

@@ -13,6 +13,7 @@ struct State
     bool testMode = false;
     QQueue<QMessageBox::StandardButton> answers;
     QQueue<QString> fileNames;
+    QQueue<QString> filters;
     QList<Shown> shown;
     QList<FileDialogCall> dialogs;
 };
@@ -49,23 +50,31 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, con
         return s.answers.isEmpty() ? testDefault : s.answers.dequeue();
     }
     QMessageBox box(boxIcon(icon), caption, text, buttons, parent);
+    // file names and typed values are shown as they are, never as markup
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
 QString fileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
-                   const QString &filter, const QString &initialName)
+                   const QString &filter, const QString &initialName,
+                   QString *chosenFilter = nullptr, bool readOnly = false)
 {
     State &s = state();
     if (s.testMode) {
-        s.dialogs.append({save, caption, folder, filter, initialName});
+        s.dialogs.append({save, caption, folder, filter, initialName, readOnly});
+        if (chosenFilter)
+            *chosenFilter = s.filters.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0)
+                                                : s.filters.dequeue();
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
     }
     const QString start = initialName.isEmpty() ? folder : folder + u'/' + initialName;
+    // no renaming, deleting or new folders from inside a dialog
+    const QFileDialog::Options options = QFileDialog::ReadOnly;
     if (save)
-        return QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-    return QFileDialog::getOpenFileName(parent, caption, start, filter);
+        return QFileDialog::getSaveFileName(parent, caption, start, filter, chosenFilter,
+                                            options | QFileDialog::DontConfirmOverwrite);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options);
 }
 } // namespace
 
@@ -103,6 +112,18 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
     return fileDialog(true, parent, caption, folder, filter, initialName);
 }
 
+QString saveFileAs(QWidget *parent, const QString &caption, const QString &folder,
+                   const QString &filters, const QString &initialName, QString *chosenFilter)
+{
+    return fileDialog(true, parent, caption, folder, filters, initialName, chosenFilter);
+}
+
+QString openFileReadOnly(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter, const QString &initialName)
+{
+    return fileDialog(false, parent, caption, folder, filter, initialName, nullptr, true);
+}
+
 void setTestMode(bool on)
 {
     state().testMode = on;
@@ -123,6 +144,11 @@ void setNextFileName(const QString &path)
     state().fileNames.enqueue(path);
 }
 
+void setNextFilter(const QString &filter)
+{
+    state().filters.enqueue(filter);
+}
+
 QList<Shown> shown()
 {
     return state().shown;
@@ -138,6 +164,7 @@ void clearRecord()
     State &s = state();
     s.answers.clear();
     s.fileNames.clear();
+    s.filters.clear();
     s.shown.clear();
     s.dialogs.clear();
 }

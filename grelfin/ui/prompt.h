@@ -22,12 +22,21 @@ void info(QWidget *parent, const QString &text);
 // OK / Cancel with the question icon; true for OK (Cancel or closing the box: false).
 bool confirm(QWidget *parent, const QString &text);
 
+// Message texts are plain text, never markup.
 // File dialogs; an empty result means the user cancelled. A save dialog
-// replaces an existing file without asking.
+// replaces an existing file without asking. Both are read-only: files and
+// folders cannot be renamed, deleted or made from them.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
+// A save dialog with several filters (";;" between them); *chosenFilter gets
+// the one the user picked.
+QString saveFileAs(QWidget *parent, const QString &caption, const QString &folder,
+                   const QString &filters, const QString &initialName, QString *chosenFilter);
+// An open dialog that lets nothing be renamed or deleted in it.
+QString openFileReadOnly(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter, const QString &initialName = QString());
 
 // --- test side ---
 struct Shown
@@ -43,6 +52,7 @@ struct FileDialogCall
     QString folder;
     QString filter;
     QString initialName;
+    bool readOnly = false;
 };
 
 void setTestMode(bool on);
@@ -52,6 +62,8 @@ bool testMode();
 void setNextAnswer(QMessageBox::StandardButton answer);
 // Answers for the next file dialogs; without one, they return "" (cancel).
 void setNextFileName(const QString &path);
+// The filter saveFileAs() reports next; without one, the first of its filters.
+void setNextFilter(const QString &filter);
 // Everything shown since the last clearRecord(), oldest first.
 QList<Shown> shown();
 QList<FileDialogCall> fileDialogs();

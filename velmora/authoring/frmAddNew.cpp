@@ -3,6 +3,7 @@
 #include "frmAuthoring.h"
 #include "frmMain.h"
 #include "frmVelmora.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "ui_frmAddNew.h"
 
@@ -63,8 +64,8 @@ void NewTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a, QString 
     dlg.FileTitle.clear();
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Новый тест|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
-    dlg.ShowSave(parent);
+    dlg.InitDir = programfolder::testsFolder();
+    dlg.ShowSave(parent, NewTestPath);
     a = dlg.FileTitle;
     b = NewTestPath(dlg.FileName);
     if (a.isEmpty()) {

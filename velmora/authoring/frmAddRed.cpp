@@ -4,6 +4,7 @@
 #include "frmAuthoring.h"
 #include "frmMain.h"
 #include "frmRedact.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "ui_frmAddRed.h"
 
@@ -73,7 +74,7 @@ void EditTestCommand(QWidget *parent, SharedFileDialog &dlg, QString &a2, QStrin
     dlg.FileTitle.clear();
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Файл теста|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.InitDir = programfolder::testsFolder();
     dlg.ShowOpen(parent);
     a2 = dlg.FileTitle;
     b2 = dlg.FileName;

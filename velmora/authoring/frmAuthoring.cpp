@@ -1,6 +1,7 @@
 #include "frmAuthoring.h"
 
 #include "prompt.h"
+#include "systemreason.h"
 #include "testentry.h"
 #include "textview.h"
 
@@ -118,12 +119,12 @@ void CentreOnScreen(QWidget *window)
 }
 
 bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
-                  const QString &filter, QString *chosen)
+                  const QString &filter, const Prompt::WrittenAs &writtenAs, QString *target)
 {
     QString text =
         QStringLiteral("Не удалось записать файл теста «%1».").arg(QDir::toNativeSeparators(path));
     if (!reason.isEmpty()) {
-        text += QStringLiteral("\nПричина: %1").arg(reason);
+        text += QStringLiteral("\nПричина: %1").arg(systemreason::fromText(reason));
     }
     text += QStringLiteral("\n\nВведённые данные не потеряны. Сохранить тест в другой файл?\n"
                            "(«Нет» — остаться в окне и попробовать ещё раз.)");
@@ -133,13 +134,21 @@ bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
     if (answer != QMessageBox::Yes) {
         return false;
     }
-    const QString name = Prompt::saveFile(parent, QStringLiteral("Сохранить как"),
-                                          QFileInfo(path).absolutePath(), filter);
+    const QString name =
+        Prompt::saveFile(parent, QStringLiteral("Сохранить как"), QFileInfo(path).absolutePath(),
+                         filter, QString(), writtenAs);
     if (name.isEmpty()) {
         return false;
     }
-    *chosen = name;
+    *target = writtenAs(name);
     return true;
+}
+
+QString WithTestExtension(const QString &chosen)
+{
+    return chosen.endsWith(QStringLiteral(".vlm"), Qt::CaseInsensitive)
+               ? chosen
+               : chosen + QStringLiteral(".vlm");
 }
 
 WaitCursor::WaitCursor()
@@ -170,10 +179,21 @@ void QuestionBoxes::Name()
         o[size_t(i)]->setObjectName(QStringLiteral("o(%1)").arg(i));
         q[size_t(i)]->setObjectName(QStringLiteral("q(%1)").arg(i));
         o[size_t(i)]->setAccessibleName(QStringLiteral("Правильный ответ: вариант %1").arg(i + 1));
+        o[size_t(i)]->setToolTip(
+            QStringLiteral("Отметьте этот кружок, если вариант %1 — правильный ответ").arg(i + 1));
         q[size_t(i)]->setAccessibleName(testentry::variantField(i + 1));
         // a variant read from a file is edited whole, however long
         q[size_t(i)]->setMaxLength(std::numeric_limits<int>::max());
     }
+    // Nothing else says what the round buttons mean: a caption in the free
+    // space left of "Далее", so that no control of the window moves.
+    auto *hint =
+        new QLabel(QStringLiteral("Кружок отмечает правильный ответ"), o[0]->parentWidget());
+    hint->setObjectName(QStringLiteral("lblCorrectHint"));
+    QFont font = hint->font();
+    font.setItalic(true);
+    hint->setFont(font);
+    hint->setGeometry(o[0]->x(), 224, 236, 18);
 }
 
 void QuestionBoxes::SetNumber(int32_t n)

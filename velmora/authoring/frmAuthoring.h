@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prompt.h"
 #include "testfile.h"
 
 #include <QObject>
@@ -40,10 +41,13 @@ void FixDialog(QDialog *dialog);
 void CentreOnScreen(QWidget *window);
 
 // After a failed write: tells the teacher why and offers to save elsewhere.
-// True with the file name chosen in a save dialog (filter as given) in
-// *chosen; false when the teacher stays in the window to try again.
+// True with the file to write in *target: writtenAs of the name chosen in a
+// save dialog (filter as given); false when the teacher stays in the window
+// to try again.
 bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
-                  const QString &filter, QString *chosen);
+                  const QString &filter, const Prompt::WrittenAs &writtenAs, QString *target);
+// The name chosen for a test file with ".vlm" added unless it ends so.
+QString WithTestExtension(const QString &chosen);
 
 // Hourglass pointer while a step runs; restored on release or at scope end.
 class WaitCursor

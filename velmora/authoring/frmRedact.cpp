@@ -29,7 +29,7 @@ void frmRedact::showEvent(QShowEvent *event)
 {
     authoringui::CentreOnScreen(this);
     QDialog::showEvent(event);
-    if (m_noCorrectPending) {
+    if (!m_notePending.isEmpty()) {
         QTimer::singleShot(0, this, &frmRedact::TellNoCorrect);
     }
 }
@@ -51,18 +51,34 @@ void frmRedact::ShowQuestion(int32_t n)
     m_boxes.Fill(shown.text, shown.variants);
     m_boxes.Select(shown.select);
     // told once the window is up and the hourglass is gone
-    m_noCorrectPending = shown.noCorrect;
+    m_notePending = correctNote(n, shown);
+}
+
+QString frmRedact::correctNote(int32_t n, const redact::ShownQuestion &shown)
+{
+    if (shown.noCorrect) {
+        return QStringLiteral("В файле у вопроса №%1 не указан правильный вариант ответа. "
+                              "Отмечен первый вариант: проверьте отметку.")
+            .arg(n);
+    }
+    if (!shown.badCorrect.isNull()) {
+        return QStringLiteral("В файле у вопроса №%1 правильный вариант ответа указан как «%2», "
+                              "а это не номер варианта от 1 до 4: при прохождении теста ответ "
+                              "на этот вопрос всегда считался бы неверным. Проверьте отметку.")
+            .arg(n)
+            .arg(shown.badCorrect);
+    }
+    return QString();
 }
 
 void frmRedact::TellNoCorrect()
 {
-    if (!m_noCorrectPending) {
+    if (m_notePending.isEmpty()) {
         return;
     }
-    m_noCorrectPending = false;
-    Prompt::info(this, QStringLiteral("В файле у вопроса №%1 не указан правильный вариант ответа. "
-                                      "Отмечен первый вариант: проверьте отметку.")
-                           .arg(m_shetchik));
+    const QString note = m_notePending;
+    m_notePending.clear();
+    Prompt::info(this, note);
 }
 
 void frmRedact::cmdNext_Click()
@@ -92,11 +108,8 @@ void frmRedact::cmdNext_Click()
         wait.release();
         QString other;
         if (!authoringui::AskOtherFile(this, target, error, QStringLiteral("Файл теста (*.vlm)"),
-                                       &other)) {
+                                       authoringui::WithTestExtension, &other)) {
             return; // the entries stay; the teacher can press "Далее" again
-        }
-        if (!other.endsWith(QStringLiteral(".vlm"), Qt::CaseInsensitive)) {
-            other += QStringLiteral(".vlm");
         }
         target = other;
     }

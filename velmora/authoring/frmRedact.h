@@ -25,6 +25,10 @@ public:
     // Number of the question shown.
     int32_t shetchik() const { return m_shetchik; }
 
+    // What the teacher is told about question n's stored correct variant;
+    // empty when it names one of the four.
+    static QString correctNote(int32_t n, const redact::ShownQuestion &shown);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -38,5 +42,5 @@ private:
     authoringui::QuestionBoxes m_boxes;
     redact::Editor &m_editor;
     int32_t m_shetchik = 1;
-    bool m_noCorrectPending = false;
+    QString m_notePending; // about the stored correct variant, told once the window is up
 };

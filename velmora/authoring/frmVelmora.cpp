@@ -62,10 +62,11 @@ void frmVelmora::cmdNext_Click()
         wait.release();
         QString other;
         if (!authoringui::AskOtherFile(this, m_wizard.path(), error,
-                                       QStringLiteral("Новый тест (*.vlm)"), &other)) {
+                                       QStringLiteral("Новый тест (*.vlm)"), tess::NewTestPath,
+                                       &other)) {
             return; // the entries stay; the teacher can press "Далее" again
         }
-        m_wizard.setPath(tess::NewTestPath(other));
+        m_wizard.setPath(other);
     }
     wait.release();
     accept();

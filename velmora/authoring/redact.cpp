@@ -59,6 +59,9 @@ ShownQuestion Editor::ShowQuestion(int32_t n)
     }
     const int64_t v = testfile::leadingNumber(correct);
     shown.select = (v >= 1 && v <= 4) ? int(v - 1) : -1;
+    if (!testentry::NamesAVariant(correct)) {
+        shown.badCorrect = correct;
+    }
     return shown;
 }
 

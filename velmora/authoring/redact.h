@@ -29,6 +29,10 @@ struct ShownQuestion
     // The file gives no number for the correct variant of a question that has
     // text: the first option is selected and the teacher should be told.
     bool noCorrect = false;
+    // The stored correct variant when it reads as a number but names none of
+    // the four (7, 0, 4.5): a run would score every answer wrong, so the
+    // teacher should be told. Empty otherwise.
+    QString badCorrect;
 };
 
 class Editor

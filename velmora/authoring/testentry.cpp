@@ -2,6 +2,8 @@
 
 #include "cp1251.h"
 
+#include <QLocale>
+
 namespace testentry {
 
 namespace {
@@ -96,13 +98,7 @@ QString CheckText(const QString &field, const QString &text)
             return refuse(QStringLiteral("символ «%1»").arg(one));
         }
     }
-    // the file's lines lose their closing blanks when read, so the text would
-    // not read back as written (a text of blanks alone would read back empty)
-    if (text.endsWith(u' ')) {
-        return QStringLiteral("Поле «%1» оканчивается пробелом, который не сохранится в файле "
-                              "теста. Уберите пробел в конце.")
-            .arg(field);
-    }
+    // closing blanks are taken: reading a file drops them, as the format says
     return QString();
 }
 
@@ -141,6 +137,13 @@ bool ReadsAsNumber(const QString &text)
         ++i;
     }
     return i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9';
+}
+
+bool NamesAVariant(const QString &text)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && (number == 1.0 || number == 2.0 || number == 3.0 || number == 4.0);
 }
 
 } // namespace testentry

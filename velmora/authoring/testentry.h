@@ -44,8 +44,9 @@ int32_t Count(const QString &countText);
 
 // "" when text can be written to a test file as it stands; otherwise a
 // message naming the field and the character: ";" would start a comment when
-// the file is read, a line break would split the value, characters outside
-// Windows-1251 cannot be stored, and a closing blank is lost on reading.
+// the file is read, a line break would split the value, and characters
+// outside Windows-1251 cannot be stored. Closing blanks and text of blanks
+// alone are taken as they are.
 QString CheckText(const QString &field, const QString &text);
 
 // The question box is multi-line, the file holds one line per value: the
@@ -58,5 +59,10 @@ QString PrepareQuestion(testfile::Question &question);
 // Whether a stored variant number reads as a number at all (blanks, an
 // optional sign, then at least one digit), as the platform's conversion sees it.
 bool ReadsAsNumber(const QString &text);
+
+// Whether a stored variant number names one of the four variants as a test
+// run scores it: the whole text, blanks aside, is the number 1, 2, 3 or 4
+// ("04" and "4.0" too; "7", "0", "-1", "4.5" and "2x" are not).
+bool NamesAVariant(const QString &text);
 
 } // namespace testentry

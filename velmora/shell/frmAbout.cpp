@@ -1,10 +1,12 @@
 #include "frmAbout.h"
 #include "ui_frmAbout.h"
 
+#include "frmHelp.h"
 #include "helpcommands.h"
 #include "prompt.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -26,10 +28,9 @@ bool isActivation(QObject *watched, QEvent *event)
         return mouse->button() == Qt::LeftButton &&
                static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
     }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
-    }
+    // Space follows a focused link; Enter stays with the default button "&OK"
+    if (event->type() == QEvent::KeyPress)
+        return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
     return false;
 }
 } // namespace
@@ -65,6 +66,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::f
 
     ui->mailme->setAccessibleName(QStringLiteral("Послать письмо: ") + ui->mailme->text());
     ui->web->setAccessibleName(QStringLiteral("Посетить сайт программы: ") + ui->web->text());
+    for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)})
+        link->setAccessibleDescription(QStringLiteral("Ссылка: нажмите пробел"));
 
     setMouseTracking(true);
     for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)}) {
@@ -74,6 +77,10 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::f
     setHover(Hover::None);
 
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    // the first stop of the tab order: "&OK", then the two links
+    setTabOrder(ui->cmdOK, ui->mailme);
+    setTabOrder(ui->mailme, ui->web);
+    ui->cmdOK->setFocus();
 }
 
 frmAbout::~frmAbout() = default;
@@ -101,6 +108,12 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
     if (mail || watched == ui->web) {
         if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
             setHover(mail ? Hover::Mail : Hover::Web);
+        // a thin frame shows which link has the keyboard focus
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            auto *link = static_cast<QLabel *>(watched);
+            link->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain
+                                                                 : QFrame::NoFrame);
+        }
         if (isActivation(watched, event)) {
             if (mail)
                 SendMail(this);
@@ -120,17 +133,12 @@ void frmAbout::mouseMoveEvent(QMouseEvent *event)
 
 void frmAbout::ShowHelp(QWidget *parent)
 {
-    switch (helpcommands::openHelp()) {
-    case helpcommands::Outcome::Opened:
-        break;
-    case helpcommands::Outcome::Missing:
-        Prompt::error(parent,
-                      QStringLiteral("Файл справки не найден: ") + helpcommands::helpFilePath());
-        break;
-    case helpcommands::Outcome::Failed:
-        Prompt::error(parent, QStringLiteral("Не удалось открыть файл справки"));
-        break;
-    }
+    const helpcommands::Outcome outcome = helpcommands::openHelp();
+    if (outcome == helpcommands::Outcome::Opened)
+        return;
+    // no viewer, no help file or a viewer that failed: the pages inside the program
+    if (!frmHelp::ShowPages(parent))
+        Prompt::error(parent, helpcommands::unavailableMessage(outcome));
 }
 
 void frmAbout::SendMail(QWidget *)

@@ -10,9 +10,13 @@
 #include "frmPass.h"
 #include "frmSeach.h"
 #include "frmServer.h"
+#include "frmSummary.h"
+#include "localresults.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "resultsserver.h"
 #include "settingsstore.h"
+#include "textfit.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -40,17 +44,17 @@ QString SharedFileDialog::qtFilter(const QString &filter)
 
 void SharedFileDialog::ShowOpen(QWidget *parent)
 {
-    show(parent, false);
+    show(parent, false, {});
 }
 
-void SharedFileDialog::ShowSave(QWidget *parent)
+void SharedFileDialog::ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs)
 {
-    show(parent, true);
+    show(parent, true, writtenAs);
 }
 
-void SharedFileDialog::show(QWidget *parent, bool save)
+void SharedFileDialog::show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs)
 {
-    QString folder = InitDir.isEmpty() ? QCoreApplication::applicationDirPath() : InitDir;
+    QString folder = InitDir.isEmpty() ? programfolder::path() : InitDir;
     QString initialName;
     if (!FileName.isEmpty()) {
         const QFileInfo given(FileName);
@@ -59,9 +63,9 @@ void SharedFileDialog::show(QWidget *parent, bool save)
         initialName = given.fileName();
     }
     const QString filter = qtFilter(Filter);
-    const QString chosen = save
-                               ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName)
-                               : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
+    const QString chosen =
+        save ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName, writtenAs)
+             : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
     if (chosen.isEmpty())
         return; // cancelled: both stay as they were
     FileName = chosen;
@@ -103,6 +107,15 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
     connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
     connect(ui->mnuResultServer, &QAction::triggered, this, &frmMain::mnuServer_Click);
+    // the summary of all results, right under the results database
+    mnuResultSummary = new QAction(QStringLiteral("Сводная таблица результатов"), this);
+    mnuResultSummary->setObjectName(QStringLiteral("mnuResultSummary"));
+    mnuResultSummary->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    const QList<QAction *> extras = ui->mnuResult->actions();
+    const qsizetype at = extras.indexOf(ui->mnuResultResult);
+    ui->mnuResult->insertAction(at + 1 < extras.size() ? extras.at(at + 1) : nullptr,
+                                mnuResultSummary);
+    connect(mnuResultSummary, &QAction::triggered, this, &frmMain::mnuSummary_Click);
     connect(ui->mnuResultOptions, &QAction::triggered, this, &frmMain::mnuOptions_Click);
     connect(ui->mnuHelpHelp, &QAction::triggered, this, &frmMain::mnuHelp_Click);
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
@@ -147,10 +160,31 @@ QString frmMain::testNotFoundMessage()
     return QStringLiteral("Файл теста не найден!");
 }
 
+QString frmMain::unreadableSettingsMessage(const QString &reason)
+{
+    QString text = QStringLiteral("Не удаётся прочитать файл настроек программы «%1»")
+                       .arg(QDir::toNativeSeparators(SettingsFilePath()));
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QStringLiteral(".\nПрограмма запущена в режиме ученика: команды учителя "
+                                 "недоступны, настройки не будут изменены.");
+}
+
 void frmMain::Form_Load()
 {
     setCursor(Qt::WaitCursor);
+    // a first start lists the sample tests beside the program
+    if (!mdlMenu::catalogueExists())
+        m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
+    QString reason;
+    if (!SettingsReadable(&reason)) {
+        // the access setting is unknown: nobody gets teacher commands
+        unsetCursor();
+        Prompt::error(this, unreadableSettingsMessage(reason));
+        setPupilMode(true);
+        return;
+    }
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
         QStringLiteral("1"))
         showAccessWindow();
@@ -175,7 +209,7 @@ void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
     for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
-                             ui->mnuResultServer, ui->mnuResultOptions})
+                             ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
 }
@@ -225,7 +259,7 @@ void frmMain::mnuAddTest_Click()
     b1.clear();
     dlg.CancelError = false;
     dlg.Filter = QStringLiteral("Файл теста|*.vlm");
-    dlg.InitDir = QCoreApplication::applicationDirPath();
+    dlg.InitDir = programfolder::path();
     dlg.ShowOpen(this);
     a1 = dlg.FileTitle;
     b1 = dlg.FileName;
@@ -256,6 +290,15 @@ void frmMain::mnuBase_Click()
 void frmMain::mnuServer_Click()
 {
     frmServer window(this);
+    window.exec();
+}
+
+void frmMain::mnuSummary_Click()
+{
+    LocalResultsSource source;
+    frmSummary window(source, this);
+    if (!window.loadError().isEmpty())
+        Prompt::error(this, window.loadError());
     window.exec();
 }
 
@@ -304,6 +347,28 @@ void frmMain::showAccessWindow()
     window.exec();
 }
 
+void frmMain::openTestFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        // a typed name of no file: nothing to add to the list
+        Prompt::error(this, testNotFoundMessage());
+        return;
+    }
+    a1 = file.fileName();
+    b1 = file.absoluteFilePath();
+    m_catalogue.AddTest();
+    // the entry that now leads to this file, whether just added or listed before
+    for (int i = 0; i < spis->count(); ++i) {
+        QListWidgetItem *item = spis->item(i);
+        if (ReadSetting(QStringLiteral("Tests"), item->text(), QString()) == b1) {
+            spis->setCurrentItem(item);
+            spis->scrollToItem(item);
+            break;
+        }
+    }
+}
+
 // --- what the catalogue sees of the window ---
 
 QStringList frmMain::listItems() const
@@ -349,15 +414,26 @@ QString frmMain::testPath() const
     return b1;
 }
 
+// A long topic or author ends in "…" inside the frame; the whole text is
+// the tooltip and what a screen reader announces.
 void frmMain::setTopicCaption(const QString &caption)
 {
-    tema->setText(caption);
+    const QString shown = FitLines(caption, tema->font(), tema->contentsRect().width(), 2);
+    tema->setText(shown);
+    tema->setToolTip(shown == caption ? QString() : caption);
+    tema->setAccessibleName(caption);
 }
 
 void frmMain::setAuthorCaption(const QString &caption)
 {
-    Author->setText(caption);
+    const int room = ui->Рамка1->width() - 2 * Author->x(); // the same margin on both sides
+    const QString shown = FitLines(caption, Author->font(), room, 1);
+    Author->setText(shown);
+    Author->setToolTip(shown == caption ? QString() : caption);
+    Author->setAccessibleName(caption);
     Author->adjustSize(); // the label is as wide as its text
+    if (Author->width() > room)
+        Author->resize(room, Author->height());
 }
 
 void frmMain::showInfo(const QString &text)

@@ -9,6 +9,8 @@
 //                        cmdBeginTest, Enter, a double click on spis
 //   mnuBase_Click()      "Дополнительно" / "&База данных результатов", F7 (pupil mode: off)
 //   mnuServer_Click()    "Дополнительно" / "Сервер результатов…"    (pupil mode: off)
+//   mnuSummary_Click()   "Дополнительно" / "Сводная таблица результатов", Shift+F7
+//                        (pupil mode: off)
 //   mnuOptions_Click()   "Дополнительно" / "Настройки", F11          (pupil mode: off)
 //   mnuHelp_Click()      "Помощь" / "&Справка", F1
 //   mnuAbout_Click()     "Помощь" / "О &программе", F2
@@ -21,6 +23,7 @@
 
 #include "clsINI.h"
 #include "mdlMenu.h"
+#include "prompt.h"
 #include "testrunservices.h"
 
 #include <QMainWindow>
@@ -52,13 +55,15 @@ public:
 
     // On confirmation set FileName and FileTitle; on cancel leave both.
     void ShowOpen(QWidget *parent);
-    void ShowSave(QWidget *parent);
+    // writtenAs: the file the caller will write for a chosen name, which the
+    // replace question names.
+    void ShowSave(QWidget *parent, const Prompt::WrittenAs &writtenAs = {});
 
     // "Файл теста|*.vlm|Все|*.*" -> "Файл теста (*.vlm);;Все (*.*)"
     static QString qtFilter(const QString &filter);
 
 private:
-    void show(QWidget *parent, bool save);
+    void show(QWidget *parent, bool save, const Prompt::WrittenAs &writtenAs);
 };
 
 class frmMain : public QMainWindow, private mdlMenu::Window
@@ -98,6 +103,7 @@ public:
     void mnuBeginTest_Click();
     void mnuBase_Click();
     void mnuServer_Click();
+    void mnuSummary_Click();
     void mnuOptions_Click();
     void mnuHelp_Click();
     void mnuAbout_Click();
@@ -106,8 +112,13 @@ public:
     void mnuSearch_Click();
     void cmdClearSpis_Click();
     void showAccessWindow();
+    // A test file handed over at start (a double click on it): added by the
+    // rules of the add-test command, then selected; a missing file is reported.
+    void openTestFile(const QString &path);
 
     static QString testNotFoundMessage();
+    // Shown at start when the settings file exists but cannot be read.
+    static QString unreadableSettingsMessage(const QString &reason);
 
 Q_SIGNALS:
     // The main window was closed: the program ends.
@@ -137,4 +148,5 @@ private:
     mdlMenu m_catalogue;
     bool m_pupilMode = false;
     std::unique_ptr<ChosenResultsStore> m_results;
+    QAction *mnuResultSummary = nullptr;
 };

@@ -1,10 +1,12 @@
 #include "helpcommands.h"
 
 #include "launcher.h"
+#include "programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 
 namespace helpcommands {
@@ -30,7 +32,7 @@ void setProgramFolder(const QString &folder)
 QString helpFilePath()
 {
     const QString &folder = programFolderOverride();
-    return QDir(folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder)
+    return QDir(folder.isEmpty() ? programfolder::path() : folder)
         .filePath(QStringLiteral("help.chm"));
 }
 
@@ -55,7 +57,38 @@ Outcome openHelp()
     if (!viewer.isEmpty())
         return outcome(Launcher::startProgram(viewer, {QDir::toNativeSeparators(path)}));
 #endif
+    // An opener with no program for the type reports success and shows
+    // nothing, so ask the desktop first.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    QStringList types{type.name()};
+    types += type.aliases();
+    types.append(QStringLiteral("application/vnd.ms-htmlhelp"));
+    types.removeDuplicates();
+    if (Launcher::defaultHandler(types) == Launcher::Handler::None)
+        return Outcome::NoViewer;
     return outcome(Launcher::openUrl(QUrl::fromLocalFile(path)));
+}
+
+QString unavailableMessage(Outcome outcome)
+{
+    QString first;
+    switch (outcome) {
+    case Outcome::Missing:
+        first =
+            QStringLiteral("нет файла справки «%1»").arg(QDir::toNativeSeparators(helpFilePath()));
+        break;
+    case Outcome::NoViewer:
+        first = QStringLiteral("в системе нет программы для просмотра файлов справки (.chm)");
+        break;
+    case Outcome::Failed:
+    case Outcome::Opened:
+        first = QStringLiteral("программа просмотра справки не открыла файл «%1»")
+                    .arg(QDir::toNativeSeparators(helpFilePath()));
+        break;
+    }
+    return QStringLiteral("Справку открыть не удалось: %1, а страницы справки, встроенные в "
+                          "программу, не найдены.")
+        .arg(first);
 }
 
 Outcome sendMail()

@@ -20,11 +20,15 @@ void setProgramFolder(const QString &folder);
 QUrl mailUrl();
 QUrl webUrl();
 
-enum class Outcome { Opened, Missing, Failed };
+// NoViewer: the desktop names no program for compiled help files.
+enum class Outcome { Opened, Missing, Failed, NoViewer };
 
 // The compiled-HTML viewer where the system has one, else the default
 // handler for the file. Missing when there is no help file to open.
 Outcome openHelp();
+// What a user reads when neither help.chm nor the help pages inside the
+// program could be shown, after openHelp() gave outcome.
+QString unavailableMessage(Outcome outcome);
 // The default mail program with a new message to the contact address.
 Outcome sendMail();
 // The classic browser where it is installed, else the default browser.

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QQueue>
+#include <QStandardPaths>
 
 namespace Launcher {
 
@@ -12,6 +13,7 @@ struct State
     bool testMode = false;
     QQueue<bool> results;
     QList<Request> requests;
+    Handler handler = Handler::Registered;
 };
 
 State &state()
@@ -42,6 +44,34 @@ bool startProgram(const QString &program, const QStringList &arguments)
     return QProcess::startDetached(program, arguments);
 }
 
+Handler defaultHandler(const QStringList &mimeTypes)
+{
+    if (state().testMode)
+        return state().handler;
+    // the desktop's own answer: the program its opener would start
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return Handler::Unknown;
+    for (const QString &type : mimeTypes) {
+        QProcess process;
+        process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+        if (!process.waitForFinished(3000)) {
+            process.kill();
+            process.waitForFinished(1000);
+            return Handler::Unknown;
+        }
+        if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+            !process.readAllStandardOutput().trimmed().isEmpty())
+            return Handler::Registered;
+    }
+    return Handler::None;
+}
+
+void setHandler(Handler handler)
+{
+    state().handler = handler;
+}
+
 void setTestMode(bool on)
 {
     state().testMode = on;
@@ -67,6 +97,7 @@ void clearRecord()
     State &s = state();
     s.results.clear();
     s.requests.clear();
+    s.handler = Handler::Registered;
 }
 
 } // namespace Launcher

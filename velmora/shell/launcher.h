@@ -15,6 +15,10 @@ bool openUrl(const QUrl &url);
 // Starts a program with arguments, detached from this one.
 bool startProgram(const QString &program, const QStringList &arguments);
 
+// Whether the desktop names a default program for files of these types.
+enum class Handler { Registered, None, Unknown };
+Handler defaultHandler(const QStringList &mimeTypes);
+
 // --- test side ---
 struct Request
 {
@@ -26,6 +30,8 @@ struct Request
 void setTestMode(bool on);
 bool testMode();
 void setNextResult(bool ok);
+// What defaultHandler answers in test mode (Registered unless set).
+void setHandler(Handler handler);
 QList<Request> requests();
 void clearRecord();
 

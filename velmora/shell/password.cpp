@@ -5,12 +5,11 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 namespace password {
 
 namespace {
-const QString kPrefix = QStringLiteral("$argon2id$");
-
 bool sodiumReady()
 {
     static const bool ready = sodium_init() >= 0;
@@ -33,7 +32,31 @@ QString hash(const QString &plain)
 
 bool isHash(const QString &stored)
 {
-    return stored.startsWith(kPrefix);
+    // the whole text form, parsed: version, costs, salt and hash in unpadded
+    // base64; a clear password that only begins like one is no hash
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\$argon2id\$v=(\d{1,10})\$m=(\d{1,10}),t=(\d{1,10}),p=(\d{1,10}))"
+                       R"(\$([A-Za-z0-9+/]{11,})\$([A-Za-z0-9+/]{22,})$)"));
+    const QRegularExpressionMatch m = form.match(stored);
+    if (!m.hasMatch())
+        return false;
+    for (int group = 2; group <= 4; ++group)
+        if (m.captured(group).toULongLong() == 0)
+            return false;
+    const auto decodes = [](const QString &field) {
+        return QByteArray::fromBase64Encoding(field.toLatin1(),
+                                              QByteArray::OmitTrailingEquals |
+                                                  QByteArray::AbortOnBase64DecodingErrors)
+                   .decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+    };
+    if (!decodes(m.captured(5)) || !decodes(m.captured(6)))
+        return false;
+    // and the library reads it as one of its own
+    if (!sodiumReady())
+        return true;
+    const QByteArray text = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(text.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 bool matches(const QString &typed, const QString &stored, bool *clearText)

@@ -11,7 +11,8 @@ namespace password {
 // The salted hash of plain; empty if hashing failed (out of memory).
 QString hash(const QString &plain);
 
-// True when stored is in the hash form (and so never a clear password).
+// True when stored is in the hash form (and so never a clear password): the
+// whole text parses as such a hash, not merely its beginning.
 bool isHash(const QString &stored);
 
 // Whether typed is the password the stored value stands for. An empty stored

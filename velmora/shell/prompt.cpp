@@ -1,7 +1,9 @@
 #include "prompt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QQueue>
 
 namespace Prompt {
@@ -53,19 +55,33 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, con
     return QMessageBox::StandardButton(box.exec());
 }
 
-QString fileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
-                   const QString &filter, const QString &initialName)
+QString showFileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
+                       const QString &filter, const QString &initialName)
 {
     State &s = state();
     if (s.testMode) {
         s.dialogs.append({caption, folder, filter, initialName});
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
     }
-    const QString start = initialName.isEmpty() ? folder : folder + u'/' + initialName;
-    return save ? QFileDialog::getSaveFileName(parent, caption, start, filter)
-                : QFileDialog::getOpenFileName(parent, caption, start, filter);
+    // Qt's own dialog: a desktop's native one cannot be made read-only.
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setOptions(QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog |
+                      QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!initialName.isEmpty())
+        dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 } // namespace
+
+QString replaceQuestion(const QString &path)
+{
+    return QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 void message(QWidget *parent, const QString &caption, const QString &text, Icon icon)
 {
@@ -92,13 +108,27 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const Q
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName)
 {
-    return fileDialog(false, parent, caption, folder, filter, initialName);
+    return showFileDialog(false, parent, caption, folder, filter, initialName);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName)
+                 const QString &filter, const QString &initialName, const WrittenAs &writtenAs)
 {
-    return fileDialog(true, parent, caption, folder, filter, initialName);
+    QString name = initialName;
+    QString start = folder;
+    for (;;) {
+        const QString chosen = showFileDialog(true, parent, caption, start, filter, name);
+        if (chosen.isEmpty())
+            return chosen;
+        const QString target = writtenAs ? writtenAs(chosen) : chosen;
+        if (!QFileInfo::exists(target) ||
+            ask(parent, QStringLiteral("Информация"), replaceQuestion(target),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+            return chosen;
+        const QFileInfo again(chosen);
+        start = again.absolutePath();
+        name = again.fileName();
+    }
 }
 
 void beep()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // The one seam for Velmora's message boxes, file dialogs and the beep.
@@ -27,11 +29,22 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const Q
                                 QMessageBox::StandardButton defaultButton,
                                 Icon icon = Icon::Question);
 
-// File dialogs; an empty result means the user cancelled.
+// File dialogs; an empty result means the user cancelled. They are
+// read-only (no rename, delete or new folder), so a pupil cannot change the
+// files around the program from inside them. The open dialog takes any name,
+// also of a file that does not exist yet.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
+// The file the caller will really write for a chosen name (a name with an
+// extension appended, say); empty: the chosen name itself.
+using WrittenAs = std::function<QString(const QString &chosen)>;
+// When that file exists the user is asked whether to replace it, by its own
+// name; "Нет" shows the dialog again.
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName = QString());
+                 const QString &filter, const QString &initialName = QString(),
+                 const WrittenAs &writtenAs = {});
+// The text of that question.
+QString replaceQuestion(const QString &path);
 
 void beep();
 

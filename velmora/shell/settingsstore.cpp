@@ -1,7 +1,10 @@
 #include "settingsstore.h"
 
+#include "systemreason.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 #include <QMutex>
@@ -9,6 +12,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <vector>
 
 // The store is one UTF-8 text file. Its first line is a header carrying a
@@ -20,6 +24,7 @@
 // value and replace the whole file through QSaveFile. So a crash never leaves
 // half a file, and two Velmora processes writing at once never lose a value.
 // Readers need no lock: the file is only ever replaced by an atomic rename.
+// The file holds the password hash: it and its folder are the owner's only.
 
 namespace {
 
@@ -27,6 +32,9 @@ const QString kFileName = QStringLiteral("settings.txt");
 const QString kLockName = QStringLiteral("settings.lock");
 const QByteArray kMagic = QByteArrayLiteral("VelmoraSettings 1 ");
 constexpr int kLockTimeoutMs = 20000;
+// A write holds the lock for milliseconds; a lock older than this was left by
+// a process that died (an empty lock file says no more than that).
+constexpr int kStaleLockMs = 3000;
 
 struct Entry
 {
@@ -160,6 +168,7 @@ struct State
     QString cachedPath;
     QByteArray cachedHeader; // empty: nothing cached
     Store cache;
+    QString readError; // why the file could not be read last time
 };
 
 State &state()
@@ -190,19 +199,42 @@ Load refresh(State &s, const QString &path)
     if (!file.exists()) {
         s.cachedHeader.clear();
         s.cache.clear();
+        // a folder that cannot be looked into hides a file that may be there
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        if (folder.exists() && !(folder.isDir() && folder.isExecutable())) {
+            s.readError = systemreason::fromErrno(folder.isDir() ? EACCES : ENOTDIR);
+            return Load::Failed;
+        }
         return Load::Absent;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        s.readError = systemreason::of(file);
         return Load::Failed;
+    }
     const QByteArray header = file.readLine();
     if (!header.isEmpty() && header == s.cachedHeader)
         return Load::Ok;
     QByteArray bytes = header + file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        s.readError = systemreason::of(file);
         return Load::Failed;
+    }
     parse(bytes, s.cache);
     s.cachedHeader = header;
     return Load::Ok;
+}
+
+// The store's own folder is made for the owner only; folders above it as usual.
+bool makeFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!QDir().mkpath(info.absolutePath()))
+        return false;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // another Velmora may have made it a moment ago
+    return QDir().mkdir(info.absoluteFilePath(), ownerOnly) || QFileInfo(folder).isDir();
 }
 
 QByteArray newHeader()
@@ -216,7 +248,8 @@ bool writeStore(const QString &path, const QByteArray &header, const Store &stor
     // unbuffered: a short write (full disk) shows in the count instead of
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     QByteArray bytes = header;
     for (const Entry &e : store.entries) {
@@ -278,10 +311,11 @@ bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change)
     State &s = state();
     QMutexLocker locker(&s.mutex);
     const QString folder = folderLocked(s);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (folder.isEmpty() || !makeFolder(folder))
         return false;
     const QDir dir(folder);
     QLockFile lock(dir.filePath(kLockName));
+    lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockTimeoutMs))
         return false;
     const QString path = dir.filePath(kFileName);
@@ -311,6 +345,17 @@ bool WriteSetting(const QString &section, const QString &key, const QString &val
         t.write(section, key, value);
         return true;
     });
+}
+
+bool SettingsReadable(QString *reason)
+{
+    State &s = state();
+    QMutexLocker locker(&s.mutex);
+    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Failed)
+        return true;
+    if (reason)
+        *reason = s.readError;
+    return false;
 }
 
 QStringList SettingKeys(const QString &section)

@@ -25,7 +25,7 @@ void setEditable(QLineEdit *box, bool editable)
     box->setAccessibleDescription(editable ? QString() : QStringLiteral("только для чтения"));
 }
 
-std::shared_ptr<const ResultsSource> chosenServer()
+std::shared_ptr<const BrowsedResults> chosenServer()
 {
     const ResultsServerSetting setting = ResultsServer::setting();
     if (setting.connection.isEmpty())
@@ -42,7 +42,7 @@ frmBase::frmBase(const ResultsDatabase &database, QWidget *parent)
 {
 }
 
-frmBase::frmBase(std::shared_ptr<const ResultsSource> server, const ResultsDatabase &local,
+frmBase::frmBase(std::shared_ptr<const BrowsedResults> server, const ResultsDatabase &local,
                  QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -118,8 +118,8 @@ void frmBase::unload()
 void frmBase::load()
 {
     unload();
-    const ResultsSource &source =
-        m_showsServer ? *m_server : static_cast<const ResultsSource &>(m_local);
+    const BrowsedResults &source =
+        m_showsServer ? *m_server : static_cast<const BrowsedResults &>(m_local);
     m_openError = source.open(m_connection);
     if (m_openError.isEmpty()) {
         m_browser = std::make_unique<ResultsBrowser>(m_connection.database());

@@ -28,7 +28,7 @@ public:
     // This computer's file only.
     explicit frmBase(const ResultsDatabase &database, QWidget *parent = nullptr);
     // The server, with this computer's file a button away.
-    frmBase(std::shared_ptr<const ResultsSource> server, const ResultsDatabase &local,
+    frmBase(std::shared_ptr<const BrowsedResults> server, const ResultsDatabase &local,
             QWidget *parent = nullptr);
     ~frmBase() override;
 
@@ -61,7 +61,7 @@ private:
     void showSourceCaption();
 
     std::unique_ptr<Ui::frmBase> ui;
-    std::shared_ptr<const ResultsSource> m_server;
+    std::shared_ptr<const BrowsedResults> m_server;
     ResultsDatabase m_local;
     bool m_showsServer = false;
     ResultsConnection m_connection;

@@ -182,6 +182,7 @@ ResultRecord frmResult::record() const
     r.usedTime = m_view.usedTime;
     r.questionCount = m_view.questionCount;
     r.result = resultat->text();
+    r.answers = m_view.answers;
     return r;
 }
 

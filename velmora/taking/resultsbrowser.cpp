@@ -1,5 +1,6 @@
 #include "resultsbrowser.h"
 
+#include "localresults.h"
 #include "resultstable.h"
 
 #include <QSqlQuery>
@@ -119,16 +120,34 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
 {
     if (!m_has)
         return Change::Gone;
+    // with its time and answers, all or nothing (the server's go by cascade)
     QSqlQuery q(m_db);
+    if (!m_server && !q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        m_error = q.lastError();
+        return Change::Failed;
+    }
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
                   .arg(quoted(m_db, tableName()), quoted(m_db, keyField()),
                        m_server ? QStringLiteral("CAST(? AS uuid)") : QStringLiteral("?")));
     q.addBindValue(m_record.key);
-    if (!q.exec()) {
+    const bool deleted = q.exec();
+    const Change done = !deleted                   ? Change::Failed
+                        : q.numRowsAffected() == 0 ? Change::Gone
+                                                   : Change::Done;
+    if (!deleted)
         m_error = q.lastError();
+    if (!m_server) {
+        QSqlQuery end(m_db);
+        if (done == Change::Failed || !localresults::removeRun(m_db, m_record.key) ||
+            !end.exec(QStringLiteral("COMMIT"))) {
+            if (done != Change::Failed)
+                m_error = end.lastError().isValid() ? end.lastError() : m_db.lastError();
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+            return Change::Failed;
+        }
+    } else if (done == Change::Failed) {
         return Change::Failed;
     }
-    const Change done = q.numRowsAffected() == 0 ? Change::Gone : Change::Done;
     // the one that followed, else the last one, else none
     const QString shownKey = m_record.key;
     if (!next())

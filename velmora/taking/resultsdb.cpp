@@ -1,5 +1,8 @@
 #include "resultsdb.h"
 
+#include "localresults.h"
+#include "programfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -74,8 +77,10 @@ bool addKeys(const QSqlDatabase &db)
     const bool ok =
         (db.record(resultstable::tableName()).contains(resultstable::keyField()) ||
          exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key))) &&
-        exec(db,
-             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey));
+        exec(
+            db,
+            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey)) &&
+        localresults::rekeyFromRowids(db);
     if (ok && exec(db, QStringLiteral("COMMIT")))
         return true;
     exec(db, QStringLiteral("ROLLBACK"));
@@ -123,7 +128,8 @@ bool prepareTable(const QSqlDatabase &db)
                                    "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
                                    "WHERE rowid = NEW.rowid; END")
                         .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
-                             kRandomKey));
+                             kRandomKey)) &&
+           localresults::createTables(db);
 }
 
 } // namespace
@@ -205,7 +211,7 @@ QString ResultsDatabase::fileName()
 
 QString ResultsDatabase::programFolder() const
 {
-    return m_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_programFolder;
+    return m_programFolder.isEmpty() ? programfolder::path() : m_programFolder;
 }
 
 QString ResultsDatabase::databaseFolder()
@@ -276,9 +282,9 @@ bool ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *r
         return false;
     bool ok = true;
     for (const PendingResults::Entry &e : entries)
-        ok = ok && resultstable::insert(db, e.record);
+        ok = ok && resultstable::insert(db, e.record) && localresults::writeRun(db, e.record);
     if (record)
-        ok = ok && resultstable::insert(db, *record);
+        ok = ok && resultstable::insert(db, *record) && localresults::writeRun(db, *record);
     if (!ok || !exec(db, QStringLiteral("COMMIT"))) {
         exec(db, QStringLiteral("ROLLBACK"));
         return false;

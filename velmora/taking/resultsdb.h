@@ -38,10 +38,10 @@ private:
 };
 
 // Where frmBase reads the records from.
-class ResultsSource
+class BrowsedResults
 {
 public:
-    virtual ~ResultsSource() = default;
+    virtual ~BrowsedResults() = default;
     // Opens the table for browsing; "" or a message for the user.
     virtual QString open(ResultsConnection &connection) const = 0;
     // The records waiting on this computer to be stored there.
@@ -54,7 +54,7 @@ public:
 // SQLite in WAL mode with a short busy timeout, so that several instances of
 // the program can write at the same time. A record that cannot be written is
 // kept in the pending store and written by the next open that succeeds.
-class ResultsDatabase : public ResultsStore, public ResultsSource
+class ResultsDatabase : public ResultsStore, public BrowsedResults
 {
 public:
     // programFolder is where a shipped "base.mdb" may lie; empty means the

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -13,9 +14,14 @@ namespace {
 const QString kSuffix = QStringLiteral(".rec");
 
 // The names of the record's values in a file; fixed, since files outlive versions.
+// Each answer as [question, variant, right].
 QJsonObject toJson(const ResultRecord &r)
 {
+    QJsonArray answers;
+    for (const AnswerMark &mark : r.answers)
+        answers.append(QJsonArray{qint64(mark.question), qint64(mark.variant), mark.right});
     return {{QStringLiteral("key"), r.key},
+            {QStringLiteral("answers"), answers},
             {QStringLiteral("pupilName"), r.pupilName},
             {QStringLiteral("testTitle"), r.testTitle},
             {QStringLiteral("testTopic"), r.testTopic},
@@ -40,6 +46,15 @@ bool fromJson(const QByteArray &bytes, ResultRecord &r)
     r.usedTime = o.value(QStringLiteral("usedTime")).toString();
     r.questionCount = o.value(QStringLiteral("questionCount")).toString();
     r.result = o.value(QStringLiteral("result")).toString();
+    r.answers.clear();
+    for (const QJsonValue &v : o.value(QStringLiteral("answers")).toArray()) {
+        const QJsonArray a = v.toArray();
+        AnswerMark mark;
+        mark.question = decltype(mark.question)(a.at(0).toInteger());
+        mark.variant = decltype(mark.variant)(a.at(1).toInteger());
+        mark.right = a.at(2).toBool();
+        r.answers.append(mark);
+    }
     return !r.key.isEmpty();
 }
 

@@ -24,7 +24,7 @@ struct ResultsServerSetting
 // a connection that breaks between the insert and its answer never makes a
 // duplicate. Passwords never pass through Velmora: libpq takes them from its
 // own password or service file.
-class ResultsServer : public ResultsStore, public ResultsSource
+class ResultsServer : public ResultsStore, public BrowsedResults
 {
 public:
     // connection: a libpq connection string or a service name, as set.
@@ -54,7 +54,7 @@ public:
     QString connection() const { return m_connection; }
     const PendingResults &pending() const { return m_pending; }
 
-    // ResultsSource: connects for browsing (creating the table when this user
+    // BrowsedResults: connects for browsing (creating the table when this user
     // may) and sends what waits first.
     QString open(ResultsConnection &connection) const override;
     int pendingCount() const override { return m_pending.count(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "answermark.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +21,8 @@ struct ResultRecord
     // every store, so a record sent twice is stored once. Empty until a store
     // receives it.
     QString key;
+
+    AnswerMarks answers; // per question, kept beside the record where the store can
 };
 
 // Where finished runs go. The result window calls append() when it closes.

@@ -62,6 +62,7 @@ QuestionView testr::present(int32_t rr)
 RunStep testr::Start()
 {
     rightCount = 0;
+    answers.clear();
     m_endTotal = 0;
     m_endCount.clear();
     m_lastFromCopy = false;
@@ -128,9 +129,11 @@ void testr::CheckAnswer(int selected)
 {
     const int correct =
         correctVariant(testDoc.Value(testfile::kPravVariants, testfile::correctKey(questionNo)));
-    if (selected >= 1 && selected <= 4 && selected == correct) {
+    const bool right = selected >= 1 && selected <= 4 && selected == correct;
+    if (right) {
         ++rightCount;
     }
+    answers.append({questionNo, selected, right});
 }
 
 bool testr::IsLast(int32_t rr) const
@@ -173,6 +176,7 @@ ResultView testr::BuildResult(const QString &username, const QString &hl)
     r.rightCount = rightCount;
     r.usedTime = usedTime;
     r.questionCount = questionCount;
+    r.answers = answers;
     return r;
 }
 

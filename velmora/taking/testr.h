@@ -1,5 +1,6 @@
 #pragma once
 
+#include "answermark.h"
 #include "clsINI.h"
 
 #include <QString>
@@ -27,6 +28,7 @@ struct ResultView
     int32_t rightCount = 0;
     QString usedTime;
     QString questionCount;
+    AnswerMarks answers;
 
     QString Namer;
     QString tema;
@@ -78,6 +80,7 @@ public:
     QString testAuthor;
     QString testTopic;
     QString usedTime;
+    AnswerMarks answers; // one mark per CheckAnswer, in order
 
     // Question 1 of a new run, or why the test cannot start.
     RunStep Start();

@@ -1,4 +1,5 @@
 #include "frmAbout.h"
+#include "frmHelp.h"
 #include "helpcommands.h"
 #include "launcher.h"
 #include "prompt.h"
@@ -121,6 +122,46 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
+    // Focus starts on the default button; Enter on a focused link presses
+    // "&OK" too, only Space follows the link.
+    void enterPressesOk_data()
+    {
+        QTest::addColumn<QString>("focus"); // empty: where the window puts it
+        QTest::newRow("at start") << QString();
+        QTest::newRow("on the mail link") << QStringLiteral("mailme");
+        QTest::newRow("on the web link") << QStringLiteral("web");
+    }
+    void enterPressesOk()
+    {
+        QFETCH(QString, focus);
+        frmAbout window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        if (focus.isEmpty())
+            QCOMPARE(window.focusWidget(), window.findChild<QPushButton *>("cmdOK"));
+        else
+            window.findChild<QLabel *>(focus)->setFocus();
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+        QVERIFY(Launcher::requests().isEmpty());
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(!window.isVisible());
+    }
+
+    void tabGoesFromOkToTheLinks()
+    {
+        frmAbout window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QStringList stops;
+        for (int i = 0; i < 3; ++i) {
+            stops << window.focusWidget()->objectName();
+            QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(stops, (QStringList{"cmdOK", "mailme", "web"}));
+    }
+
     void endpoints()
     {
         helpcommands::setProgramFolder(QString());
@@ -140,23 +181,33 @@ private Q_SLOTS:
     void commands_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<bool>("helpFile"); // help.chm lies beside the program
-        QTest::addColumn<bool>("opens");    // what the system answers
-        QTest::addColumn<QUrl>("target");   // empty: nothing handed on
+        QTest::addColumn<bool>("helpFile");   // help.chm lies beside the program
+        QTest::addColumn<int>("handler");     // what the desktop says of a viewer
+        QTest::addColumn<bool>("opens");      // what the system answers
+        QTest::addColumn<QUrl>("target");     // empty: nothing handed on
+        QTest::addColumn<bool>("helpWindow"); // the pages inside the program shown
         QTest::addColumn<QString>("message");
         const QUrl help = QUrl::fromLocalFile(helpcommands::helpFilePath());
-        QTest::newRow("help") << "help" << true << true << help << QString();
+        const int registered = int(Launcher::Handler::Registered);
+        const int none = int(Launcher::Handler::None);
+        const int unknown = int(Launcher::Handler::Unknown);
+        QTest::newRow("help") << "help" << true << registered << true << help << false << QString();
+        QTest::newRow("help, no viewer registered")
+            << "help" << true << none << true << QUrl() << true << QString();
+        QTest::newRow("help, desktop cannot tell, opener fails")
+            << "help" << true << unknown << false << help << true << QString();
         QTest::newRow("help, viewer fails")
-            << "help" << true << false << help << QStringLiteral("Не удалось открыть файл справки");
+            << "help" << true << registered << false << help << true << QString();
         QTest::newRow("help file missing")
-            << "help" << false << true << QUrl()
-            << QStringLiteral("Файл справки не найден: ") + help.toLocalFile();
-        QTest::newRow("mail") << "mail" << false << true << helpcommands::mailUrl() << QString();
-        QTest::newRow("mail, no mail program")
-            << "mail" << false << false << helpcommands::mailUrl() << QString();
-        QTest::newRow("web") << "web" << false << true << helpcommands::webUrl() << QString();
+            << "help" << false << registered << true << QUrl() << true << QString();
+        QTest::newRow("mail") << "mail" << false << registered << true << helpcommands::mailUrl()
+                              << false << QString();
+        QTest::newRow("mail, no mail program") << "mail" << false << registered << false
+                                               << helpcommands::mailUrl() << false << QString();
+        QTest::newRow("web") << "web" << false << registered << true << helpcommands::webUrl()
+                             << false << QString();
         QTest::newRow("web, no browser")
-            << "web" << false << false << helpcommands::webUrl()
+            << "web" << false << registered << false << helpcommands::webUrl() << false
             << QStringLiteral("Не удалось открыть страницу программы: ") +
                    helpcommands::kWebAddress;
     }
@@ -164,14 +215,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, command);
         QFETCH(bool, helpFile);
+        QFETCH(int, handler);
         QFETCH(bool, opens);
         QFETCH(QUrl, target);
+        QFETCH(bool, helpWindow);
         QFETCH(QString, message);
         QFile file(helpcommands::helpFilePath());
         if (helpFile)
             QVERIFY(file.open(QIODevice::WriteOnly));
         else
             QVERIFY(!file.exists() || file.remove());
+        Launcher::setHandler(Launcher::Handler(handler));
         Launcher::setNextResult(opens);
 
         if (command == "help")
@@ -191,6 +245,45 @@ private Q_SLOTS:
             QCOMPARE(Prompt::shown().at(0).caption, QStringLiteral("Ошибка"));
             QCOMPARE(Prompt::shown().at(0).text, message);
         }
+        QCOMPARE(frmHelp::current() != nullptr, helpWindow);
+        if (frmHelp *w = frmHelp::current()) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(w->currentPage(), QUrl(QStringLiteral("qrc:/help/index.html")));
+            w->close();
+            QTRY_VERIFY(!frmHelp::current());
+        }
+    }
+
+    // When even the pages inside the program are gone, the message says
+    // what is missing.
+    void helpUnavailable_data()
+    {
+        QTest::addColumn<int>("handler");
+        QTest::addColumn<bool>("helpFile");
+        QTest::addColumn<QString>("missing");
+        QTest::newRow("no viewer")
+            << int(Launcher::Handler::None) << true << "нет программы для просмотра файлов справки";
+        QTest::newRow("no help file")
+            << int(Launcher::Handler::Registered) << false << "нет файла справки";
+    }
+    void helpUnavailable()
+    {
+        QFETCH(int, handler);
+        QFETCH(bool, helpFile);
+        QFETCH(QString, missing);
+        QFile file(helpcommands::helpFilePath());
+        if (helpFile)
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        Launcher::setHandler(Launcher::Handler(handler));
+        frmHelp::setPagesFolder(m_programFolder.filePath("no-pages"));
+        frmAbout::ShowHelp(nullptr);
+        frmHelp::setPagesFolder(QString());
+        file.remove();
+        QVERIFY(!frmHelp::current());
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY2(Prompt::shown().at(0).text.contains(missing),
+                 qPrintable(Prompt::shown().at(0).text));
+        QVERIFY(Prompt::shown().at(0).text.contains(QStringLiteral("встроенные")));
     }
 };
 

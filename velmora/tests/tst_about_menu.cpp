@@ -1,3 +1,4 @@
+#include "frmHelp.h"
 #include "frmMain.h"
 #include "helpcommands.h"
 #include "launcher.h"
@@ -41,10 +42,7 @@ private Q_SLOTS:
         Prompt::clearRecord();
         Launcher::clearRecord();
     }
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void commandsReachTheSystem_data()
     {
@@ -79,6 +77,25 @@ private Q_SLOTS:
         QCOMPARE(Launcher::requests().size(), 1);
         QCOMPARE(Launcher::requests().at(0).url, target);
         QCOMPARE(Prompt::shown().size(), 0);
+    }
+
+    // With no viewer for help.chm on the desktop, F1 opens the help window
+    // of the program's own, which leaves the main window usable.
+    void f1WithoutAViewerOpensTheHelpWindow()
+    {
+        Launcher::setHandler(Launcher::Handler::None);
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keySequence(&window, QKeySequence(Qt::Key_F1));
+        QVERIFY(Launcher::requests().isEmpty());
+        QVERIFY(Prompt::shown().isEmpty());
+        frmHelp *help = frmHelp::current();
+        QVERIFY(help);
+        QVERIFY(help->isVisible());
+        QVERIFY(!help->isModal());
+        QCOMPARE(help->parentWidget(), &window);
+        delete help;
     }
 
     void aboutWindowIsModal()

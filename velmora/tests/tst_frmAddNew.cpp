@@ -6,6 +6,7 @@
 #include "frmAddNew.h"
 #include "frmMain.h"
 #include "frmVelmora.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
 
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,12 +121,15 @@ private slots:
     void mainWindowMenuRunsTheWizard();
     void nameFromTheDialog_data();
     void nameFromTheDialog();
+    void realSaveDialogAsksAboutTheFileWritten_data();
+    void realSaveDialogAsksAboutTheFileWritten();
     void leavingEarlyWritesNothing_data();
     void leavingEarlyWritesNothing();
     void headerWindowRefuses_data();
     void headerWindowRefuses();
     void headerWindowControls();
     void optionStaysSelectedForTheNextQuestion();
+    void correctAnswerHintMovesNothing();
     void questionBoxChecks();
     void failedWriteKeepsTheEntries();
 
@@ -136,6 +141,7 @@ void tst_frmAddNew::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     SetSettingsFolder(m_dir.filePath("settings"));
+    programfolder::setPath(m_dir.path()); // new tests start here, not in the user's documents
 }
 
 void tst_frmAddNew::init()
@@ -178,7 +184,7 @@ void tst_frmAddNew::wholeWizardThroughTheCommand()
     QCOMPARE(readAll(b), readAll(VELMORA_TEST_DATA "/authoring_example.vlm"));
     QCOMPARE(Prompt::fileDialogs().size(), 1);
     QCOMPARE(Prompt::fileDialogs().first().filter, QStringLiteral("Новый тест (*.vlm)"));
-    QCOMPARE(Prompt::fileDialogs().first().folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(Prompt::fileDialogs().first().folder, programfolder::testsFolder());
     QCOMPARE(Prompt::shown().size(), 1);
     QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Информация"));
     QCOMPARE(Prompt::shown().first().text, QStringLiteral("Файл теста создан"));
@@ -256,6 +262,91 @@ void tst_frmAddNew::nameFromTheDialog()
     }
 }
 
+void tst_frmAddNew::realSaveDialogAsksAboutTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("answer"); // to the replace question; 0: none expected
+    QTest::addColumn<QString>("written");
+    QTest::newRow("existing test without extension, replaced")
+        << "planets" << int(QMessageBox::Yes) << "planets.vlm";
+    QTest::newRow("existing test without extension, kept")
+        << "planets" << int(QMessageBox::No) << "";
+    QTest::newRow("name with the extension, nothing replaced")
+        << "planets.vlm" << 0 << "planets.vlm.vlm";
+}
+
+void tst_frmAddNew::realSaveDialogAsksAboutTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("planets.vlm");
+    {
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\r\nTitle=old\r\n");
+    }
+    const QByteArray before = readAll(existing);
+    Prompt::setTestMode(false); // the real file dialog and message box
+    QObject guard;
+    QString question;
+    int dialogs = 0;
+    std::function<void(QFileDialog *)> onDialog = [&](QFileDialog *d) {
+        ++dialogs;
+        QVERIFY(d->testOption(QFileDialog::ReadOnly));
+        if (dialogs > 1) {
+            d->reject(); // shown again after "Нет": give up
+            return;
+        }
+        if (answer != 0) {
+            onModal<QMessageBox>(&guard, [&](QMessageBox *box) {
+                question = box->text();
+                box->button(QMessageBox::StandardButton(answer))->click();
+                if (answer == int(QMessageBox::No)) {
+                    onModal<QFileDialog>(&guard, onDialog);
+                }
+            });
+        }
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(dir.filePath(typed)); // a full path, wherever the dialog opened
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    onModal<QFileDialog>(&guard, onDialog);
+    bool wizardShown = false;
+    onModal<frmAddNew>(&guard, [&](frmAddNew *w) {
+        wizardShown = true;
+        fillHeader(w, "new", "m", "1", "a");
+        onModal<frmVelmora>(&guard, [&](frmVelmora *v) {
+            fillQuestion(v, "Q", {"a", "b", "", ""}, 0);
+            onModal<QMessageBox>(&guard, [](QMessageBox *box) { box->accept(); });
+            next(v);
+        });
+        next(w);
+    });
+    QString a;
+    QString b;
+    SharedFileDialog dlg;
+    tess::NewTestCommand(nullptr, dlg, a, b);
+    Prompt::setTestMode(true);
+
+    QCOMPARE(question, answer ? Prompt::replaceQuestion(existing) : QString());
+    QCOMPARE(wizardShown, !written.isEmpty());
+    if (written.isEmpty()) {
+        QCOMPARE(dialogs, 2);
+        QCOMPARE(readAll(existing), before);
+        return;
+    }
+    QCOMPARE(b, dir.filePath(written));
+    clsINI doc;
+    doc.setFileName(b);
+    QCOMPARE(doc.Value("Main", "Title"), QStringLiteral("new"));
+    if (written != "planets.vlm") {
+        QCOMPARE(readAll(existing), before);
+    }
+}
+
 void tst_frmAddNew::leavingEarlyWritesNothing_data()
 {
     QTest::addColumn<bool>("inHeader"); // leave from frmAddNew, else from frmVelmora
@@ -313,16 +404,6 @@ void tst_frmAddNew::headerWindowRefuses_data()
         << "5"
         << "Поле «Название теста» содержит символ «;», который нельзя сохранить в файле теста. "
            "Уберите или замените его.";
-    QTest::newRow("closing blank in title")
-        << "Планеты "
-        << "5"
-        << "Поле «Название теста» оканчивается пробелом, который не сохранится в файле теста. "
-           "Уберите пробел в конце.";
-    QTest::newRow("title of blanks alone")
-        << "   "
-        << "5"
-        << "Поле «Название теста» оканчивается пробелом, который не сохранится в файле теста. "
-           "Уберите пробел в конце.";
 }
 
 void tst_frmAddNew::headerWindowRefuses()
@@ -402,6 +483,30 @@ void tst_frmAddNew::optionStaysSelectedForTheNextQuestion()
     QCOMPARE(doc.Value("PravVariants", "Variant(1)"), QStringLiteral("3"));
     QCOMPARE(doc.Value("PravVariants", "Variant(2)"), QStringLiteral("3"));
     QCOMPARE(doc.Value("Variants", "Variant4(1)"), QString(""));
+}
+
+void tst_frmAddNew::correctAnswerHintMovesNothing()
+{
+    tess::Wizard wizard;
+    wizard.Begin(m_dir.filePath("x.vlm"), {"t", "m", "2", "a"});
+    frmVelmora v(wizard);
+    v.show();
+    auto *hint = child<QLabel>(&v, "lblCorrectHint");
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("правильный ответ")));
+    QVERIFY(hint->sizeHint().width() <= hint->width()); // the whole caption shows
+    for (QWidget *other : v.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (other != hint && other->objectName() != "banner") {
+            QVERIFY2(!other->geometry().intersects(hint->geometry()),
+                     qPrintable(other->objectName()));
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        QVERIFY(child<QRadioButton>(&v, qPrintable(QStringLiteral("o(%1)").arg(i)))
+                    ->toolTip()
+                    .contains(QStringLiteral("правильный ответ")));
+    }
+    QCOMPARE(child<QPushButton>(&v, "cmdNext")->geometry(), QRect(352, 220, 100, 26));
 }
 
 void tst_frmAddNew::questionBoxChecks()

@@ -6,6 +6,7 @@
 #include "frmAddRed.h"
 #include "frmMain.h"
 #include "frmRedact.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -106,6 +108,7 @@ private slots:
     void editCommandOnAFixture();
     void mainWindowMenuRunsTheEditor();
     void cancelledDialogDoesNothing();
+    void realOpenDialogCreatesATypedNewFile();
     void headerWindowRefusesZero();
     void selectionFollowsTheStoredVariant();
     void failedRewriteKeepsTheEntries();
@@ -121,6 +124,7 @@ void tst_frmAddRed::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     SetSettingsFolder(m_dir.filePath("settings"));
+    programfolder::setPath(m_dir.path()); // new tests start here, not in the user's documents
 }
 
 void tst_frmAddRed::init()
@@ -182,7 +186,7 @@ void tst_frmAddRed::editCommandOnAFixture()
     QCOMPARE(b2, path);
     QCOMPARE(rdtest.FileName(), path);
     QCOMPARE(Prompt::fileDialogs().first().filter, QStringLiteral("Файл теста (*.vlm)"));
-    QCOMPARE(Prompt::fileDialogs().first().folder, QCoreApplication::applicationDirPath());
+    QCOMPARE(Prompt::fileDialogs().first().folder, programfolder::testsFolder());
     QVERIFY(Prompt::shown().isEmpty()); // the editor ends without a message
     clsINI doc;
     doc.setFileName(path);
@@ -239,6 +243,47 @@ void tst_frmAddRed::cancelledDialogDoesNothing()
     QCOMPARE(rdtest.FileName(), QString());
 }
 
+void tst_frmAddRed::realOpenDialogCreatesATypedNewFile()
+{
+    QObject guard;
+    const QString path = m_dir.filePath("typed-new.vlm");
+    Prompt::setTestMode(false); // the real open dialog
+    onModal<QFileDialog>(&guard, [&](QFileDialog *d) {
+        QVERIFY(d->testOption(QFileDialog::ReadOnly));
+        QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    bool questionsSeen = false;
+    onModal<frmAddRed>(&guard, [&](frmAddRed *w) {
+        QCOMPARE(child<QLineEdit>(w, "txtTitle")->text(), QString());
+        QCOMPARE(child<QLineEdit>(w, "txtKolvo")->text(), QString());
+        w->setHeader({"Новый", "Химия", "1", "Учитель"});
+        onModal<frmRedact>(&guard, [&](frmRedact *r) {
+            questionsSeen = true;
+            QCOMPARE(child<QPlainTextEdit>(r, "txtVopros")->toPlainText(), QString());
+            QCOMPARE(checkedOption(r), 0);
+            child<QPlainTextEdit>(r, "txtVopros")->setPlainText("Вопрос");
+            next(r);
+        });
+        next(w);
+    });
+    QString a2;
+    QString b2;
+    clsINI rdtest;
+    SharedFileDialog dlg;
+    redact::EditTestCommand(nullptr, dlg, a2, b2, rdtest);
+    Prompt::setTestMode(true);
+    QVERIFY(questionsSeen);
+    QCOMPARE(b2, path);
+    clsINI doc;
+    doc.setFileName(path);
+    QCOMPARE(doc.Value("Main", "Title"), QStringLiteral("Новый"));
+    QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Вопрос"));
+}
+
 void tst_frmAddRed::headerWindowRefusesZero()
 {
     const QString path = copy("authoring_three.vlm");
@@ -277,19 +322,21 @@ void tst_frmAddRed::selectionFollowsTheStoredVariant()
     QCOMPARE(checkedOption(&r), 3);
     QVERIFY(Prompt::shown().isEmpty());
 
-    next(&r); // 7: the selection stays
+    next(&r); // 7: the selection stays, and the teacher is told
     QCOMPARE(checkedOption(&r), 3);
-    QVERIFY(Prompt::shown().isEmpty());
+    QCOMPARE(Prompt::shown().size(), 1);
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№2")));
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("«7»")));
 
     next(&r); // "x": the first option, and the teacher is told
     QCOMPARE(checkedOption(&r), 0);
-    QCOMPARE(Prompt::shown().size(), 1);
+    QCOMPARE(Prompt::shown().size(), 2);
     QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№3")));
 
     child<QRadioButton>(&r, "o(2)")->setChecked(true);
     next(&r); // missing
     QCOMPARE(checkedOption(&r), 0);
-    QCOMPARE(Prompt::shown().size(), 2);
+    QCOMPARE(Prompt::shown().size(), 3);
     QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("№4")));
 
     child<QRadioButton>(&r, "o(1)")->setChecked(true);
@@ -297,7 +344,7 @@ void tst_frmAddRed::selectionFollowsTheStoredVariant()
     QCOMPARE(r.shetchik(), 5);
     QCOMPARE(checkedOption(&r), 0);
     QCOMPARE(child<QPlainTextEdit>(&r, "txtVopros")->toPlainText(), QString());
-    QCOMPARE(Prompt::shown().size(), 2);
+    QCOMPARE(Prompt::shown().size(), 3);
 
     // the first question is told about once the window is up
     const QString first = m_dir.filePath("first-without-correct.vlm");

@@ -278,10 +278,27 @@ private Q_SLOTS:
 
     void deleteDownToEmpty()
     {
-        fill({"a", "b"});
+        ResultsDatabase db = database();
+        for (const char *n : {"a", "b"}) {
+            ResultRecord r = record(QString::fromLatin1(n));
+            r.answers = {{1, 2, true}, {2, 1, false}, {3, 3, true}};
+            QCOMPARE(db.append(r), QString());
+        }
+        const auto sideRows = [&db]() {
+            ResultsConnection c;
+            QSqlQuery q(db.open(c).isEmpty() ? c.database() : QSqlDatabase());
+            return q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Runs) || '/' || "
+                                         "(SELECT count(*) FROM Answers)")) &&
+                           q.next()
+                       ? q.value(0).toString()
+                       : QStringLiteral("<unreadable>");
+        };
+        QCOMPARE(sideRows(), QStringLiteral("2/6"));
         frmBase w(database());
         click(w, "cmdDelete");
         QCOMPARE(boxText(w, kName), QStringLiteral("b"));
+        // the deleted record's time and answers go with it
+        QCOMPARE(sideRows(), QStringLiteral("1/3"));
         click(w, "cmdDelete");
         QVERIFY(!w.hasRecord());
         QCOMPARE(boxText(w, kName), QString());
@@ -290,6 +307,7 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown().size(), 0);
         frmBase again(database());
         QCOMPARE(again.recordCount(), 0);
+        QCOMPARE(sideRows(), QStringLiteral("0/0"));
     }
 
     void openingMovesTheShippedFile()

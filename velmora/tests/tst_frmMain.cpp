@@ -1,6 +1,7 @@
 #include "frmMain.h"
 
 #include "clsINI.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "resultsstore.h"
 #include "settingsstore.h"
@@ -10,9 +11,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -49,12 +54,14 @@ class tst_frmMain : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString makeTest(const QString &fileName, const QString &title)
+    QString makeTest(const QString &fileName, const QString &title,
+                     const QString &topic = QStringLiteral("Физика"),
+                     const QString &author = QStringLiteral("Иванова"))
     {
         testfile::Content content;
         content.title = title;
-        content.topic = QStringLiteral("Физика");
-        content.author = QStringLiteral("Иванова");
+        content.topic = topic;
+        content.author = author;
         content.countText = QStringLiteral("1");
         testfile::Question q;
         q.text = QStringLiteral("Вопрос");
@@ -108,6 +115,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        programfolder::setPath(m_dir->path()); // new tests start here, not in the user's documents
         Prompt::clearRecord();
     }
     void cleanup()
@@ -164,6 +172,8 @@ private Q_SLOTS:
                                << "&Начать тестирование" << QKeySequence("F12");
         QTest::newRow("base") << "mnuResultResult"
                               << "&База данных результатов" << QKeySequence("F7");
+        QTest::newRow("summary") << "mnuResultSummary"
+                                 << "Сводная таблица результатов" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions"
                                  << "Настройки" << QKeySequence("F11");
         QTest::newRow("help") << "mnuHelpHelp"
@@ -240,7 +250,7 @@ private Q_SLOTS:
         dlg.ShowOpen(nullptr);
         QCOMPARE(dlg.FileName, chosen);
         QCOMPARE(dlg.FileTitle, QStringLiteral("Новый тест.vlm"));
-        QCOMPARE(Prompt::fileDialogs().last().folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(Prompt::fileDialogs().last().folder, programfolder::path());
     }
 
     void startupFillsTheSortedList()
@@ -281,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting("Tests", "планеты"), path);
         const QList<Prompt::FileDialogCall> calls = Prompt::fileDialogs();
         QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls[0].folder, QCoreApplication::applicationDirPath());
+        QCOMPARE(calls[0].folder, programfolder::path());
         QCOMPARE(calls[0].filter, QStringLiteral("Файл теста (*.vlm)"));
         QCOMPARE(calls[0].initialName, QString());
 
@@ -427,6 +437,7 @@ private Q_SLOTS:
         QTest::newRow("new test") << "mnuTestNew" << QKeySequence("Ctrl+N");
         QTest::newRow("edit test") << "mnuTestRedact" << QKeySequence("Ctrl+A");
         QTest::newRow("results") << "mnuResultResult" << QKeySequence("F7");
+        QTest::newRow("summary") << "mnuResultSummary" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions" << QKeySequence("F11");
     }
     void pupilModeDisablesTeacherCommands()
@@ -521,6 +532,137 @@ private Q_SLOTS:
         QCOMPARE(store.records[0].testTitle, QStringLiteral("Солнечная система"));
         QCOMPARE(store.records[0].questionCount, QStringLiteral("5"));
         QCOMPARE(store.records[0].rightCount, 2); // questions 4 and 5 have variant 1
+    }
+
+    // The real add-test dialog in pupil mode: nothing around the program can
+    // be renamed, deleted or created from it, and a name of a file that does
+    // not exist is passed on.
+    void realAddDialogIsReadOnlyAndTakesAnyName()
+    {
+        const QString kept = makeTest("kept.vlm", "Планеты");
+        const QString missing = QDir(m_dir->path()).filePath("missing.vlm");
+        frmMain w;
+        w.setPupilMode(true);
+        Prompt::setTestMode(false);
+        bool driven = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d || driven)
+                return;
+            driven = true;
+            const auto giveUp = qScopeGuard([d] {
+                if (QTest::currentTestFailed())
+                    d->reject();
+            });
+            QVERIFY(d->testOption(QFileDialog::ReadOnly));
+            d->setDirectory(m_dir->path());
+            auto *model = d->findChild<QFileSystemModel *>();
+            QVERIFY(model);
+            QVERIFY(model->isReadOnly());
+            auto *newFolder = d->findChild<QToolButton *>("newFolderButton");
+            QVERIFY(newFolder);
+            QVERIFY(!newFolder->isEnabled());
+            QTRY_VERIFY(model->index(kept).isValid());
+            QVERIFY(!model->setData(model->index(kept), "renamed.vlm"));
+            d->selectFile(kept);
+            QTest::keyClick(d->findChild<QListView *>("listView"), Qt::Key_Delete);
+            QVERIFY(QFile::exists(kept));
+            auto *edit = d->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(edit);
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            edit->setFocus(); // as a user clicks into the box and types
+            edit->clear();
+            QTest::keyClicks(edit, missing);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        poll.start(10);
+        w.mnuAddTest_Click();
+        poll.stop();
+        Prompt::setTestMode(true);
+        QVERIFY(driven);
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(w.b1, missing);
+        QCOMPARE(w.spis->count(), 1);
+        QCOMPARE(w.spis->item(0)->text(), QString());
+        QCOMPARE(ReadSetting("Tests", QString(), "none"), missing);
+    }
+
+    // A store that exists but cannot be read must not open the teacher
+    // commands: its "Pass" would read as "0".
+    void unreadableSettingsStartInPupilMode()
+    {
+        QVERIFY(WriteSetting("Options", "Pass", "1"));
+        QVERIFY(QFile::remove(SettingsFilePath()));
+        QVERIFY(QDir().mkdir(SettingsFilePath())); // exists, cannot be read as a file
+        frmMain w;
+        QVERIFY(w.pupilMode());
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown()[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(Prompt::shown()[0].text,
+                 frmMain::unreadableSettingsMessage(QStringLiteral("это папка, а не файл")));
+        QVERIFY(!action(w, "mnuResultOptions")->isEnabled());
+    }
+
+    // The information frame: a long topic takes two lines and a long author
+    // one, each ending in "…", with the whole caption as tooltip.
+    void longTopicAndAuthorAreElided_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("author");
+        QTest::addColumn<bool>("topicCut");
+        QTest::addColumn<bool>("authorCut");
+        QTest::newRow("short") << "Физика"
+                               << "Иванова" << false << false;
+        QTest::newRow("long topic of words")
+            << QString("Физика атомного ядра и элементарных частиц для старших классов "
+                       "средней школы с углублённым изучением")
+            << "Иванова" << true << false;
+        QTest::newRow("long words") << QString(200, u'Ж') << QString(120, u'Щ') << true << true;
+        QTest::newRow("long author")
+            << "Химия"
+            << "Иванова Александра Петровна, учитель высшей категории, гимназия № 5" << false
+            << true;
+    }
+    void longTopicAndAuthorAreElided()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QString, author);
+        QFETCH(bool, topicCut);
+        QFETCH(bool, authorCut);
+        Prompt::setNextFileName(makeTest("long.vlm", "Длинный", topic, author));
+        frmMain w;
+        w.show();
+        w.mnuAddTest_Click();
+        selectTitle(w, "Длинный");
+        const auto *frame = w.findChild<QGroupBox *>("Рамка1");
+        const struct
+        {
+            QLabel *label;
+            QString caption;
+            int lines;
+            bool cut;
+        } shown[] = {{w.tema, "Тематика теста: " + topic, 2, topicCut},
+                     {w.Author, " Автор: " + author, 1, authorCut}};
+        for (const auto &[label, caption, lines, cut] : shown) {
+            const QString text = label->text();
+            QCOMPARE(label->accessibleName(), caption);
+            if (!cut) {
+                QCOMPARE(text, caption);
+                QCOMPARE(label->toolTip(), QString());
+                continue;
+            }
+            QVERIFY2(text.endsWith(u'…'), qPrintable(text));
+            QCOMPARE(label->toolTip(), caption);
+            const QFontMetrics fm(label->font());
+            const QStringList parts = text.split(u'\n');
+            QCOMPARE(parts.size(), lines);
+            for (const QString &part : parts)
+                QVERIFY2(fm.horizontalAdvance(part) <= label->width(), qPrintable(part));
+            QVERIFY(label->geometry().right() < frame->width());
+            QVERIFY(lines * fm.lineSpacing() <= label->height() + 2);
+        }
     }
 };
 

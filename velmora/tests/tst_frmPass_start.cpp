@@ -1,6 +1,7 @@
 #include "frmMain.h"
 #include "launcher.h"
 #include "password.h"
+#include "programfolder.h"
 #include "prompt.h"
 #include "settingsstore.h"
 #include "tempsettings.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
+        programfolder::setPath(m_dir->path()); // new tests start here, not in the user's documents
         Prompt::clearRecord();
         Launcher::clearRecord();
     }

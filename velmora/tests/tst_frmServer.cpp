@@ -139,8 +139,10 @@ private Q_SLOTS:
         QVERIFY(menu);
         const QList<QAction *> actions = menu->actions();
         const auto at = actions.indexOf(w.findChild<QAction *>(QStringLiteral("mnuResultResult")));
-        QVERIFY(at >= 0 && at + 1 < actions.size());
-        QAction *server = actions.at(at + 1);
+        // after the results database and its summary
+        QVERIFY(at >= 0 && at + 2 < actions.size());
+        QCOMPARE(actions.at(at + 1)->objectName(), QStringLiteral("mnuResultSummary"));
+        QAction *server = actions.at(at + 2);
         QCOMPARE(server->objectName(), QStringLiteral("mnuResultServer"));
         QCOMPARE(server->text(), QStringLiteral("Сервер результатов…"));
         QVERIFY(server->isEnabled());

@@ -22,10 +22,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
     }
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void hashIsSaltedAndNeverTheText_data()
     {
@@ -69,9 +66,20 @@ private Q_SLOTS:
             << QStringLiteral("старый") << QStringLiteral("старый") << true << true;
         QTest::newRow("clear, trailing space")
             << QStringLiteral("старый") << QStringLiteral("старый ") << false << false;
-        QTest::newRow("broken hash matches nothing")
-            << QStringLiteral("$argon2id$broken") << QStringLiteral("$argon2id$broken") << false
-            << false;
+        // a clear password that only begins like a hash is still a clear password
+        QTest::newRow("clear, beginning like a hash")
+            << QStringLiteral("$argon2id$broken") << QStringLiteral("$argon2id$broken") << true
+            << true;
+        QTest::newRow("clear, a hash cut short")
+            << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA")
+            << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA") << true
+            << true;
+        QTest::newRow("well-formed hash of another password")
+            << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$"
+                              "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8")
+            << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$"
+                              "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8")
+            << false << false;
     }
     void matches()
     {

@@ -56,6 +56,8 @@ private slots:
     void otherSectionsMoveBeforeMain();
     void correctVariantSelection_data();
     void correctVariantSelection();
+    void correctVariantNamingNoVariant_data();
+    void correctVariantNamingNoVariant();
     void eachQuestionIsReadFromDisk();
     void duplicateMainSectionIsReplaced();
     void failedRewriteLeavesTheFileAndAllowsAnotherTarget();
@@ -211,6 +213,38 @@ void tst_redact::correctVariantSelection()
     const redact::ShownQuestion shown = e.ShowQuestion(n);
     QCOMPARE(shown.select, select);
     QCOMPARE(shown.noCorrect, noCorrect);
+}
+
+void tst_redact::correctVariantNamingNoVariant_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("select");
+    QTest::addColumn<bool>("flagged"); // a run would score every answer wrong
+    QTest::newRow("7") << "7" << -1 << true;
+    QTest::newRow("0") << "0" << -1 << true;
+    QTest::newRow("-1") << "-1" << -1 << true;
+    QTest::newRow("4.5") << "4.5" << 3 << true;
+    QTest::newRow("digits then letters") << "2x" << 1 << true;
+    QTest::newRow("leading zero") << "04" << 3 << false;
+    QTest::newRow("4.0") << "4.0" << 3 << false;
+    QTest::newRow("blanks around") << " 3 " << 2 << false;
+}
+
+void tst_redact::correctVariantNamingNoVariant()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, select);
+    QFETCH(bool, flagged);
+    const QString path = m_dir.filePath("correct.vlm");
+    writeAll(path, "[Main]\r\nKolvo=1\r\n[Questions]\r\nQuestion1=Q\r\n[Variants]\r\n"
+                   "Variant1(1)=a\r\n[PravVariants]\r\nVariant(1)=" +
+                       stored.toLatin1() + "\r\n");
+    redact::Editor e;
+    e.Begin(path, {"t", "m", "1", "a"});
+    const redact::ShownQuestion shown = e.ShowQuestion(1);
+    QCOMPARE(shown.select, select);
+    QVERIFY(!shown.noCorrect);
+    QCOMPARE(shown.badCorrect, flagged ? stored.trimmed() : QString());
 }
 
 void tst_redact::eachQuestionIsReadFromDisk()

@@ -505,6 +505,7 @@ private Q_SLOTS:
         r.questionCount = QStringLiteral("012");
         r.rightCount = std::numeric_limits<int32_t>::min();
         r.key = resultstable::newKey();
+        r.answers = {{1, 3, true}, {2, 0, false}, {7, 4, false}};
         const PendingResults pending(m_pending->path());
         QVERIFY(pending.add(r));
         const QList<PendingResults::Entry> back = pending.entries();
@@ -515,6 +516,12 @@ private Q_SLOTS:
                  QStringList({r.key, r.pupilName, r.testTitle, r.testTopic, r.usedTime,
                               r.questionCount, r.result}));
         QCOMPARE(b.rightCount, r.rightCount);
+        QCOMPARE(b.answers.size(), r.answers.size());
+        for (qsizetype i = 0; i < r.answers.size(); ++i) {
+            QCOMPARE(b.answers[i].question, r.answers[i].question);
+            QCOMPARE(b.answers[i].variant, r.answers[i].variant);
+            QCOMPARE(b.answers[i].right, r.answers[i].right);
+        }
 #ifdef Q_OS_UNIX
         QCOMPARE(QFile::permissions(back.first().file) & groupOrOther(),
                  QFileDevice::Permissions());

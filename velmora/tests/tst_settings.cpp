@@ -213,8 +213,54 @@ private Q_SLOTS:
         const QString path = SettingsFilePath();
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
+        QString reason;
+        QVERIFY(!SettingsReadable(&reason));
+        QCOMPARE(reason, QStringLiteral("это папка, а не файл"));
         QVERIFY(!WriteSetting("Options", "Time", "4"));
         QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(SettingsReadable()); // no file yet is no fault
+
+        // a plain file where the folder should be
+        const QString blocker = QDir(m_dir->path()).filePath("blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        SetSettingsFolder(blocker);
+        QVERIFY(!SettingsReadable(&reason));
+        QCOMPARE(reason, QStringLiteral("часть пути не является папкой"));
+    }
+
+    void fileAndFolderAreTheOwnersOnly()
+    {
+        const QString folder = QDir(m_dir->path()).filePath("config/Velmora");
+        SetSettingsFolder(folder);
+        QVERIFY(WriteSetting("Options", "Password", "hash"));
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFileInfo(folder).permissions() & ~QFileDevice::Permissions(0x7700),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(SettingsFilePath()) & ~QFileDevice::Permissions(0x6600),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(SettingsFilePath()) & ownerOnly, ownerOnly);
+        // a file made readable by others earlier is closed again on the next write
+        QVERIFY(QFile::setPermissions(SettingsFilePath(), ownerOnly | QFileDevice::ReadOther));
+        QVERIFY(WriteSetting("Options", "Time", "4"));
+        QCOMPARE(QFile::permissions(SettingsFilePath()) & QFileDevice::ReadOther,
+                 QFileDevice::Permissions());
+    }
+
+    void emptyLockLeftByAKilledProcessIsTakenOver()
+    {
+        // a process killed between making its lock file and writing its id
+        // into it leaves an empty "settings.lock" behind
+        const QString lock = QDir(m_dir->path()).filePath("settings.lock");
+        QFile file(lock);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(WriteSetting("Options", "Time", "7"));
+        QCOMPARE(ReadSetting("Options", "Time"), QStringLiteral("7"));
     }
 
 private:

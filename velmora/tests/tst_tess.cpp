@@ -73,15 +73,16 @@ void tst_tess::checkHeader_data()
     const QString a = QStringLiteral("Иванова");
     const QStringList none;
     QTest::newRow("all filled") << t << m << "12" << a << "" << none;
-    // a field of blanks is filled in, but its blanks would not read back
+    // a field of blanks is filled in; closing blanks are lost on reading,
+    // which the file format accepts
     QTest::newRow("blanks alone") << "   "
                                   << " "
                                   << "1"
-                                  << "  " << QString()
-                                  << QStringList{"«Название теста»", "пробелом"};
-    QTest::newRow("closing blank in author")
-        << t << m << "5"
-        << "Иванова " << QString() << QStringList{"«Автор теста»", "пробелом"};
+                                  << "  "
+                                  << "" << none;
+    QTest::newRow("closing blank in author") << t << m << "5"
+                                             << "Иванова "
+                                             << "" << none;
     QTest::newRow("inner and leading blanks kept")
         << " Дроби и доли" << m << "5" << a << "" << none;
     QTest::newRow("leading zeros") << t << m << "03" << a << "" << none;

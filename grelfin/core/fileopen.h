@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+namespace grelfin {
+
+// The common reasons the system gives, in Russian ("нет доступа", "на диске
+// нет места", ...); a text it does not know is returned unchanged.
+QString systemReason(const QString &systemText);
+// The same for an error number of the system.
+QString errnoReason(int code);
+
+// Opens path for reading when it names a regular file (or a link to one).
+// A FIFO, a device or a folder is refused without waiting on it. Returns ""
+// when the file is open, else the reason in Russian.
+QString openRegularFile(QFile &file, const QString &path);
+
+} // namespace grelfin

@@ -1,0 +1,124 @@
+#include "drawing.h"
+#include "fileopen.h"
+#include "help3.h"
+#include "kptfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using grelfin::Drawing;
+
+// Every reader of an outside file takes only regular files, and tells the
+// system's common reasons in Russian.
+class tst_FileOpen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    bool makeFifo(const QString &name) const
+    {
+        return ::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0;
+    }
+
+private Q_SLOTS:
+    void reasons_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("russian");
+        QTest::newRow("no permission") << qt_error_string(EACCES) << "нет доступа";
+        QTest::newRow("disk full") << qt_error_string(ENOSPC) << "на диске нет места";
+        QTest::newRow("not found") << qt_error_string(ENOENT) << "файл или папка не найдены";
+        QTest::newRow("is a folder") << qt_error_string(EISDIR) << "это папка";
+        QTest::newRow("read-only disk")
+            << qt_error_string(EROFS) << "диск доступен только для чтения";
+        QTest::newRow("unknown text stays") << "Something else"
+                                            << "Something else";
+    }
+    void reasons()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, russian);
+        QCOMPARE(grelfin::systemReason(system), russian);
+    }
+
+    void openRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("regular file") << "file"
+                                      << "";
+        QTest::newRow("missing") << "missing"
+                                 << "файл или папка не найдены";
+        QTest::newRow("folder") << "folder"
+                                << "это папка";
+        QTest::newRow("FIFO") << "fifo"
+                              << "это не обычный файл";
+    }
+    void openRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString name = "open-" + kind;
+        if (kind == "file") {
+            QFile file(path(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("abc");
+        } else if (kind == "folder") {
+            QVERIFY(QDir(m_dir.path()).mkdir(name));
+        } else if (kind == "fifo") {
+            QVERIFY(makeFifo(name));
+        }
+        QFile file;
+        QCOMPARE(grelfin::openRegularFile(file, path(name)), reason);
+        QCOMPARE(file.isOpen(), reason.isEmpty());
+        if (file.isOpen())
+            QCOMPARE(file.readAll(), QByteArray("abc"));
+    }
+
+    // A FIFO with no writer would hold an ordinary open for ever.
+    void fifoIsRefusedByEveryReader_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::newRow(".kpt") << "kpt";
+        QTest::newRow("pic") << "pic";
+        QTest::newRow("Plotvik.hlp") << "hlp";
+    }
+    void fifoIsRefusedByEveryReader()
+    {
+        QFETCH(QString, reader);
+        QTemporaryDir start;
+        const auto fifo = [&](const QString &name) {
+            return ::mkfifo(QFile::encodeName(start.filePath(name)).constData(), 0600) == 0;
+        };
+        QString message;
+        if (reader == "kpt") {
+            QVERIFY(fifo("pipe.kpt"));
+            message = grelfin::kpt::load(start.filePath("pipe.kpt")).error;
+        } else if (reader == "pic") {
+            QVERIFY(fifo("pic"));
+            Drawing drawing;
+            drawing.StartFolder = start.path();
+            message = drawing.readPicFile();
+            QCOMPARE(drawing.BaseName, QString());
+            QVERIFY(message.contains("неизвестно"));
+        } else {
+            QVERIFY(fifo(help3::fileName()));
+            help3 help;
+            help.HelpLines = QStringList{"kept"};
+            message = help.LoadHelpTopic(start.path());
+            QCOMPARE(help.HelpLines, QStringList{"kept"});
+        }
+        QVERIFY2(message.contains("это не обычный файл"), qPrintable(message));
+        QVERIFY2(message.contains(u'«'), qPrintable(message));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FileOpen)
+#include "tst_fileopen.moc"

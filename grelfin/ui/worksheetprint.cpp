@@ -1,0 +1,109 @@
+#include "worksheetprint.h"
+
+#include "drawing.h"
+#include "prompt.h"
+#include "worksheet.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <memory>
+
+namespace grelfin::worksheetprint {
+
+namespace {
+constexpr int PdfDpi = 1200;
+
+QString title(const Drawing &drawing)
+{
+    return drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+}
+} // namespace
+
+QString noPrinterQuestion()
+{
+    return QStringLiteral("Принтер не установлен, напечатать лист задания нельзя.\n"
+                          "Сохранить его в файл PDF? Его можно напечатать позже "
+                          "или на другом компьютере.");
+}
+
+QString noPointsMessage()
+{
+    return QStringLiteral("В таблице нет точек: для листа задания нужен рисунок.");
+}
+
+QString tooLargeMessage()
+{
+    return QStringLiteral("Рисунок слишком велик для листа A4: даже при клетке в 1 мм сетка "
+                          "не помещается на страницу.");
+}
+
+QList<printing::PagePainter> pages(const Drawing &drawing, QString *problem)
+{
+    problem->clear();
+    const int n = std::max(drawing.FirstEmptyRow - 1, 0);
+    if (n == 0) {
+        *problem = noPointsMessage();
+        return {};
+    }
+    const PointTable &table = drawing.table();
+    const View &view = drawing.view;
+    // the pages keep their own copy: the table may change after they are made
+    auto layout = std::make_shared<worksheet::Layout>(worksheet::layout(
+        view.Xmin, view.Xmax, view.Ymin, view.Ymax, n, worksheet::entryWidth(table, n)));
+    if (layout->unitMm == 0) {
+        *problem = tooLargeMessage();
+        return {};
+    }
+    auto rows = std::make_shared<PointTable>();
+    for (int r = 1; r <= n; ++r)
+        rows->setRow(r, table.cell(r, PointTable::ColumnX), table.cell(r, PointTable::ColumnY),
+                     table.marker(r));
+    const QString name = title(drawing);
+    QList<printing::PagePainter> list;
+    for (int page = 0; page < layout->pages.size(); ++page)
+        list.append([layout, rows, n, name, page](QPainter &painter) {
+            const QPaintDevice *device = painter.device();
+            worksheet::drawPage(painter, device->logicalDpiX(), device->logicalDpiY(), *layout,
+                                page, *rows, n, name);
+        });
+    return list;
+}
+
+void PrintWorksheet(QWidget *parent, Drawing &drawing, bool toPdf)
+{
+    // the sheet shows the window fitted to the points, as the board does now
+    if (drawing.RedrawFitted() == Drawing::FitResult::ZeroSize) {
+        Prompt::error(parent, Drawing::zeroSizeMessage());
+        return;
+    }
+    QString problem;
+    const QList<printing::PagePainter> sheets = pages(drawing, &problem);
+    if (sheets.isEmpty()) {
+        Prompt::info(parent, problem);
+        return;
+    }
+    const QString name = title(drawing);
+    printing::Printer &device = printing::printer();
+    if (!toPdf) {
+        if (device.installed()) {
+            const QString failure = device.printDocument(name, sheets);
+            if (!failure.isEmpty())
+                Prompt::error(parent, failure);
+            return;
+        }
+        if (!Prompt::confirm(parent, noPrinterQuestion()))
+            return;
+    }
+    QString path = Prompt::saveFile(parent, QStringLiteral("Сохранение листа задания в PDF"),
+                                    printing::pdfFolder(drawing), QStringLiteral("PDF (*.pdf)"),
+                                    name + QStringLiteral(" - задание.pdf"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    const QString failure = printing::savePdfDocument(path, sheets, PdfDpi);
+    if (!failure.isEmpty())
+        Prompt::error(parent, failure);
+}
+
+} // namespace grelfin::worksheetprint

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "printing.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace grelfin {
+
+class Drawing;
+
+// The worksheet for a lesson (list and empty grid, then the answer page),
+// printed or saved as PDF at true scale.
+namespace worksheetprint {
+
+// The pages of the worksheet for the fitted board, or none with a Russian
+// message in *problem.
+QList<printing::PagePainter> pages(const Drawing &drawing, QString *problem);
+
+// The command: fit the board, then the printer, or a PDF file when there is
+// no printer or toPdf is set; every failure is told through the message seam.
+void PrintWorksheet(QWidget *parent, Drawing &drawing, bool toPdf);
+
+QString noPrinterQuestion();
+QString noPointsMessage();
+QString tooLargeMessage();
+
+} // namespace worksheetprint
+} // namespace grelfin

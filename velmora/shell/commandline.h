@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class QCoreApplication;
+
+// What Velmora takes from its command line: test files to add (that is how a
+// double click on a ".vlm" arrives), and the usual --help and --version.
+namespace commandline {
+
+// Ends the program after printing when asked for help, the version or the
+// folders; otherwise returns the files given.
+QStringList parse(const QCoreApplication &app);
+
+// Where the program finds its files, one line each; false when the help file
+// or the sample tests are missing.
+bool foldersReport(QString &report);
+
+} // namespace commandline

@@ -1,0 +1,83 @@
+#include "systemreason.h"
+
+#include <QFileDevice>
+
+#include <cerrno>
+#include <cstring>
+
+namespace systemreason {
+
+namespace {
+
+struct Known
+{
+    int error;
+    const char16_t *russian;
+};
+
+// errno values and what a teacher reads for them
+const Known kKnown[] = {
+    {EACCES, u"нет прав доступа"},
+    {EPERM, u"нет прав доступа"},
+    {ENOSPC, u"на диске нет свободного места"},
+    {EDQUOT, u"на диске нет свободного места"},
+    {ENOENT, u"файл или папка не найдены"},
+    {EISDIR, u"это папка, а не файл"},
+    {ENOTDIR, u"часть пути не является папкой"},
+    {EROFS, u"диск доступен только для чтения"},
+    {ENAMETOOLONG, u"слишком длинное имя файла"},
+};
+
+// Qt's own texts for the same conditions
+struct KnownText
+{
+    const char *part;
+    const char16_t *russian;
+};
+const KnownText kQtTexts[] = {
+    {"is a directory", u"это папка, а не файл"},
+    {"refers to a directory", u"это папка, а не файл"},
+    {"is not writable", u"нет прав на запись"},
+};
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString fromErrno(int error)
+{
+    for (const Known &k : kKnown) {
+        if (k.error == error) {
+            return QString::fromUtf16(k.russian);
+        }
+    }
+    return systemText(error);
+}
+
+QString fromText(const QString &text)
+{
+    if (text.isEmpty()) {
+        return text;
+    }
+    for (const Known &k : kKnown) {
+        if (text.contains(systemText(k.error), Qt::CaseInsensitive)) {
+            return QString::fromUtf16(k.russian);
+        }
+    }
+    for (const KnownText &k : kQtTexts) {
+        if (text.contains(QLatin1StringView(k.part), Qt::CaseInsensitive)) {
+            return QString::fromUtf16(k.russian);
+        }
+    }
+    return text;
+}
+
+QString of(const QFileDevice &file)
+{
+    return fromText(file.errorString());
+}
+
+} // namespace systemreason

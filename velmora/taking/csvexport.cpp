@@ -1,0 +1,125 @@
+#include "csvexport.h"
+
+#include "resultsummary.h"
+
+#include <QDir>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace csvexport {
+
+namespace {
+
+constexpr qsizetype kChunk = 2000; // rows between writes and progress reports
+
+QString number(qint64 value)
+{
+    return QString::number(value);
+}
+
+} // namespace
+
+QString Field(const QString &text)
+{
+    QString value = text;
+    value.remove(QChar(0)); // the marker of an absent value: an empty field
+    if (!value.isEmpty()) {
+        const QChar first = value.at(0);
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+            value.prepend(u'\'');
+    }
+    if (value.contains(u';') || value.contains(u'"') || value.contains(u'\r') ||
+        value.contains(u'\n')) {
+        value.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + value + u'"';
+    }
+    return value;
+}
+
+QStringList Header()
+{
+    QStringList header;
+    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
+        header << SummaryTableModel::columnTitle(c);
+    header << QStringLiteral("Время, с");
+    return header;
+}
+
+Outcome Write(QIODevice *device, const SummaryTableModel &model, const QList<int> &rows,
+              const Progress &progress)
+{
+    QString chunk;
+    const auto flush = [&] {
+        const QByteArray bytes = chunk.toUtf8();
+        chunk.clear();
+        return device->write(bytes) == bytes.size();
+    };
+
+    if (device->write("\xEF\xBB\xBF") != 3)
+        return Outcome::Failed;
+    for (const QString &title : Header())
+        chunk += Field(title) + u';';
+    chunk.chop(1);
+    chunk += QStringLiteral("\r\n");
+
+    const qsizetype total = rows.size();
+    for (qsizetype i = 0; i < total; ++i) {
+        const int row = rows[i];
+        const SummaryRecord &r = model.record(row);
+        chunk += Field(r.fields.pupilName) + u';';
+        chunk += Field(model.text(row, SummaryTableModel::Title)) + u';';
+        chunk += Field(model.text(row, SummaryTableModel::Topic)) + u';';
+        chunk += number(r.fields.rightCount) + u';';
+        chunk += Field(r.fields.usedTime) + u';';
+        chunk += Field(r.fields.questionCount) + u';';
+        chunk += Field(r.fields.result) + u';';
+        if (const std::optional<int> score = model.score(row))
+            chunk += number(*score);
+        chunk += u';';
+        chunk += model.text(row, SummaryTableModel::Stored) + u';';
+        if (const std::optional<int> seconds = resultsummary::Seconds(r.fields.usedTime))
+            chunk += number(*seconds);
+        chunk += QStringLiteral("\r\n");
+        if ((i + 1) % kChunk == 0) {
+            if (!flush())
+                return Outcome::Failed;
+            if (progress && !progress(i + 1, total))
+                return Outcome::Cancelled;
+        }
+    }
+    if (!flush())
+        return Outcome::Failed;
+    if (progress && !progress(total, total))
+        return Outcome::Cancelled;
+    return Outcome::Written;
+}
+
+Outcome Save(const QString &path, const SummaryTableModel &model, const QList<int> &rows,
+             const Progress &progress, QString *message)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (message)
+            *message =
+                QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
+        return Outcome::Failed;
+    }
+    const Outcome outcome = Write(&file, model, rows, progress);
+    if (outcome != Outcome::Written) {
+        file.cancelWriting();
+        if (outcome == Outcome::Failed && message)
+            *message =
+                QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
+        return outcome;
+    }
+    if (!file.commit()) {
+        if (message)
+            *message =
+                QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+} // namespace csvexport

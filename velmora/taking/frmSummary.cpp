@@ -1,0 +1,669 @@
+#include "frmSummary.h"
+
+#include "bandchart.h"
+#include "csvexport.h"
+#include "grading.h"
+#include "prompt.h"
+#include "resultsource.h"
+#include "settingsstore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <QSet>
+
+namespace {
+
+const QString kAll = QStringLiteral("(все)");
+
+// The wait cursor for the span of a scope.
+struct WaitCursor
+{
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// A cancellable progress dialog for long work; it shows itself only when the
+// work lasts.
+class Progress
+{
+public:
+    Progress(QWidget *parent, const QString &label, int total)
+        : m_dialog(label, QStringLiteral("Отмена"), 0, total, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("progress"));
+        m_dialog.setWindowTitle(QStringLiteral("Сводная таблица результатов"));
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setValue(0);
+    }
+    bool step(qsizetype done, qsizetype total)
+    {
+        if (m_dialog.maximum() != int(total))
+            m_dialog.setMaximum(int(total));
+        m_dialog.setValue(int(done));
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+frmSummary::PrinterRun &printerRun()
+{
+    static frmSummary::PrinterRun run;
+    return run;
+}
+
+void systemPrinterRun(QWidget *parent, const std::function<bool(QPagedPaintDevice *)> &render)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Сводная таблица результатов"));
+    summaryreport::SetUpPage(&printer);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Печать сводной таблицы"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!render(&printer))
+        printer.abort();
+}
+
+QString percent(double share)
+{
+    return QString::number(share * 100, 'f', 0) + u'%';
+}
+
+QString decimal(double value)
+{
+    return QString::number(value, 'f', 2).replace(u'.', u',');
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- chart
+
+BandChartView::BandChartView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chart"));
+    setAccessibleName(QStringLiteral("Диаграмма: число работ по группам баллов"));
+    setMinimumSize(260, 160);
+    setAttribute(Qt::WA_Hover);
+}
+
+void BandChartView::setCounts(const std::array<int, 8> &counts)
+{
+    m_counts = counts;
+    QStringList parts;
+    for (int band = 1; band <= 8; ++band)
+        parts << QStringLiteral("%1: %2")
+                     .arg(resultsummary::BandLabel(band))
+                     .arg(counts[size_t(band - 1)]);
+    setAccessibleDescription(parts.join(QStringLiteral("; ")));
+    update();
+}
+
+QString BandChartView::toolTipFor(int band) const
+{
+    if (band < 1 || band > 8)
+        return QString();
+    return QStringLiteral("%1\nБаллы %2, работ: %3")
+        .arg(grading::Comment(band), resultsummary::BandLabel(band))
+        .arg(m_counts[size_t(band - 1)]);
+}
+
+QRectF BandChartView::chartArea() const
+{
+    return QRectF(rect()).adjusted(6, 4, -6, -4);
+}
+
+QSize BandChartView::sizeHint() const
+{
+    return {300, 240};
+}
+
+void BandChartView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().base());
+    bandchart::Draw(painter, chartArea(), m_counts);
+}
+
+bool BandChartView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipFor(bandchart::BandAt(chartArea(), help->pos()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+// ---------------------------------------------------------------- window
+
+void frmSummary::setPrinterRun(const PrinterRun &run)
+{
+    printerRun() = run;
+}
+
+frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_source(source)
+{
+    setObjectName(QStringLiteral("frmSummary"));
+    setWindowTitle(QStringLiteral("Сводная таблица результатов"));
+    m_filter.setSourceModel(&m_model);
+
+    const auto named = [](QWidget *w, const QString &name) {
+        w->setObjectName(name);
+        return w;
+    };
+    const auto labelFor = [this](const QString &caption, QWidget *buddy) {
+        auto *l = new QLabel(caption, this);
+        l->setBuddy(buddy);
+        buddy->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+        return l;
+    };
+
+    cbTest = new QComboBox(this);
+    named(cbTest, QStringLiteral("cbTest"));
+    cbTopic = new QComboBox(this);
+    named(cbTopic, QStringLiteral("cbTopic"));
+    for (QComboBox *cb : {cbTest, cbTopic}) {
+        cb->setMinimumContentsLength(18);
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    txtName = new QLineEdit(this);
+    named(txtName, QStringLiteral("txtName"));
+    txtName->setClearButtonEnabled(true);
+    chkFrom = new QCheckBox(QStringLiteral("&с"), this);
+    named(chkFrom, QStringLiteral("chkFrom"));
+    chkTo = new QCheckBox(QStringLiteral("п&о"), this);
+    named(chkTo, QStringLiteral("chkTo"));
+    dateFrom = new QDateEdit(QDate::currentDate(), this);
+    named(dateFrom, QStringLiteral("dateFrom"));
+    dateTo = new QDateEdit(QDate::currentDate(), this);
+    named(dateTo, QStringLiteral("dateTo"));
+    for (QDateEdit *d : {dateFrom, dateTo}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setEnabled(false);
+    }
+    dateFrom->setAccessibleName(QStringLiteral("Сохранено с"));
+    dateTo->setAccessibleName(QStringLiteral("Сохранено по"));
+    cmdToday = new QPushButton(QStringLiteral("Се&годня"), this);
+    named(cmdToday, QStringLiteral("cmdToday"));
+    cmdReset = new QPushButton(QStringLiteral("&Сбросить"), this);
+    named(cmdReset, QStringLiteral("cmdReset"));
+
+    auto *filters = new QGridLayout;
+    filters->addWidget(labelFor(QStringLiteral("&Тест:"), cbTest), 0, 0);
+    filters->addWidget(cbTest, 0, 1);
+    filters->addWidget(labelFor(QStringLiteral("Т&ема:"), cbTopic), 0, 2);
+    filters->addWidget(cbTopic, 0, 3);
+    filters->addWidget(labelFor(QStringLiteral("&Имя содержит:"), txtName), 1, 0);
+    filters->addWidget(txtName, 1, 1);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(new QLabel(QStringLiteral("Сохранено:"), this));
+    dates->addWidget(chkFrom);
+    dates->addWidget(dateFrom);
+    dates->addWidget(chkTo);
+    dates->addWidget(dateTo);
+    dates->addWidget(cmdToday);
+    dates->addStretch();
+    dates->addWidget(cmdReset);
+    filters->addLayout(dates, 1, 2, 1, 2);
+    filters->setColumnStretch(1, 1);
+    filters->setColumnStretch(3, 1);
+
+    lblCount = new QLabel(this);
+    named(lblCount, QStringLiteral("lblCount"));
+
+    // results: the table beside the statistics and the chart
+    tblResults = new QTableView(this);
+    named(tblResults, QStringLiteral("tblResults"));
+    tblResults->setAccessibleName(QStringLiteral("Таблица результатов"));
+    tblResults->setModel(&m_filter);
+    tblResults->setSortingEnabled(true);
+    tblResults->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblResults->setWordWrap(false);
+    tblResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblResults->verticalHeader()->setDefaultSectionSize(tblResults->fontMetrics().height() + 6);
+    tblResults->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};
+    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
+        tblResults->setColumnWidth(c, widths[c]);
+
+    lblStats = new QLabel(this);
+    named(lblStats, QStringLiteral("lblStats"));
+    lblStats->setTextFormat(Qt::PlainText);
+    chart = new BandChartView(this);
+    auto *side = new QWidget(this);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(lblStats);
+    sideLayout->addWidget(chart, 1);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tblResults);
+    split->addWidget(side);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({740, 360});
+
+    // item analysis of one test
+    auto *itemsPage = new QWidget(this);
+    cbItemTest = new QComboBox(itemsPage);
+    named(cbItemTest, QStringLiteral("cbItemTest"));
+    cbItemTest->setMinimumContentsLength(24);
+    lblItems = new QLabel(itemsPage);
+    named(lblItems, QStringLiteral("lblItems"));
+    lblItems->setWordWrap(true);
+    lblItems->setTextFormat(Qt::PlainText);
+    tblItems = new QTableWidget(itemsPage);
+    named(tblItems, QStringLiteral("tblItems"));
+    tblItems->setAccessibleName(QStringLiteral("Анализ вопросов"));
+    tblItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblItems->setColumnCount(10);
+    tblItems->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Вопрос"),
+                                         QStringLiteral("Ответили"), QStringLiteral("Верно"),
+                                         QStringLiteral("Вариант 1"), QStringLiteral("Вариант 2"),
+                                         QStringLiteral("Вариант 3"), QStringLiteral("Вариант 4"),
+                                         QStringLiteral("Индекс"), QStringLiteral("Внимание")});
+    tblItems->verticalHeader()->hide();
+    tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    auto *itemsLayout = new QVBoxLayout(itemsPage);
+    auto *itemsTop = new QHBoxLayout;
+    itemsTop->addWidget(labelFor(QStringLiteral("Тест для &анализа:"), cbItemTest));
+    itemsTop->addWidget(cbItemTest, 1);
+    itemsLayout->addLayout(itemsTop);
+    itemsLayout->addWidget(lblItems);
+    itemsLayout->addWidget(tblItems, 1);
+
+    tabs = new QTabWidget(this);
+    named(tabs, QStringLiteral("tabs"));
+    tabs->addTab(split, QStringLiteral("&Результаты"));
+    tabs->addTab(itemsPage, QStringLiteral("&Вопросы"));
+
+    cmdExport = new QPushButton(QStringLiteral("&Экспорт в CSV…"), this);
+    named(cmdExport, QStringLiteral("cmdExport"));
+    cmdPrint = new QPushButton(QStringLiteral("&Печать…"), this);
+    named(cmdPrint, QStringLiteral("cmdPrint"));
+    cmdPdf = new QPushButton(QStringLiteral("Отчёт в P&DF…"), this);
+    named(cmdPdf, QStringLiteral("cmdPdf"));
+    cmdClose = new QPushButton(QStringLiteral("&Закрыть"), this);
+    named(cmdClose, QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    for (QPushButton *b : {cmdToday, cmdReset, cmdExport, cmdPrint, cmdPdf})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdExport);
+    buttons->addWidget(cmdPrint);
+    buttons->addWidget(cmdPdf);
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(filters);
+    layout->addWidget(lblCount);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buttons);
+
+    connect(cbTest, &QComboBox::currentIndexChanged, this, &frmSummary::applyFilter);
+    connect(cbTopic, &QComboBox::currentIndexChanged, this, &frmSummary::applyFilter);
+    connect(txtName, &QLineEdit::textChanged, this, &frmSummary::applyFilter);
+    for (auto [check, date] : {std::pair{chkFrom, dateFrom}, std::pair{chkTo, dateTo}}) {
+        connect(check, &QCheckBox::toggled, date, &QWidget::setEnabled);
+        connect(check, &QCheckBox::toggled, this, &frmSummary::applyFilter);
+        connect(date, &QDateEdit::dateChanged, this, &frmSummary::applyFilter);
+    }
+    connect(cmdToday, &QPushButton::clicked, this, [this] {
+        const QSignalBlocker a(dateFrom), b(dateTo), c(chkFrom), d(chkTo);
+        dateFrom->setDate(QDate::currentDate());
+        dateTo->setDate(QDate::currentDate());
+        chkFrom->setChecked(true);
+        chkTo->setChecked(true);
+        dateFrom->setEnabled(true);
+        dateTo->setEnabled(true);
+        applyFilter();
+    });
+    connect(cmdReset, &QPushButton::clicked, this, [this] {
+        const QSignalBlocker a(cbTest), b(cbTopic), c(txtName), d(chkFrom), e(chkTo);
+        cbTest->setCurrentIndex(0);
+        cbTopic->setCurrentIndex(0);
+        txtName->clear();
+        chkFrom->setChecked(false);
+        chkTo->setChecked(false);
+        dateFrom->setEnabled(false);
+        dateTo->setEnabled(false);
+        applyFilter();
+    });
+    connect(cbItemTest, &QComboBox::currentIndexChanged, this, &frmSummary::showItems);
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 1)
+            showItems();
+    });
+    connect(cmdExport, &QPushButton::clicked, this, &frmSummary::exportCsv);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmSummary::printReport);
+    connect(cmdPdf, &QPushButton::clicked, this, &frmSummary::savePdf);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    load();
+
+    resize(1100, 680);
+    if (const QScreen *screen = parent ? parent->screen() : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size() - QSize(40, 60)));
+        move(area.center() - rect().center());
+    }
+}
+
+void frmSummary::load()
+{
+    QList<SummaryRecord> records;
+    {
+        WaitCursor wait;
+        m_loadError = m_source.readRecords(records);
+    }
+    m_model.setRecords(std::move(records));
+    fillChoices();
+    // a store that keeps no time cannot be filtered by date
+    bool timed = false;
+    for (const SummaryRecord &r : m_model.records()) {
+        if (r.stored.isValid()) {
+            timed = true;
+            break;
+        }
+    }
+    tblResults->setColumnHidden(SummaryTableModel::Stored, !timed && m_model.rowCount() > 0);
+    applyFilter();
+}
+
+void frmSummary::fillChoices()
+{
+    QSet<QString> titleSet, topicSet;
+    for (const SummaryRecord &r : m_model.records()) {
+        titleSet.insert(r.fields.testTitle);
+        topicSet.insert(r.fields.testTopic);
+    }
+    QStringList titles(titleSet.begin(), titleSet.end()), topics(topicSet.begin(), topicSet.end());
+    titles.sort();
+    topics.sort();
+    const QSignalBlocker a(cbTest), b(cbTopic);
+    cbTest->clear();
+    cbTopic->clear();
+    cbTest->addItem(kAll, QString());
+    cbTopic->addItem(kAll, QString());
+    for (const QString &t : titles)
+        cbTest->addItem(resultsummary::Readable(t), t);
+    for (const QString &t : topics)
+        cbTopic->addItem(resultsummary::Readable(t), t);
+}
+
+resultsummary::Filter frmSummary::currentFilter() const
+{
+    resultsummary::Filter f;
+    f.title = cbTest->currentData().toString();
+    f.topic = cbTopic->currentData().toString();
+    f.name = txtName->text().trimmed();
+    if (chkFrom->isChecked())
+        f.from = dateFrom->date();
+    if (chkTo->isChecked())
+        f.to = dateTo->date();
+    return f;
+}
+
+void frmSummary::applyFilter()
+{
+    m_filter.setFilter(currentFilter());
+    const QList<int> shown = m_filter.shownRows();
+    m_stats = m_model.stats(shown);
+    lblCount->setText(
+        QStringLiteral("Показано записей: %1 из %2").arg(m_stats.count).arg(m_model.rowCount()));
+    lblStats->setText(summaryreport::StatsLines(m_stats).join(u'\n'));
+    chart->setCounts(m_stats.bands);
+
+    m_itemChoicesStale = true;
+    if (tabs->currentIndex() == 1)
+        showItems();
+}
+
+void frmSummary::fillItemChoices()
+{
+    // the tests among the shown records
+    QSet<QString> distinct;
+    for (int row : m_filter.shownRows())
+        distinct.insert(m_model.record(row).fields.testTitle);
+    QStringList titles(distinct.begin(), distinct.end());
+    titles.sort();
+    const QString chosen = currentFilter().title.isEmpty() ? cbItemTest->currentData().toString()
+                                                           : currentFilter().title;
+    const QSignalBlocker block(cbItemTest);
+    cbItemTest->clear();
+    for (const QString &t : titles)
+        cbItemTest->addItem(resultsummary::Readable(t), t);
+    const int at = cbItemTest->findData(chosen);
+    cbItemTest->setCurrentIndex(at >= 0 ? at : (cbItemTest->count() > 0 ? 0 : -1));
+    m_itemChoicesStale = false;
+}
+
+void frmSummary::showItems()
+{
+    if (m_itemChoicesStale)
+        fillItemChoices();
+    tblItems->setRowCount(0);
+    m_items.clear();
+    if (cbItemTest->currentIndex() < 0) {
+        lblItems->setText(QStringLiteral("Нет записей для анализа."));
+        return;
+    }
+    const QString title = cbItemTest->currentData().toString();
+    QHash<QString, AnswerMarks> answers;
+    QString error;
+    {
+        WaitCursor wait;
+        error = m_source.readAnswers(title, answers);
+    }
+    if (!error.isEmpty()) {
+        lblItems->setText(error);
+        return;
+    }
+    QList<AnswerMarks> runs;
+    int without = 0, shown = 0;
+    for (const SummaryRecord *r : m_filter.shown()) {
+        if (r->fields.testTitle != title)
+            continue;
+        ++shown;
+        const auto it = answers.constFind(r->key);
+        if (it == answers.cend() || it->isEmpty())
+            ++without;
+        else
+            runs.append(*it);
+    }
+    m_items = itemanalysis::Analyse(runs);
+
+    // the texts from the test file, when the catalogue still lists it
+    QList<int32_t> numbers;
+    for (const itemanalysis::Item &item : m_items)
+        numbers.append(item.question);
+    const QHash<int32_t, itemanalysis::QuestionText> texts =
+        itemanalysis::ReadTexts(ReadSetting(QStringLiteral("Tests"), title, QString()), numbers);
+
+    QString note =
+        QStringLiteral("Работ с ответами по вопросам: %1 из %2.").arg(runs.size()).arg(shown);
+    if (without > 0)
+        note += QStringLiteral(" Работы без ответов по вопросам (сохранённые раньше) не учтены.");
+    if (!m_items.isEmpty() && texts.isEmpty())
+        note +=
+            QStringLiteral(" Файл теста не найден в списке тестов: тексты вопросов не показаны.");
+    note += QStringLiteral(" «Индекс» — насколько вопрос отделяет знающих тему от незнающих "
+                           "(корреляция с баллом за остальные вопросы); ниже %1 — стоит проверить.")
+                .arg(decimal(itemanalysis::kWeakIndex));
+    lblItems->setText(note);
+
+    tblItems->setRowCount(int(m_items.size()));
+    const QColor attention(255, 225, 225);
+    for (int row = 0; row < m_items.size(); ++row) {
+        const itemanalysis::Item &item = m_items[row];
+        const itemanalysis::QuestionText text = texts.value(item.question);
+        const auto put = [&](int column, const QString &value, const QString &tip = QString()) {
+            auto *cell = new QTableWidgetItem(value);
+            cell->setToolTip(tip.isEmpty() ? value : tip);
+            if (item.worthALook)
+                cell->setBackground(attention);
+            tblItems->setItem(row, column, cell);
+            return cell;
+        };
+        put(0, QString::number(item.question));
+        put(1, text.text.isEmpty() ? QStringLiteral("Вопрос №%1").arg(item.question) : text.text);
+        put(2, QString::number(item.answered));
+        put(3, item.facility ? percent(*item.facility) : QString());
+        for (int v = 1; v <= 4; ++v) {
+            const int n = item.chosen[size_t(v)];
+            QString value =
+                QStringLiteral("%1 (%2)").arg(n).arg(percent(double(n) / item.answered));
+            if (v == item.correct)
+                value += QStringLiteral(" ✓");
+            QTableWidgetItem *cell = put(3 + v, value, text.variants[size_t(v - 1)]);
+            if (v == item.likeliestWrong && n > 0) {
+                QFont bold = cell->font();
+                bold.setBold(true);
+                cell->setFont(bold);
+            }
+        }
+        put(8, item.discrimination ? decimal(*item.discrimination) : QStringLiteral("—"),
+            item.discrimination ? QString()
+                                : QStringLiteral("Все ответили одинаково: индекс не определён"));
+        QStringList why;
+        if (item.worthALook)
+            why << QStringLiteral("плохо отделяет знающих");
+        if (item.facility && *item.facility < 0.5)
+            why << QStringLiteral("класс не знает");
+        if (item.likeliestWrong > 0 && item.chosen[size_t(item.likeliestWrong)] > item.right)
+            why << QStringLiteral("вариант %1 привлёк больше, чем верный").arg(item.likeliestWrong);
+        put(9, why.join(QStringLiteral("; ")));
+    }
+    tblItems->resizeColumnsToContents();
+    tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
+void frmSummary::exportCsv()
+{
+    QString path =
+        Prompt::saveFile(this, QStringLiteral("Экспорт в таблицу"),
+                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                         QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("Результаты.csv"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    const QList<int> rows = m_filter.shownRows();
+    QString message;
+    csvexport::Outcome outcome;
+    {
+        Progress progress(this, QStringLiteral("Запись таблицы…"), int(rows.size()));
+        outcome = csvexport::Save(
+            path, m_model, rows,
+            [&](qsizetype done, qsizetype total) { return progress.step(done, total); }, &message);
+    }
+    if (outcome == csvexport::Outcome::Failed)
+        Prompt::error(this, message);
+    else if (outcome == csvexport::Outcome::Written)
+        Prompt::info(this, QStringLiteral("Записей сохранено: %1, файл «%2».")
+                               .arg(rows.size())
+                               .arg(QDir::toNativeSeparators(path)));
+}
+
+summaryreport::Content frmSummary::reportContent() const
+{
+    summaryreport::Content c;
+    c.filters = currentFilter().describe();
+    c.stats = m_stats;
+    c.model = &m_model;
+    c.rows = m_filter.shownRows();
+    c.made = QDateTime::currentDateTime();
+    return c;
+}
+
+bool frmSummary::render(QPagedPaintDevice *device)
+{
+    const summaryreport::Content content = reportContent();
+    const int pages = summaryreport::PageCount(summaryreport::Measure(device), content.rows.size());
+    Progress progress(this, QStringLiteral("Печать отчёта…"), pages);
+    const summaryreport::Outcome outcome = summaryreport::Render(
+        device, content, [&](int done, int total) { return progress.step(done, total); });
+    if (outcome == summaryreport::Outcome::Failed)
+        Prompt::error(this, QStringLiteral("Отчёт не напечатан: принтер сообщил об ошибке."));
+    return outcome == summaryreport::Outcome::Done;
+}
+
+void frmSummary::printReport()
+{
+    const auto renderOn = [this](QPagedPaintDevice *device) { return render(device); };
+    if (printerRun()) {
+        printerRun()(this, renderOn);
+        return;
+    }
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) {
+        systemPrinterRun(this, renderOn);
+        return;
+    }
+    if (Prompt::ask(this, QStringLiteral("Информация"),
+                    QStringLiteral("Принтер не установлен, напечатать отчёт нельзя.\n"
+                                   "Сохранить отчёт в файл PDF? Его можно напечатать позже "
+                                   "или на другом компьютере."),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        savePdf();
+}
+
+void frmSummary::savePdf()
+{
+    QString path =
+        Prompt::saveFile(this, QStringLiteral("Сохранение отчёта в PDF"),
+                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                         QStringLiteral("PDF (*.pdf)"), QStringLiteral("Сводная таблица.pdf"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    const summaryreport::Content content = reportContent();
+    QString message;
+    summaryreport::Outcome outcome;
+    {
+        Progress progress(this, QStringLiteral("Запись отчёта…"), 1);
+        outcome = summaryreport::SavePdf(
+            path, content, [&](int done, int total) { return progress.step(done, total); },
+            &message);
+    }
+    if (outcome == summaryreport::Outcome::Failed)
+        Prompt::error(this, message);
+}

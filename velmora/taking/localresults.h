@@ -1,0 +1,43 @@
+#pragma once
+
+#include "resultsdb.h"
+#include "resultsource.h"
+
+#include <QVariant>
+
+class QSqlDatabase;
+
+// The summary's side of the local "base.mdb": beside "Base" (seven fields,
+// unchanged) the table "Runs" keeps when each record was stored and
+// "Answers" how each question was answered, both keyed by the record's key
+// (the UUID the record carries from the pupil's computer).
+// A file without them still works: its records have no time and no answers.
+namespace localresults {
+
+inline const QString kRuns = QStringLiteral("Runs");
+inline const QString kAnswers = QStringLiteral("Answers");
+
+// Creates the two tables when missing.
+[[nodiscard]] bool createTables(const QSqlDatabase &db);
+// Files whose two tables were keyed by the rowid of "Base" (before records
+// had keys of their own) get the keys, once "Base" has them.
+[[nodiscard]] bool rekeyFromRowids(const QSqlDatabase &db);
+// Writes the time and answers of the record just inserted, by its key,
+// inside the caller's transaction.
+[[nodiscard]] bool writeRun(const QSqlDatabase &db, const ResultRecord &record);
+// Deletes the time and answers of a record, inside the caller's transaction.
+[[nodiscard]] bool removeRun(const QSqlDatabase &db, const QString &key);
+
+} // namespace localresults
+
+// Reads the records of the local results database for the summary window.
+class LocalResultsSource : public ResultsSource
+{
+public:
+    explicit LocalResultsSource(const ResultsDatabase &database = ResultsDatabase());
+    QString readRecords(QList<SummaryRecord> &out) override;
+    QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) override;
+
+private:
+    ResultsDatabase m_database;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "answermark.h"
+#include "resultsstore.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// One stored record as the summary window reads it.
+struct SummaryRecord
+{
+    ResultRecord fields; // the seven fields; answers are read apart, per test
+    // When it was stored, in this computer's local time (with its offset, so
+    // its date is the local day); invalid where the store keeps no time.
+    QDateTime stored;
+    QString key;         // the store's own key of the record
+};
+
+// What the summary window reads of a results store.
+class ResultsSource
+{
+public:
+    virtual ~ResultsSource() = default;
+    // Every record in the order stored; "" or a message for the user.
+    virtual QString readRecords(QList<SummaryRecord> &out) = 0;
+    // The answers kept with the records of one test, by record key; records
+    // stored without answers are absent. "" or a message for the user.
+    virtual QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) = 0;
+};

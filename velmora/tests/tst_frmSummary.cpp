@@ -1,0 +1,250 @@
+#include "bandchart.h"
+#include "frmMain.h"
+#include "frmSummary.h"
+#include "localresults.h"
+#include "prompt.h"
+#include "tempsettings.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A run of the three-question test "Планеты" (right variants 2, 1, 3).
+ResultRecord planets(const QString &name, const QList<int> &chosen)
+{
+    const int correct[] = {2, 1, 3};
+    ResultRecord r;
+    r.pupilName = name;
+    r.testTitle = QStringLiteral("Планеты");
+    r.testTopic = QStringLiteral("Астрономия");
+    r.usedTime = QStringLiteral("00:40:00");
+    r.questionCount = QStringLiteral("3");
+    for (int q = 0; q < 3; ++q) {
+        const bool right = chosen[q] == correct[q];
+        r.answers.append({q + 1, chosen[q], right});
+        r.rightCount += right ? 1 : 0;
+    }
+    r.result = QStringLiteral("Работа выполнена на %1%").arg(int(100.0 / 3 * r.rightCount));
+    return r;
+}
+
+} // namespace
+
+class tst_frmSummary : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<TempSettings> m_settings;
+
+    template <typename T> static T *child(QWidget &w, const char *name)
+    {
+        T *found = w.findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Prompt::setTestMode(true);
+    }
+
+    void init()
+    {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<TempSettings>();
+        qputenv("TMP", m_tmp->path().toLocal8Bit());
+        Prompt::clearRecord();
+        ResultsDatabase db(m_tmp->path());
+        QCOMPARE(db.append(planets(QStringLiteral("Иванов Пётр"), {2, 1, 3})), QString());
+        QCOMPARE(db.append(planets(QStringLiteral("Петрова Аня"), {2, 1, 1})), QString());
+        QCOMPARE(db.append(planets(QStringLiteral("Сидоров Иван"), {3, 2, 3})), QString());
+        ResultRecord other = planets(QStringLiteral("Иванова Маша"), {1, 1, 1});
+        other.testTitle = QStringLiteral("Дроби");
+        other.testTopic = QStringLiteral("Математика");
+        QCOMPARE(db.append(other), QString());
+        // the catalogue knows the test, so its questions can be shown
+        QVERIFY(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Планеты"),
+                             QStringLiteral(VELMORA_TEST_DATA "/taking_three.vlm")));
+    }
+
+    void cleanup() { frmSummary::setPrinterRun({}); }
+
+    void filtersStatisticsAndChart()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        QCOMPARE(w.loadError(), QString());
+        QCOMPARE(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Показано записей: 4 из 4"));
+
+        auto *test = child<QComboBox>(w, "cbTest");
+        test->setCurrentIndex(test->findText(QStringLiteral("Планеты")));
+        QCOMPARE(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Показано записей: 3 из 4"));
+        QCOMPARE(w.stats().count, 3);
+        // 100, 66, 33: bands 8, 5, 3; median 66
+        QCOMPARE(*w.stats().median, 66.0);
+        auto *chart = w.findChild<BandChartView *>(QStringLiteral("chart"));
+        QCOMPARE(chart->counts(), (std::array<int, 8>{0, 0, 1, 0, 1, 0, 0, 1}));
+        QVERIFY(chart->toolTipFor(8).startsWith(QStringLiteral("Извините. вы случайно не гений")));
+        QVERIFY(chart->toolTipFor(5).contains(QStringLiteral("61–75, работ: 1")));
+        // the tooltip at a bar's place is that band's
+        const QRectF area = chart->chartArea();
+        QCOMPARE(bandchart::BandAt(
+                     area, QPointF(area.left() + area.width() * 2.5 / 8, area.center().y())),
+                 3);
+
+        child<QLineEdit>(w, "txtName")->setText(QStringLiteral("иван"));
+        QCOMPARE(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Показано записей: 2 из 4"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdToday"), Qt::LeftButton);
+        QCOMPARE(w.currentFilter().from, QDate::currentDate());
+        QCOMPARE(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Показано записей: 2 из 4"));
+        QTest::mouseClick(child<QPushButton>(w, "cmdReset"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(w, "lblCount")->text(), QStringLiteral("Показано записей: 4 из 4"));
+
+        // a click on a column header sorts by it
+        auto *table = child<QTableView>(w, "tblResults");
+        table->sortByColumn(SummaryTableModel::ScoreColumn, Qt::DescendingOrder);
+        QCOMPARE(w.filterModel().index(0, 0).data().toString(), QStringLiteral("Иванов Пётр"));
+    }
+
+    void itemAnalysisOfTheChosenTest()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        auto *test = child<QComboBox>(w, "cbTest");
+        test->setCurrentIndex(test->findText(QStringLiteral("Планеты")));
+        child<QTabWidget>(w, "tabs")->setCurrentIndex(1);
+        QCOMPARE(child<QComboBox>(w, "cbItemTest")->currentText(), QStringLiteral("Планеты"));
+        auto *items = child<QTableWidget>(w, "tblItems");
+        QCOMPARE(items->rowCount(), 3);
+        QCOMPARE(items->item(0, 1)->text(), QStringLiteral("Какая планета ближе всего к Солнцу?"));
+        QCOMPARE(items->item(0, 3)->text(), QStringLiteral("67%"));
+        QCOMPARE(items->item(0, 5)->text(), QStringLiteral("2 (67%) ✓"));
+        QCOMPARE(items->item(0, 5)->toolTip(), QStringLiteral("Меркурий"));
+        QCOMPARE(w.items().size(), 3);
+        QVERIFY(child<QLabel>(w, "lblItems")
+                    ->text()
+                    .startsWith(QStringLiteral("Работ с ответами по вопросам: 3 из 3.")));
+    }
+
+    void exportPrintAndPdf()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+
+        const QString csv = m_tmp->filePath(QStringLiteral("класс"));
+        Prompt::setNextFileName(csv);
+        QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
+        QFile file(csv + QStringLiteral(".csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\n"), 5);
+        QCOMPARE(Prompt::shown().last().text, QStringLiteral("Записей сохранено: 4, файл «%1».")
+                                                  .arg(QDir::toNativeSeparators(file.fileName())));
+
+        // with a printer: the report goes to it
+        int printed = 0;
+        frmSummary::setPrinterRun(
+            [&](QWidget *, const std::function<bool(QPagedPaintDevice *)> &render) {
+                QBuffer buffer;
+                buffer.open(QIODevice::WriteOnly);
+                QPdfWriter writer(&buffer);
+                summaryreport::SetUpPage(&writer);
+                printed += render(&writer) ? 1 : 0;
+            });
+        QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+        QCOMPARE(printed, 1);
+        frmSummary::setPrinterRun({});
+
+        // without one: asked, then saved as PDF
+        if (!QPrinterInfo::availablePrinterNames().isEmpty())
+            QSKIP("a printer is installed here");
+        const QString pdf = m_tmp->filePath(QStringLiteral("отчёт"));
+        Prompt::setNextAnswer(QMessageBox::Yes);
+        Prompt::setNextFileName(pdf);
+        QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+        QVERIFY(Prompt::shown().last().text.startsWith(QStringLiteral("Принтер не установлен")));
+        QFile report(pdf + QStringLiteral(".pdf"));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QVERIFY(report.readAll().startsWith("%PDF"));
+    }
+
+    void cancelledReportLeavesNoFile()
+    {
+        // enough records for the report to take a while and show its progress
+        {
+            ResultsConnection c;
+            QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
+            QSqlQuery q(c.database());
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            // the key comes from the store's own trigger
+            for (int i = 0; i < 30000; ++i)
+                QVERIFY(q.exec(
+                    QStringLiteral("INSERT INTO Base VALUES ('Ученик %1', 'Дроби', 'Математика', "
+                                   "1, '00:10:00', '3', 'Работа выполнена на 33%', NULL)")
+                        .arg(i)));
+            QVERIFY(q.exec(QStringLiteral("COMMIT")));
+        }
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.show();
+        bool cancelled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *progress =
+                    qobject_cast<QProgressDialog *>(QApplication::activeModalWidget())) {
+                QCOMPARE(progress->labelText(), QStringLiteral("Запись отчёта…"));
+                progress->cancel();
+                cancelled = true;
+            }
+        });
+        poll.start(50);
+        const QString pdf = m_tmp->filePath(QStringLiteral("большой.pdf"));
+        Prompt::setNextFileName(pdf);
+        QTest::mouseClick(child<QPushButton>(w, "cmdPdf"), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(cancelled);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("*.pdf")}), QStringList());
+    }
+
+    void teacherCommandInTheMenu()
+    {
+        frmMain w;
+        auto *summary = w.findChild<QAction *>(QStringLiteral("mnuResultSummary"));
+        QVERIFY(summary);
+        const QList<QAction *> extras =
+            w.findChild<QMenu *>(QStringLiteral("mnuResult"))->actions();
+        QCOMPARE(extras.indexOf(summary),
+                 extras.indexOf(w.findChild<QAction *>(QStringLiteral("mnuResultResult"))) + 1);
+        QVERIFY(summary->isEnabled());
+        w.setPupilMode(true);
+        QVERIFY(!summary->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_frmSummary)
+#include "tst_frmSummary.moc"

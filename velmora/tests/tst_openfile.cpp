@@ -1,0 +1,128 @@
+#include "frmMain.h"
+
+#include "clsINI.h"
+#include "mdlMenu.h"
+#include "programfolder.h"
+#include "prompt.h"
+#include "settingsstore.h"
+#include "testfile.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// A test file handed over at start, as a double click hands it over.
+class tst_openfile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString makeTest(const QString &fileName, const QString &title)
+    {
+        testfile::Content content;
+        content.title = title;
+        content.topic = QStringLiteral("Физика");
+        content.author = QStringLiteral("Иванова");
+        content.countText = QStringLiteral("1");
+        testfile::Question q;
+        q.text = QStringLiteral("Вопрос");
+        q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
+        content.questions.push_back(q);
+        clsINI doc;
+        const QString path = QDir(m_dir->path()).filePath(fileName);
+        doc.setFileName(path);
+        if (!testfile::writeContent(doc, content))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+    static QStringList texts()
+    {
+        QStringList out;
+        for (const Prompt::Shown &shown : Prompt::shown())
+            out << shown.text;
+        return out;
+    }
+    static QString selected(const frmMain &w)
+    {
+        const QList<QListWidgetItem *> items = w.spis->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Prompt::setTestMode(true);
+    }
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        SetSettingsFolder(QDir(m_dir->path()).filePath("settings"));
+        programfolder::setPath(m_dir->path());
+        Prompt::clearRecord();
+    }
+    void cleanup()
+    {
+        SetSettingsFolder(QString());
+        m_dir.reset();
+    }
+
+    void addedAndSelectedOnceThenTheDuplicateMessage()
+    {
+        const QString planets = makeTest("planets.vlm", "Планеты");
+        makeTest("other.vlm", "Атомы");
+        frmMain w;
+        w.show();
+        w.openTestFile(makeTest("atoms.vlm", "Атомы")); // listed first, not selected later
+        w.openTestFile(planets);
+        QVERIFY(texts().isEmpty());
+        QCOMPARE(w.spis->count(), 2);
+        QCOMPARE(selected(w), QStringLiteral("Планеты"));
+        QCOMPARE(ReadSetting("Tests", "Планеты"), planets);
+        QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Физика")); // its info is shown
+
+        // the same file again: the add-test rules refuse the title, the entry stays selected
+        w.spis->clearSelection();
+        w.openTestFile(planets);
+        QCOMPARE(texts(), QStringList{mdlMenu::duplicateMessage()});
+        QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Информация"));
+        QCOMPARE(w.spis->count(), 2);
+        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("2"));
+        QCOMPARE(selected(w), QStringLiteral("Планеты"));
+
+        // another file with a listed title is refused and selects nothing
+        w.spis->clearSelection();
+        Prompt::clearRecord();
+        w.openTestFile(QDir(m_dir->path()).filePath("other.vlm"));
+        QCOMPARE(texts(), QStringList{mdlMenu::duplicateMessage()});
+        QCOMPARE(selected(w), QString());
+    }
+
+    void missingFileIsReported()
+    {
+        frmMain w;
+        w.openTestFile(QDir(m_dir->path()).filePath("gone.vlm"));
+        QCOMPARE(texts(), QStringList{frmMain::testNotFoundMessage()});
+        QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Ошибка"));
+        QCOMPARE(w.spis->count(), 0);
+        QCOMPARE(ReadSetting("Options", "Tests", "0"), QStringLiteral("0"));
+    }
+
+    void relativePathIsStoredWhole()
+    {
+        makeTest("planets.vlm", "Планеты");
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir->path()));
+        frmMain w;
+        w.openTestFile(QStringLiteral("planets.vlm"));
+        QDir::setCurrent(before);
+        QCOMPARE(ReadSetting("Tests", "Планеты"), QDir(m_dir->path()).filePath("planets.vlm"));
+        QCOMPARE(selected(w), QStringLiteral("Планеты"));
+    }
+};
+
+QTEST_MAIN(tst_openfile)
+#include "tst_openfile.moc"
