@@ -142,13 +142,14 @@ int main(int argc, char *argv[])
     }
 
     // 100000 records on the server, then the results window
-    pg.superuser(QStringLiteral("TRUNCATE \"Base\"; INSERT INTO \"Base\" (\"Фамилия и имя\", "
-                                "\"Название теста\", \"Тематика теста\", "
-                                "\"Количество правельных ответов\", \"Время\", "
-                                "\"Число вопросов\", \"Результат\", record_key) "
-                                "SELECT 'Ученик ' || i, 'Тест', 'Тема', i % 10, '1:00:0', '10', "
-                                "'Работа выполнена на 50%', gen_random_uuid() "
-                                "FROM generate_series(1, 100000) AS i; ANALYZE \"Base\""));
+    pg.superuser(
+        QStringLiteral("TRUNCATE \"Base\" CASCADE; INSERT INTO \"Base\" (\"Фамилия и имя\", "
+                       "\"Название теста\", \"Тематика теста\", "
+                       "\"Количество правельных ответов\", \"Время\", "
+                       "\"Число вопросов\", \"Результат\", record_key) "
+                       "SELECT 'Ученик ' || i, 'Тест', 'Тема', i % 10, '1:00:0', '10', "
+                       "'Работа выполнена на 50%', gen_random_uuid() "
+                       "FROM generate_series(1, 100000) AS i; ANALYZE \"Base\""));
     {
         QTemporaryDir folder;
         QTemporaryDir tmp;

@@ -295,8 +295,14 @@ void frmMain::mnuServer_Click()
 
 void frmMain::mnuSummary_Click()
 {
-    LocalResultsSource source;
-    frmSummary window(source, this);
+    // the store the records go to: the server when one is set
+    const QString server = ResultsServer::setting().connection;
+    std::unique_ptr<ResultsSource> source;
+    if (server.isEmpty())
+        source = std::make_unique<LocalResultsSource>();
+    else
+        source = std::make_unique<ServerResultsSource>(server);
+    frmSummary window(*source, this);
     if (!window.loadError().isEmpty())
         Prompt::error(this, window.loadError());
     window.exec();

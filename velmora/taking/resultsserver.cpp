@@ -67,7 +67,51 @@ bool createTable(const QSqlDatabase &db)
            create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
                            .arg(quoted(db, QStringLiteral("Base_stored_at")),
                                 quoted(db, tableName()), quoted(db, QStringLiteral("stored_at")),
-                                quoted(db, keyField())));
+                                quoted(db, keyField()))) &&
+           create.exec(QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS \"Answers\" (\"record_key\" uuid NOT NULL "
+               "REFERENCES \"Base\" (\"record_key\") ON DELETE CASCADE, \"question\" integer "
+               "NOT NULL, \"variant\" integer NOT NULL, \"right\" boolean NOT NULL, PRIMARY KEY "
+               "(\"record_key\", \"question\"))"));
+}
+
+// The record and its answers in one transaction. A server set up before
+// answers were kept has no "Answers": the record goes without them.
+bool insertRun(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error = nullptr)
+{
+    QSqlQuery q(db);
+    const auto failed = [&]() {
+        if (error)
+            *error = q.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if (!q.exec(QStringLiteral("BEGIN")))
+        return failed();
+    if (!insert(db, record, error)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (!record.answers.isEmpty() &&
+        (!q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NOT NULL")) || !q.next()))
+        return failed();
+    if (!record.answers.isEmpty() && q.value(0).toBool()) {
+        if (!q.prepare(QStringLiteral("INSERT INTO \"Answers\" (\"record_key\", \"question\", "
+                                      "\"variant\", \"right\") VALUES (CAST(? AS uuid), ?, ?, ?) "
+                                      "ON CONFLICT DO NOTHING")))
+            return failed();
+        for (const AnswerMark &mark : record.answers) {
+            q.bindValue(0, record.key);
+            q.bindValue(1, int(mark.question));
+            q.bindValue(2, mark.variant);
+            q.bindValue(3, mark.right);
+            if (!q.exec())
+                return failed();
+        }
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return failed();
+    return true;
 }
 
 // Sends what waits over an open connection. -1 and *error when the server
@@ -76,7 +120,7 @@ int sendWaiting(const QSqlDatabase &db, const PendingResults &pending, QSqlError
 {
     int sent = 0;
     for (const PendingResults::Entry &e : pending.entries()) {
-        if (!insert(db, e.record, error))
+        if (!insertRun(db, e.record, error))
             return -1;
         // confirmed: only now may the record leave this computer
         pending.remove(e);
@@ -371,12 +415,89 @@ QString ResultsServer::append(const ResultRecord &record)
     }
     // the pending store cannot be written: straight to the server, or lost
     QString problem;
-    if (connect(&problem) && insert(m_link.database(), r))
+    if (connect(&problem) && insertRun(m_link.database(), r))
         return QString();
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
                           "результат на этом компьютере не удалось (папка «%1»).")
         .arg(m_pending.folder());
+}
+
+// ------------------------------------------------------------------ summary
+
+QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
+{
+    out.clear();
+    ResultsConnection connection;
+    const QString error = m_server.open(connection);
+    if (!error.isEmpty())
+        return error;
+    {
+        const QSqlDatabase db = connection.database();
+        QStringList columns;
+        for (const QString &field : fieldNames())
+            columns << quoted(db, field);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT %1, %2::text, extract(epoch FROM \"stored_at\")::bigint "
+                                   "FROM %3 ORDER BY \"stored_at\", %2")
+                        .arg(columns.join(QStringLiteral(", ")), quoted(db, keyField()),
+                             quoted(db, tableName()))))
+            return QStringLiteral("Не удалось прочитать записи сервера результатов.") +
+                   ResultsServer::explain(q.lastError());
+        while (q.next()) {
+            SummaryRecord r;
+            r.fields.pupilName = fromServerText(q.value(0));
+            r.fields.testTitle = fromServerText(q.value(1));
+            r.fields.testTopic = fromServerText(q.value(2));
+            r.fields.rightCount = q.value(3).toInt();
+            r.fields.usedTime = fromServerText(q.value(4));
+            r.fields.questionCount = fromServerText(q.value(5));
+            r.fields.result = fromServerText(q.value(6));
+            r.key = q.value(7).toString();
+            // local time with its offset, so that its date is the local day
+            const QDateTime stored = QDateTime::fromSecsSinceEpoch(q.value(8).toLongLong());
+            r.stored = stored.toOffsetFromUtc(stored.offsetFromUtc());
+            r.fields.key = r.key;
+            out.append(std::move(r));
+        }
+    }
+    return QString();
+}
+
+QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out)
+{
+    out.clear();
+    ResultsConnection connection;
+    const QString error = m_server.open(connection);
+    if (!error.isEmpty())
+        return error;
+    {
+        const QSqlDatabase db = connection.database();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&
+            q.value(0).toBool())
+            return QString(); // a server set up before answers were kept
+        q.prepare(
+            QStringLiteral("SELECT a.\"record_key\"::text, a.\"question\", a.\"variant\", "
+                           "a.\"right\" FROM %1 b JOIN \"Answers\" a ON a.\"record_key\" = "
+                           "b.%2 WHERE b.%3 = ? ORDER BY b.\"stored_at\", b.%2, a.\"question\"")
+                .arg(quoted(db, tableName()), quoted(db, keyField()),
+                     quoted(db, fieldNames().at(1))));
+        q.addBindValue(toServerText(testTitle));
+        if (!q.exec())
+            return QStringLiteral("Не удалось прочитать ответы с сервера результатов.") +
+                   ResultsServer::explain(q.lastError());
+        while (q.next()) {
+            AnswerMark mark;
+            mark.question = q.value(1).toInt();
+            mark.variant = q.value(2).toInt();
+            mark.right = q.value(3).toBool();
+            out[q.value(0).toString()].append(mark);
+        }
+    }
+    return QString();
 }
 
 // ------------------------------------------------------------------ chosen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resultsdb.h"
+#include "resultsource.h"
 #include "resultspending.h"
 #include "resultsstore.h"
 
@@ -82,6 +83,22 @@ private:
     std::unique_ptr<Sender> m_sender; // append()'s, with a connection of its own
     int m_pupilWait = 1500;
     bool m_kept = false;
+};
+
+// Reads the server's records for the summary window.
+class ServerResultsSource : public ResultsSource
+{
+public:
+    explicit ServerResultsSource(const QString &connection,
+                                 const QString &pendingFolder = QString())
+        : m_server(connection, pendingFolder)
+    {
+    }
+    QString readRecords(QList<SummaryRecord> &out) override;
+    QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) override;
+
+private:
+    ResultsServer m_server;
 };
 
 // The store the settings choose, asked afresh for every record: the server

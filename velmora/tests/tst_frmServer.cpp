@@ -86,7 +86,7 @@ private:
     {
         if (!m_pg)
             QSKIP("PostgreSQL server binaries or Qt's QPSQL driver are not installed");
-        QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\"")), QString());
+        QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\" CASCADE")), QString());
     }
     std::shared_ptr<ResultsServer> server(const QString &connection) const
     {
@@ -215,6 +215,18 @@ private Q_SLOTS:
         QCOMPARE(w.services.store->append(record(QStringLiteral("через меню"))), QString());
         QCOMPARE(m_pg->value(QStringLiteral("SELECT \"Фамилия и имя\" FROM \"Base\"")).toString(),
                  QStringLiteral("через меню"));
+
+        // and the summary shows the server's records
+        QString counted = QStringLiteral("<no window>");
+        QTimer::singleShot(0, this, [&] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window)
+                return;
+            counted = window->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
+            window->close();
+        });
+        w.findChild<QAction *>(QStringLiteral("mnuResultSummary"))->trigger();
+        QCOMPARE(counted, QStringLiteral("Показано записей: 1 из 1"));
     }
 
     void waitingRecordsAreSentAtTheStart()

@@ -119,7 +119,7 @@ private Q_SLOTS:
     void init()
     {
         m_pending = std::make_unique<QTemporaryDir>();
-        QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\"")), QString());
+        QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\" CASCADE")), QString());
     }
 
     // a test that failed with the server stopped leaves it running for the next
@@ -376,6 +376,46 @@ private Q_SLOTS:
                                        "\"Результат\", ',' ORDER BY stored_at) FROM \"Base\""))
                 .toString(),
             QStringLiteral("a=Работа выполнена на 66%,b=исправлено,d=Работа выполнена на 66%"));
+    }
+
+    void answersTravelWithTheirRecordAndTheSummaryReadsThem()
+    {
+        ResultsServer store(pupil(), m_pending->path());
+        ResultRecord withAnswers = record(QStringLiteral("с ответами"));
+        withAnswers.answers = {{1, 2, true}, {2, 4, false}, {3, 1, true}};
+        QCOMPARE(store.append(withAnswers), QString());
+        QCOMPARE(store.append(record(QStringLiteral("без ответов"))), QString());
+        // pupils only add answers
+        {
+            ResultsConnection c;
+            QCOMPARE(store.open(c), QString());
+            QVERIFY(!QSqlQuery(c.database()).exec(QStringLiteral("SELECT * FROM \"Answers\"")));
+            QVERIFY(!QSqlQuery(c.database()).exec(QStringLiteral("DELETE FROM \"Answers\"")));
+        }
+
+        ServerResultsSource source(teacher(), m_pending->path());
+        QList<SummaryRecord> records;
+        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].fields.pupilName, QStringLiteral("с ответами"));
+        QVERIFY(records[0].stored.isValid());
+        QVERIFY(qAbs(records[0].stored.secsTo(QDateTime::currentDateTime())) < 60);
+        QHash<QString, AnswerMarks> answers;
+        QCOMPARE(source.readAnswers(withAnswers.testTitle, answers), QString());
+        QCOMPARE(answers.keys(), QStringList{records[0].key});
+        const AnswerMarks &back = answers.value(records[0].key);
+        QCOMPARE(back.size(), 3);
+        QCOMPARE(back[1].question, 2);
+        QCOMPARE(back[1].variant, 4);
+        QVERIFY(!back[1].right && back[2].right);
+
+        // deleting the record takes its answers along
+        ResultsConnection c;
+        QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
+        ResultsBrowser browser(c.database());
+        QVERIFY(browser.first());
+        QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
+        QCOMPARE(m_pg->value(QStringLiteral("SELECT count(*) FROM \"Answers\"")).toInt(), 0);
     }
 
     // A database without the script: its owner's Velmora makes the table; a

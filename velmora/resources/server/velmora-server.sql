@@ -20,6 +20,16 @@ CREATE TABLE IF NOT EXISTS "Base" (
 -- the results window walks the records in the order they were stored
 CREATE INDEX IF NOT EXISTS "Base_stored_at" ON "Base" ("stored_at", "record_key");
 
+-- How each question of a run was answered, for the summary's item analysis;
+-- it goes with its record.
+CREATE TABLE IF NOT EXISTS "Answers" (
+    "record_key" uuid NOT NULL REFERENCES "Base" ("record_key") ON DELETE CASCADE,
+    "question" integer NOT NULL,
+    "variant" integer NOT NULL,
+    "right" boolean NOT NULL,
+    PRIMARY KEY ("record_key", "question")
+);
+
 -- Two groups. Login roles for the computers and the teachers join them:
 --   CREATE ROLE room12 LOGIN IN ROLE velmora_pupil;
 --   CREATE ROLE ivanova LOGIN IN ROLE velmora_teacher;
@@ -45,3 +55,7 @@ GRANT INSERT ("Фамилия и имя", "Название теста", "Тем
               "Количество правельных ответов", "Время", "Число вопросов",
               "Результат", "record_key") ON "Base" TO velmora_teacher;
 GRANT UPDATE ("Результат") ON "Base" TO velmora_teacher;
+
+REVOKE ALL ON "Answers" FROM PUBLIC;
+GRANT INSERT ON "Answers" TO velmora_pupil;
+GRANT SELECT, INSERT ON "Answers" TO velmora_teacher;
