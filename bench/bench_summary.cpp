@@ -10,6 +10,7 @@
 #include "csvexport.h"
 #include "frmSummary.h"
 #include "localresults.h"
+#include "resultstable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,19 +38,9 @@ void fill(const ResultsDatabase &database, int records)
     QSqlDatabase db = c.database();
     QSqlQuery q(db);
     q.exec(QStringLiteral("BEGIN"));
-    // the tables of the answers, as the first stored run makes them
-    ResultRecord first;
-    first.answers.append({1, 1, true});
-    q.exec(QStringLiteral("INSERT INTO Base VALUES ('x','x','x',0,'','1','')"));
-    if (!localresults::writeRun(db, q.lastInsertId(), first))
-        qFatal("cannot make the tables");
-    q.exec(QStringLiteral("DELETE FROM Base"));
-    q.exec(QStringLiteral("DELETE FROM Runs"));
-    q.exec(QStringLiteral("DELETE FROM Answers"));
-
     const QStringList names{"Иванов", "Петрова", "Сидоров", "Кузнецова", "Смирнов", "Попова"};
     QSqlQuery base(db), runs(db), answers(db);
-    base.prepare(QStringLiteral("INSERT INTO Base VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    base.prepare(QStringLiteral("INSERT INTO Base VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     runs.prepare(QStringLiteral("INSERT INTO Runs VALUES (?, ?)"));
     answers.prepare(QStringLiteral("INSERT INTO Answers VALUES (?, ?, ?, ?)"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -69,8 +60,9 @@ void fill(const ResultsDatabase &database, int records)
                               .arg(i % 60, 2, 10, QChar('0')));
         base.addBindValue(QStringLiteral("10"));
         base.addBindValue(QStringLiteral("Работа выполнена на %1%").arg(right * 10));
+        const QString key = resultstable::newKey();
+        base.addBindValue(key);
         base.exec();
-        const qint64 key = base.lastInsertId().toLongLong();
         runs.addBindValue(key);
         runs.addBindValue(now - (i % 30) * 86400);
         runs.exec();

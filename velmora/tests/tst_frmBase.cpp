@@ -2,6 +2,7 @@
 #include "frmMain.h"
 #include "frmResult.h"
 #include "prompt.h"
+#include "resultsbrowser.h"
 #include "resultsdb.h"
 #include "settingsstore.h"
 #include "testr.h"
@@ -60,7 +61,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<QTemporaryDir> m_program;
 
-    ResultsDatabase database() const { return ResultsDatabase(m_program->path()); }
+    std::unique_ptr<QTemporaryDir> m_pending;
+
+    ResultsDatabase database() const
+    {
+        ResultsDatabase db(m_program->path());
+        db.setPendingFolder(m_pending->path());
+        return db;
+    }
 
     void fill(const QStringList &names)
     {
@@ -80,6 +88,7 @@ private Q_SLOTS:
     {
         m_tmp = std::make_unique<QTemporaryDir>();
         m_program = std::make_unique<QTemporaryDir>();
+        m_pending = std::make_unique<QTemporaryDir>();
         qputenv("TMP", m_tmp->path().toLocal8Bit());
         Prompt::clearRecord();
     }
@@ -97,12 +106,35 @@ private Q_SLOTS:
         for (const QString &field : ResultsDatabase::fieldNames()) {
             auto *box = w.findChild<QLineEdit *>(field);
             QVERIFY2(box, qPrintable(field));
-            QCOMPARE(box->isReadOnly(), field != kResult || w.currentRow() < 0);
+            QCOMPARE(box->isReadOnly(), field != kResult || !w.hasRecord());
             QVERIFY(!box->accessibleName().isEmpty());
         }
         // Enter in the text box must not press delete
         for (auto *b : w.findChildren<QPushButton *>())
             QVERIFY(!b->autoDefault() && !b->isDefault());
+    }
+
+    // Read-only boxes look read-only, unlike "Результат", and say so to a
+    // screen reader.
+    void readOnlyBoxesLookAndReportIt()
+    {
+        fill({"a"});
+        frmBase w(database());
+        w.show();
+        auto *result = w.findChild<QLineEdit *>(kResult);
+        for (const QString &field : ResultsDatabase::fieldNames()) {
+            auto *box = w.findChild<QLineEdit *>(field);
+            const bool editable = field == kResult;
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(a);
+            QCOMPARE(bool(a->state().readOnly), !editable);
+            if (!editable)
+                QVERIFY2(box->palette().color(QPalette::Base) !=
+                             result->palette().color(QPalette::Base),
+                         qPrintable(field));
+        }
+        // without a server, nothing to switch to
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("cmdSource"))->isVisible());
     }
 
     void finishedRunIsStoredAndShown_data()
@@ -246,18 +278,36 @@ private Q_SLOTS:
 
     void deleteDownToEmpty()
     {
-        fill({"a", "b"});
+        ResultsDatabase db = database();
+        for (const char *n : {"a", "b"}) {
+            ResultRecord r = record(QString::fromLatin1(n));
+            r.answers = {{1, 2, true}, {2, 1, false}, {3, 3, true}};
+            QCOMPARE(db.append(r), QString());
+        }
+        const auto sideRows = [&db]() {
+            ResultsConnection c;
+            QSqlQuery q(db.open(c).isEmpty() ? c.database() : QSqlDatabase());
+            return q.exec(QStringLiteral("SELECT (SELECT count(*) FROM Runs) || '/' || "
+                                         "(SELECT count(*) FROM Answers)")) &&
+                           q.next()
+                       ? q.value(0).toString()
+                       : QStringLiteral("<unreadable>");
+        };
+        QCOMPARE(sideRows(), QStringLiteral("2/6"));
         frmBase w(database());
         click(w, "cmdDelete");
         QCOMPARE(boxText(w, kName), QStringLiteral("b"));
+        // the deleted record's time and answers go with it
+        QCOMPARE(sideRows(), QStringLiteral("1/3"));
         click(w, "cmdDelete");
-        QCOMPARE(w.currentRow(), -1);
+        QVERIFY(!w.hasRecord());
         QCOMPARE(boxText(w, kName), QString());
         QVERIFY(w.findChild<QLineEdit *>(kResult)->isReadOnly());
         click(w, "cmdDelete"); // nothing left: silently nothing
         QCOMPARE(Prompt::shown().size(), 0);
         frmBase again(database());
         QCOMPARE(again.recordCount(), 0);
+        QCOMPARE(sideRows(), QStringLiteral("0/0"));
     }
 
     void openingMovesTheShippedFile()
@@ -345,7 +395,7 @@ private Q_SLOTS:
     {
         QVERIFY(QDir().mkdir(m_tmp->filePath(QStringLiteral("base.mdb"))));
         frmBase w(database());
-        QCOMPARE(w.currentRow(), -1);
+        QVERIFY(!w.hasRecord());
         w.show();
         QTRY_COMPARE(Prompt::shown().size(), 1);
         QCOMPARE(Prompt::shown().first().text, w.openError());

@@ -200,11 +200,12 @@ private Q_SLOTS:
             QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
             QSqlQuery q(c.database());
             QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            // the key comes from the store's own trigger
             for (int i = 0; i < 30000; ++i)
-                q.exec(
+                QVERIFY(q.exec(
                     QStringLiteral("INSERT INTO Base VALUES ('Ученик %1', 'Дроби', 'Математика', "
-                                   "1, '00:10:00', '3', 'Работа выполнена на 33%')")
-                        .arg(i));
+                                   "1, '00:10:00', '3', 'Работа выполнена на 33%', NULL)")
+                        .arg(i)));
             QVERIFY(q.exec(QStringLiteral("COMMIT")));
         }
         LocalResultsSource source{ResultsDatabase(m_tmp->path())};

@@ -50,6 +50,7 @@ QString describe(const AnswerMarks &answers)
 int runWriter()
 {
     ResultsDatabase db;
+    db.setPendingFolder(qEnvironmentVariable("TMP") + QStringLiteral("/pending"));
     for (int i = 0;; ++i) {
         if (!db.append(run(QStringLiteral("w%1").arg(i), marks(40, i))).isEmpty())
             return 1;
@@ -65,7 +66,12 @@ class tst_localresults : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     QString path() const { return m_tmp->filePath(QStringLiteral("base.mdb")); }
-    ResultsDatabase database() const { return ResultsDatabase(m_tmp->path()); }
+    ResultsDatabase database() const
+    {
+        ResultsDatabase db(m_tmp->path());
+        db.setPendingFolder(m_tmp->filePath(QStringLiteral("pending")));
+        return db;
+    }
 
     // Runs a statement on the database file directly.
     bool exec(const QString &sql)
@@ -74,6 +80,22 @@ private:
         if (!database().open(c).isEmpty())
             return false;
         return QSqlQuery(c.database()).exec(sql);
+    }
+
+    // Statements on the bare file, without the store's preparation.
+    bool rawExec(const QStringList &statements)
+    {
+        bool ok = true;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path());
+            ok = db.open();
+            for (const QString &sql : statements)
+                ok = ok && QSqlQuery(db).exec(sql);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        return ok;
     }
 
     int count(const QString &sql)
@@ -120,10 +142,10 @@ private Q_SLOTS:
         QCOMPARE(describe(answers.value(records[0].key)), describe(marks(3, 0)));
         QCOMPARE(describe(answers.value(records[1].key)), describe(marks(5, 1)));
         QVERIFY(!answers.contains(records[2].key));
-        // "Base" keeps its seven fields
+        // "Base" keeps its seven fields and the key
         ResultsConnection c;
         QCOMPARE(db.open(c), QString());
-        QCOMPARE(c.database().record(ResultsDatabase::tableName()).count(), 7);
+        QCOMPARE(c.database().record(ResultsDatabase::tableName()).count(), 8);
     }
 
     void aRunKeepsTheAnswerOfEveryQuestion()
@@ -146,21 +168,30 @@ private Q_SLOTS:
         // the third answer of the next run cannot be written
         QVERIFY(exec(QStringLiteral("CREATE TRIGGER fail BEFORE INSERT ON Answers WHEN "
                                     "NEW.question = 3 BEGIN SELECT RAISE(ABORT, 'full'); END")));
-        const QString message = db.append(run(QStringLiteral("lost"), marks(4, 0)));
-        QVERIFY2(message.startsWith(QStringLiteral("Результат не сохранён")), qPrintable(message));
+        const QString message = db.append(run(QStringLiteral("waits"), marks(4, 0)));
+        QVERIFY2(db.keptPending(), qPrintable(message));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Base")), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs")), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Answers")), 2);
+
+        // once the answers can be written, the waiting record comes with all of them
+        QVERIFY(exec(QStringLiteral("DROP TRIGGER fail")));
+        QCOMPARE(db.append(run(QStringLiteral("next"), marks(1, 0))), QString());
+        QCOMPARE(db.pendingCount(), 0);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Base")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Answers")), 7);
     }
 
     void storeWithoutTheNewTablesStillWorks()
     {
-        // a file of an earlier version: only "Base"
-        QVERIFY(
-            exec(QStringLiteral("INSERT INTO Base VALUES ('Старый Ученик', 'Дроби', "
-                                "'Математика', 1, '00:10:00', '3', 'Работа выполнена на 33%')")));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Runs'")),
-                 0);
+        // a file of an earlier version: only "Base", without keys
+        QVERIFY(rawExec({QStringLiteral("CREATE TABLE Base (\"Фамилия и имя\" TEXT, "
+                                        "\"Название теста\" TEXT, \"Тематика теста\" TEXT, "
+                                        "\"Количество правельных ответов\" INTEGER, \"Время\" "
+                                        "TEXT, \"Число вопросов\" TEXT, \"Результат\" TEXT)"),
+                         QStringLiteral("INSERT INTO Base VALUES ('Старый Ученик', 'Дроби', "
+                                        "'Математика', 1, '00:10:00', '3', "
+                                        "'Работа выполнена на 33%')")}));
         LocalResultsSource source(database());
         QList<SummaryRecord> records;
         QCOMPARE(source.readRecords(records), QString());
@@ -170,7 +201,6 @@ private Q_SLOTS:
         QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
         QVERIFY(answers.isEmpty());
 
-        // the next stored run brings the tables along
         QCOMPARE(database().append(run(QStringLiteral("Новый Ученик"), marks(3, 1))), QString());
         QCOMPARE(source.readRecords(records), QString());
         QCOMPARE(records.size(), 2);
@@ -178,6 +208,38 @@ private Q_SLOTS:
         QVERIFY(records[1].stored.isValid());
         QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
         QCOMPARE(answers.keys(), QStringList{records[1].key});
+    }
+
+    void answersKeptByRowidTakeTheRecordKeys()
+    {
+        // a file whose answers were kept by the rowid of "Base", before records had keys
+        QVERIFY(rawExec(
+            {QStringLiteral("CREATE TABLE Base (\"Фамилия и имя\" TEXT, \"Название теста\" "
+                            "TEXT, \"Тематика теста\" TEXT, \"Количество правельных ответов\" "
+                            "INTEGER, \"Время\" TEXT, \"Число вопросов\" TEXT, \"Результат\" "
+                            "TEXT)"),
+             QStringLiteral("INSERT INTO Base VALUES ('a', 'Дроби', 'М', 1, '', '2', ''), "
+                            "('b', 'Дроби', 'М', 0, '', '2', '')"),
+             QStringLiteral("CREATE TABLE Runs (record TEXT PRIMARY KEY, stored INTEGER)"),
+             QStringLiteral("CREATE TABLE Answers (record TEXT NOT NULL, question INTEGER NOT "
+                            "NULL, variant INTEGER NOT NULL, \"right\" INTEGER NOT NULL, "
+                            "PRIMARY KEY (record, question))"),
+             QStringLiteral("INSERT INTO Runs VALUES ('1', 1000), ('2', 2000), ('3', 3000)"),
+             QStringLiteral("INSERT INTO Answers VALUES ('1', 1, 2, 1), ('1', 2, 3, 0), "
+                            "('2', 1, 4, 0), ('3', 1, 1, 1)")}));
+        LocalResultsSource source(database());
+        QList<SummaryRecord> records;
+        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].stored.toSecsSinceEpoch(), 1000);
+        QCOMPARE(records[1].stored.toSecsSinceEpoch(), 2000);
+        QHash<QString, AnswerMarks> answers;
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(describe(answers.value(records[0].key)), QStringLiteral("1:2+ 2:3-"));
+        QCOMPARE(describe(answers.value(records[1].key)), QStringLiteral("1:4-"));
+        // the rows of a record no longer there are gone
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Answers")), 3);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs")), 2);
     }
 
     void reusedKeyTakesNoStaleAnswers()
@@ -220,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs")), records);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Answers")), 40 * records);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Base b WHERE (SELECT count(*) FROM "
-                                      "Answers a WHERE a.record = b.rowid) <> 40")),
+                                      "Answers a WHERE a.record = b.record_key) <> 40")),
                  0);
     }
 };

@@ -1,3 +1,4 @@
+#include "resultsbrowser.h"
 #include "resultsdb.h"
 
 #include <QCoreApplication>
@@ -30,12 +31,15 @@ ResultRecord record(const QString &name, const QString &title = QStringLiteral("
 }
 
 // A writer process of the concurrency test: count records named after its id,
-// into the database under TMP, which the test sets. Exit code 0 when all stored.
-int runWriter(const QString &id, int count)
+// into the database under TMP, which the test sets. Exit code 0 when all are stored or kept.
+int runWriter(const QString &id, int count, const QString &pending)
 {
     ResultsDatabase db;
+    db.setPendingFolder(pending);
     for (int i = 0; i < count; ++i) {
-        if (!db.append(record(id, QString::number(i))).isEmpty())
+        // a writer that waited too long keeps its record pending: not lost
+        const QString message = db.append(record(id, QString::number(i)));
+        if (!message.isEmpty() && !message.contains(QStringLiteral("сохранён на этом компьютере")))
             return 1;
     }
     return 0;
@@ -82,17 +86,25 @@ class tst_resultsdb : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_tmp;     // TMP
     std::unique_ptr<QTemporaryDir> m_program; // the program folder
+    std::unique_ptr<QTemporaryDir> m_pending; // records waiting to be written
 
     QString tmpPath() const { return m_tmp->filePath(QStringLiteral("base.mdb")); }
     QString programPath() const { return m_program->filePath(QStringLiteral("base.mdb")); }
-    ResultsDatabase database() const { return ResultsDatabase(m_program->path()); }
+    ResultsDatabase database() const
+    {
+        ResultsDatabase db(m_program->path());
+        db.setPendingFolder(m_pending->path());
+        return db;
+    }
 
     // A database file at path holding one record named marker.
     void makeDatabase(const QString &path, const QString &marker)
     {
         QTemporaryDir scratch;
         qputenv("TMP", scratch.path().toLocal8Bit());
-        QCOMPARE(ResultsDatabase(scratch.path()).append(record(marker)), QString());
+        ResultsDatabase db(scratch.path());
+        db.setPendingFolder(scratch.filePath(QStringLiteral("pending")));
+        QCOMPARE(db.append(record(marker)), QString());
         QVERIFY(QFile::rename(scratch.filePath(QStringLiteral("base.mdb")), path));
         qputenv("TMP", m_tmp->path().toLocal8Bit());
     }
@@ -104,7 +116,8 @@ private Q_SLOTS:
     {
         m_tmp = std::make_unique<QTemporaryDir>();
         m_program = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_tmp->isValid() && m_program->isValid());
+        m_pending = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_tmp->isValid() && m_program->isValid() && m_pending->isValid());
         qputenv("TMP", m_tmp->path().toLocal8Bit());
     }
 
@@ -232,24 +245,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("row");
-        QTest::addColumn<int>("next");
+        QTest::addColumn<QString>("next"); // shown afterwards, "" for none
         QTest::addColumn<QStringList>("left");
 
         const QStringList abc{"a", "b", "c"};
-        QTest::newRow("middle: the following one") << abc << 1 << 1 << QStringList{"a", "c"};
-        QTest::newRow("last: the one before") << abc << 2 << 1 << QStringList{"a", "b"};
-        QTest::newRow("first") << abc << 0 << 0 << QStringList{"b", "c"};
-        QTest::newRow("the only one") << QStringList{"a"} << 0 << -1 << QStringList{};
-        QTest::newRow("empty table: nothing") << QStringList{} << -1 << -1 << QStringList{};
+        QTest::newRow("middle: the following one") << abc << 1 << "c" << QStringList{"a", "c"};
+        QTest::newRow("last: the one before") << abc << 2 << "b" << QStringList{"a", "b"};
+        QTest::newRow("first") << abc << 0 << "b" << QStringList{"b", "c"};
+        QTest::newRow("the only one") << QStringList{"a"} << 0 << "" << QStringList{};
+        QTest::newRow("empty table: nothing") << QStringList{} << 0 << "" << QStringList{};
         QTest::newRow("one of two identical")
-            << QStringList{"a", "a"} << 1 << 0 << QStringList{"a"};
+            << QStringList{"a", "a"} << 1 << "a" << QStringList{"a"};
     }
 
     void deleteRecord()
     {
         QFETCH(QStringList, names);
         QFETCH(int, row);
-        QFETCH(int, next);
+        QFETCH(QString, next);
         QFETCH(QStringList, left);
         ResultsDatabase db = database();
         for (const QString &n : names)
@@ -258,15 +271,20 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(db.open(c), QString());
         {
-            ResultsTableModel model(c.database());
-            QVERIFY(model.select());
-            bool ok = false;
-            QCOMPARE(model.deleteRecord(row, &ok), next);
-            QVERIFY(ok);
-            QCOMPARE(model.rowCount(), left.size());
+            ResultsBrowser browser(c.database());
+            QVERIFY(browser.first());
+            for (int i = 0; i < row; ++i)
+                QVERIFY(browser.next());
+            const auto done = browser.deleteRecord();
+            QCOMPARE(done,
+                     names.isEmpty() ? ResultsBrowser::Change::Gone : ResultsBrowser::Change::Done);
+            QCOMPARE(browser.hasRecord(), !next.isEmpty());
+            if (!next.isEmpty())
+                QCOMPARE(browser.record().pupilName, next);
+            QCOMPARE(browser.count(), int(left.size()));
             // a further delete on an emptied table does nothing
             if (left.isEmpty())
-                QCOMPARE(model.deleteRecord(0, &ok), -1);
+                QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Gone);
         }
         QStringList stored;
         for (const QString &line : rows(tmpPath()))
@@ -274,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(stored, left);
     }
 
-    void modelEditsOnlyTheResultOfOneRecord()
+    void editsOnlyTheResultOfOneRecord()
     {
         ResultsDatabase db = database();
         QCOMPARE(db.append(record(QStringLiteral("a"))), QString());
@@ -282,44 +300,134 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(db.open(c), QString());
         {
-            ResultsTableModel model(c.database());
-            QVERIFY(model.select());
-            QVERIFY(!model.setData(model.index(1, 0), QStringLiteral("b")));
-            QVERIFY(model.setData(model.index(1, 6), QStringLiteral("исправлено")));
-            QVERIFY(model.store());
+            ResultsBrowser browser(c.database());
+            QVERIFY(browser.first() && browser.next());
+            QCOMPARE(browser.setResult(QStringLiteral("исправлено")), ResultsBrowser::Change::Done);
         }
         QCOMPARE(rows(tmpPath()),
                  (QStringList{"a|Дроби|Математика|2|1:05:3|3|Работа выполнена на 66%",
                               "a|Дроби|Математика|2|1:05:3|3|исправлено"}));
     }
 
-    void modelReadsTheWholeTable()
+    void browsesAWholeTable()
     {
         ResultsDatabase db = database();
-        for (int i = 0; i < 300; ++i)
-            QCOMPARE(db.append(record(QString::number(i))), QString());
         ResultsConnection c;
         QCOMPARE(db.open(c), QString());
-        ResultsTableModel model(c.database());
-        QVERIFY(model.select());
-        QCOMPARE(model.rowCount(), 300);
-        QCOMPARE(model.index(299, 0).data().toString(), QStringLiteral("299"));
+        {
+            QSqlQuery fill(c.database());
+            QVERIFY(fill.exec(QStringLiteral("BEGIN")));
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(resultstable::insert(c.database(), [&] {
+                    ResultRecord r = record(QString::number(i));
+                    r.key = resultstable::newKey();
+                    return r;
+                }()));
+            QVERIFY(fill.exec(QStringLiteral("COMMIT")));
+        }
+        ResultsBrowser browser(c.database());
+        QVERIFY(browser.last());
+        QCOMPARE(browser.record().pupilName, QStringLiteral("299"));
+        QVERIFY(browser.previous());
+        QCOMPARE(browser.record().pupilName, QStringLiteral("298"));
+        QCOMPARE(browser.count(), 300);
     }
 
-    void failedWriteIsReported_data()
+    // SQLite gives a new record the rowid of a deleted last one; a window
+    // still showing that old record must not delete or change the new one.
+    void aReusedRowidIsNotTheRecordShown()
+    {
+        ResultsDatabase db = database();
+        QCOMPARE(db.append(record(QStringLiteral("a"))), QString());
+        QCOMPARE(db.append(record(QStringLiteral("old"))), QString());
+        ResultsConnection teacher;
+        QCOMPARE(db.open(teacher), QString());
+        ResultsBrowser shown(teacher.database());
+        QVERIFY(shown.last());
+        QCOMPARE(shown.record().pupilName, QStringLiteral("old"));
+
+        // meanwhile another window deletes it and a pupil's record comes in
+        {
+            ResultsConnection other;
+            QCOMPARE(db.open(other), QString());
+            ResultsBrowser browser(other.database());
+            QVERIFY(browser.last());
+            QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
+        }
+        QCOMPARE(db.append(record(QStringLiteral("pupil"))), QString());
+
+        QCOMPARE(shown.setResult(QStringLiteral("исправлено")), ResultsBrowser::Change::Gone);
+        QCOMPARE(shown.deleteRecord(), ResultsBrowser::Change::Gone);
+        const QStringList stored = rows(tmpPath());
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.last(),
+                 QStringLiteral("pupil|Дроби|Математика|2|1:05:3|3|Работа выполнена на 66%"));
+    }
+
+    void anEarlierFileGetsKeys()
+    {
+        // a file of an earlier version: the seven fields and no key
+        {
+            const QString name = QStringLiteral("tst_resultsdb-old");
+            {
+                QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                old.setDatabaseName(tmpPath());
+                QVERIFY(old.open());
+                QSqlQuery q(old);
+                QVERIFY(q.exec(QStringLiteral(
+                    "CREATE TABLE Base (\"Фамилия и имя\" TEXT, \"Название теста\" TEXT, "
+                    "\"Тематика теста\" TEXT, \"Количество правельных ответов\" INTEGER, "
+                    "\"Время\" TEXT, \"Число вопросов\" TEXT, \"Результат\" TEXT)")));
+                for (const char *n : {"x", "x"})
+                    QVERIFY(q.exec(QStringLiteral("INSERT INTO Base VALUES ('%1', 't', 'p', 1, "
+                                                  "'0:1:0', '1', 'r')")
+                                       .arg(QLatin1String(n))));
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        ResultsDatabase db = database();
+        QCOMPARE(db.append(record(QStringLiteral("new"))), QString());
+        QCOMPARE(rows(tmpPath()).size(), 3);
+        ResultsConnection c;
+        QCOMPARE(db.open(c), QString());
+        QSqlQuery q(c.database());
+        QVERIFY(q.exec(QStringLiteral("SELECT count(DISTINCT record_key), count(*) FROM Base")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 3);
+        QCOMPARE(q.value(1).toInt(), 3);
+        // the two identical old records are told apart: one is deleted, one stays
+        ResultsBrowser browser(c.database());
+        QVERIFY(browser.first());
+        QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
+        QCOMPARE(browser.count(), 2);
+    }
+
+    void failedWriteIsKeptAndWrittenOnce_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("locked by another writer") << "locked";
-        QTest::newRow("read-only file") << "readonly";
-        QTest::newRow("not a database") << "garbage";
-        QTest::newRow("a folder in its place") << "folder";
+        QTest::addColumn<bool>("pendingWritable");
+        QTest::newRow("locked by another writer") << "locked" << true;
+        QTest::newRow("read-only file") << "readonly" << true;
+        QTest::newRow("not a database") << "garbage" << true;
+        QTest::newRow("a folder in its place") << "folder" << true;
+        QTest::newRow("locked, and nowhere to keep it") << "locked" << false;
     }
 
-    void failedWriteIsReported()
+    // A record that cannot be written waits on this computer and is written
+    // by the next open that succeeds, exactly once.
+    void failedWriteIsKeptAndWrittenOnce()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, pendingWritable);
         ResultsDatabase db = database();
         db.setBusyTimeout(200);
+        if (!pendingWritable) {
+            // a file where the folder should be
+            const QString blocked = m_pending->filePath(QStringLiteral("blocked"));
+            QFile f(blocked);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            db.setPendingFolder(blocked);
+        }
         const bool hasRecord = fault == "locked" || fault == "readonly";
         if (hasRecord)
             QCOMPARE(db.append(record(QStringLiteral("kept"))), QString());
@@ -340,21 +448,84 @@ private Q_SLOTS:
             QVERIFY(QDir().mkdir(tmpPath()));
         }
 
-        const QString message = db.append(record(QStringLiteral("lost")));
-        QVERIFY2(message.startsWith(QStringLiteral("Результат не сохранён")), qPrintable(message));
+        const QString message = db.append(record(QStringLiteral("waiting")));
+        QCOMPARE(db.keptPending(), pendingWritable);
+        if (!pendingWritable) {
+            QVERIFY2(message.startsWith(QStringLiteral("Результат не сохранён")),
+                     qPrintable(message));
+            return;
+        }
+        QVERIFY2(message.contains(QStringLiteral("сохранён на этом компьютере")),
+                 qPrintable(message));
+        QCOMPARE(db.pendingCount(), 1);
         locker.close();
-        QFile::setPermissions(tmpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        if (hasRecord) {
-            const QStringList stored = rows(tmpPath());
-            QCOMPARE(stored.size(), 1);
-            QVERIFY(stored.first().startsWith(QStringLiteral("kept|")));
-        } else if (fault == "garbage") {
-            // a file that is no database is left as it was
+        if (fault == "garbage") {
+            // a file that is no database is left as it was, and the record waits
             QFile f(tmpPath()), original(foreign);
             QVERIFY(f.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), original.readAll());
+            QVERIFY(QFile::remove(tmpPath()));
+        } else if (fault == "folder") {
+            QVERIFY(QDir().rmdir(tmpPath()));
         }
+        QFile::setPermissions(tmpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        // the next opens write it, once
+        for (int i = 0; i < 2; ++i) {
+            ResultsConnection c;
+            QCOMPARE(db.open(c), QString());
+        }
+        QCOMPARE(db.pendingCount(), 0);
+        QStringList names;
+        for (const QString &line : rows(tmpPath()))
+            names << line.section(u'|', 0, 0);
+        QCOMPARE(names, hasRecord ? QStringList({"kept", "waiting"}) : QStringList{"waiting"});
+    }
+
+    // A crash after the waiting record was written and before its file went:
+    // the next open does not write it again.
+    void aWaitingRecordAlreadyWrittenIsNotWrittenTwice()
+    {
+        ResultsDatabase db = database();
+        ResultRecord r = record(QStringLiteral("once"));
+        r.key = resultstable::newKey();
+        QCOMPARE(db.append(r), QString());
+        QVERIFY(db.pending().add(r));
+        ResultsConnection c;
+        QCOMPARE(db.open(c), QString());
+        QCOMPARE(rows(tmpPath()).size(), 1);
+        QCOMPARE(db.pendingCount(), 0);
+    }
+
+    void waitingRecordKeepsItsValues()
+    {
+        ResultRecord r = record(QStringLiteral("Ёжиков Щ."));
+        r.testTitle = QString(QChar(0));
+        r.questionCount = QStringLiteral("012");
+        r.rightCount = std::numeric_limits<int32_t>::min();
+        r.key = resultstable::newKey();
+        r.answers = {{1, 3, true}, {2, 0, false}, {7, 4, false}};
+        const PendingResults pending(m_pending->path());
+        QVERIFY(pending.add(r));
+        const QList<PendingResults::Entry> back = pending.entries();
+        QCOMPARE(back.size(), 1);
+        const ResultRecord &b = back.first().record;
+        QCOMPARE(QStringList({b.key, b.pupilName, b.testTitle, b.testTopic, b.usedTime,
+                              b.questionCount, b.result}),
+                 QStringList({r.key, r.pupilName, r.testTitle, r.testTopic, r.usedTime,
+                              r.questionCount, r.result}));
+        QCOMPARE(b.rightCount, r.rightCount);
+        QCOMPARE(b.answers.size(), r.answers.size());
+        for (qsizetype i = 0; i < r.answers.size(); ++i) {
+            QCOMPARE(b.answers[i].question, r.answers[i].question);
+            QCOMPARE(b.answers[i].variant, r.answers[i].variant);
+            QCOMPARE(b.answers[i].right, r.answers[i].right);
+        }
+#ifdef Q_OS_UNIX
+        QCOMPARE(QFile::permissions(back.first().file) & groupOrOther(),
+                 QFileDevice::Permissions());
+#endif
     }
 
     void concurrentWritersLoseNothing()
@@ -370,7 +541,7 @@ private Q_SLOTS:
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QString::fromLatin1(kWriterArg), QStringLiteral("w%1").arg(w),
-                      QString::number(perWriter)});
+                      QString::number(perWriter), m_pending->path()});
             procs << p;
         }
         for (QProcess *p : procs) {
@@ -379,6 +550,12 @@ private Q_SLOTS:
             QCOMPARE(p->exitCode(), 0);
         }
         qDeleteAll(procs);
+        // what waited is written by the next opening
+        {
+            ResultsConnection c;
+            QCOMPARE(database().open(c), QString());
+        }
+        QCOMPARE(database().pendingCount(), 0);
 
         const QStringList stored = rows(tmpPath());
         QSet<QString> distinct;
@@ -394,8 +571,9 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], kWriterArg) == 0)
-        return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
+    if (argc == 5 && qstrcmp(argv[1], kWriterArg) == 0)
+        return runWriter(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
+                         QString::fromLocal8Bit(argv[4]));
     tst_resultsdb test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,7 @@
 #include "localresults.h"
 
+#include "resultstable.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,9 +15,8 @@ QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::Iden
     return db.driver()->escapeIdentifier(identifier, type);
 }
 
-// The key of a record of "Base" (b), as text: the two tables beside it are
-// keyed by it.
-const QString kBaseKey = QStringLiteral("CAST(b.rowid AS TEXT)");
+// The key of a record of "Base" (b): the two tables beside it are keyed by it.
+const QString kBaseKey = QStringLiteral("b.\"record_key\"");
 
 QString unreadable()
 {
@@ -26,20 +27,43 @@ QString unreadable()
 
 namespace localresults {
 
-bool writeRun(const QSqlDatabase &db, const QVariant &key, const ResultRecord &record)
+bool createTables(const QSqlDatabase &db)
 {
-    if (!key.isValid())
-        return false;
-    const QString text = key.toString();
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY "
-                               "KEY, \"stored\" INTEGER) WITHOUT ROWID")) ||
-        !q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" TEXT NOT "
-                               "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT NULL, "
-                               "\"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
-                               "\"question\")) WITHOUT ROWID")))
-        return false;
+    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY "
+                                 "KEY, \"stored\" INTEGER) WITHOUT ROWID")) &&
+           q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" TEXT NOT "
+                                 "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT "
+                                 "NULL, \"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
+                                 "\"question\")) WITHOUT ROWID"));
+}
 
+bool rekeyFromRowids(const QSqlDatabase &db)
+{
+    if (db.record(kRuns).isEmpty() || db.record(kAnswers).isEmpty())
+        return true;
+    const QString base = name(db, resultstable::tableName(), QSqlDriver::TableName);
+    const QString key = name(db, resultstable::keyField(), QSqlDriver::FieldName);
+    QSqlQuery q(db);
+    for (const QString &table : {kRuns, kAnswers}) {
+        // rows whose record is gone are dropped rather than kept unreachable
+        if (!q.exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"record\" NOT IN (SELECT "
+                                   "CAST(rowid AS TEXT) FROM %2)")
+                        .arg(table, base)) ||
+            !q.exec(QStringLiteral("UPDATE \"%1\" SET \"record\" = (SELECT b.%3 FROM %2 b "
+                                   "WHERE CAST(b.rowid AS TEXT) = \"%1\".\"record\")")
+                        .arg(table, base, key)))
+            return false;
+    }
+    return true;
+}
+
+bool writeRun(const QSqlDatabase &db, const ResultRecord &record)
+{
+    if (record.key.isEmpty())
+        return false;
+    const QString &text = record.key;
+    QSqlQuery q(db);
     // seconds since 1970, UTC
     q.prepare(
         QStringLiteral("INSERT OR REPLACE INTO \"Runs\" (\"record\", \"stored\") VALUES (?, ?)"));
@@ -60,6 +84,20 @@ bool writeRun(const QSqlDatabase &db, const QVariant &key, const ResultRecord &r
         q.bindValue(1, int(mark.question));
         q.bindValue(2, mark.variant);
         q.bindValue(3, mark.right ? 1 : 0);
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+bool removeRun(const QSqlDatabase &db, const QString &key)
+{
+    QSqlQuery q(db);
+    for (const QString &table : {kRuns, kAnswers}) {
+        if (db.record(table).isEmpty())
+            continue;
+        q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"record\" = ?").arg(table));
+        q.addBindValue(key);
         if (!q.exec())
             return false;
     }

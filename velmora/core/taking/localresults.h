@@ -10,18 +10,23 @@ class QSqlDatabase;
 // The summary's side of the local "base.mdb": beside "Base" (seven fields,
 // unchanged) the table "Runs" keeps when each record was stored and
 // "Answers" how each question was answered, both keyed by the record's key
-// as text (today its rowid; a store with keys of its own puts them in kBaseKey).
+// (the UUID the record carries from the pupil's computer).
 // A file without them still works: its records have no time and no answers.
 namespace localresults {
 
 inline const QString kRuns = QStringLiteral("Runs");
 inline const QString kAnswers = QStringLiteral("Answers");
 
-// Writes the time and answers of the record just inserted as key, inside the
-// caller's transaction; creates the two tables when missing. Rows left by a
-// deleted record whose rowid came back are replaced.
-[[nodiscard]] bool writeRun(const QSqlDatabase &db, const QVariant &key,
-                            const ResultRecord &record);
+// Creates the two tables when missing.
+[[nodiscard]] bool createTables(const QSqlDatabase &db);
+// Files whose two tables were keyed by the rowid of "Base" (before records
+// had keys of their own) get the keys, once "Base" has them.
+[[nodiscard]] bool rekeyFromRowids(const QSqlDatabase &db);
+// Writes the time and answers of the record just inserted, by its key,
+// inside the caller's transaction.
+[[nodiscard]] bool writeRun(const QSqlDatabase &db, const ResultRecord &record);
+// Deletes the time and answers of a record, inside the caller's transaction.
+[[nodiscard]] bool removeRun(const QSqlDatabase &db, const QString &key);
 
 } // namespace localresults
 

@@ -8,8 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlIndex>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
@@ -27,15 +26,24 @@ QString notSaved(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString keptMessage(const QString &path)
+{
+    return QStringLiteral("Результат не удалось записать в базу данных результатов «%1»: "
+                          "возможно, она занята другой программой, доступна только для "
+                          "чтения или диск заполнен. Результат сохранён на этом компьютере и "
+                          "будет записан в базу при следующем её открытии.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 QString notOpened(const QString &path)
 {
     return QStringLiteral("Не удалось открыть базу данных результатов «%1».")
         .arg(QDir::toNativeSeparators(path));
 }
 
-QString quoted(const QSqlDatabase &db, const QString &name, QSqlDriver::IdentifierType type)
+QString quoted(const QSqlDatabase &db, const QString &name)
 {
-    return db.driver()->escapeIdentifier(name, type);
+    return resultstable::quoted(db, name);
 }
 
 // An empty file is a valid empty SQLite database; creating it ourselves sets
@@ -47,7 +55,42 @@ void createOwnerOnly(const QString &path)
         file.close();
 }
 
-// Switches the file to WAL and creates the table when it is missing.
+// A random key in SQL, for records written without one (a file made by an
+// earlier version, or written by one meanwhile).
+const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
+
+bool exec(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql);
+}
+
+// Gives a file of an earlier version, whose records have no key, the key
+// column and a key for every record.
+bool addKeys(const QSqlDatabase &db)
+{
+    const QString table = quoted(db, resultstable::tableName());
+    const QString key = quoted(db, resultstable::keyField());
+    // under the write lock, so that of two instances only one adds the column
+    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    const bool ok =
+        (db.record(resultstable::tableName()).contains(resultstable::keyField()) ||
+         exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key))) &&
+        exec(
+            db,
+            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey)) &&
+        localresults::rekeyFromRowids(db);
+    if (ok && exec(db, QStringLiteral("COMMIT")))
+        return true;
+    exec(db, QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+// Switches the file to WAL and creates the table when it is missing. Every
+// record has a key that is never reused (unlike SQLite's rowid, which a new
+// record takes over from a deleted last one), so the results window changes
+// and deletes exactly the record it shows.
 bool prepareTable(const QSqlDatabase &db)
 {
     {
@@ -60,20 +103,33 @@ bool prepareTable(const QSqlDatabase &db)
             mode.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         }
     }
-    if (!db.record(ResultsDatabase::tableName()).isEmpty())
-        return true;
-    // TEXT columns keep "012" as written; only the count of right answers is a number.
-    const QStringList fields = ResultsDatabase::fieldNames();
-    QStringList columns;
-    for (const QString &field : fields) {
-        const bool number = field == fields.at(3);
-        columns << quoted(db, field, QSqlDriver::FieldName) +
-                       (number ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
+    const QString table = quoted(db, resultstable::tableName());
+    const QString key = quoted(db, resultstable::keyField());
+    const QSqlRecord existing = db.record(resultstable::tableName());
+    if (existing.isEmpty()) {
+        // TEXT columns keep "012" as written; only the count of right answers is a number.
+        const QStringList fields = resultstable::fieldNames();
+        QStringList columns;
+        for (const QString &field : fields) {
+            const bool number = field == fields.at(3);
+            columns << quoted(db, field) +
+                           (number ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
+        }
+        columns << key + QStringLiteral(" TEXT");
+        if (!exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                          .arg(table, columns.join(QStringLiteral(", ")))))
+            return false;
+    } else if (!existing.contains(resultstable::keyField()) && !addKeys(db)) {
+        return false;
     }
-    QSqlQuery create(db);
-    return create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                           .arg(quoted(db, ResultsDatabase::tableName(), QSqlDriver::TableName),
-                                columns.join(QStringLiteral(", "))));
+    return exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(quoted(db, QStringLiteral("Base_record_key")), table, key)) &&
+           exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 "
+                                   "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
+                                   "WHERE rowid = NEW.rowid; END")
+                        .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
+                             kRandomKey)) &&
+           localresults::createTables(db);
 }
 
 } // namespace
@@ -101,7 +157,7 @@ bool ResultsConnection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
-bool ResultsConnection::open(const QString &path, int busyTimeout)
+bool ResultsConnection::openFile(const QString &path, int busyTimeout)
 {
     close();
     m_path = path;
@@ -127,6 +183,23 @@ void ResultsConnection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+bool ResultsConnection::openServer(const QString &connectionString, QString *reason)
+{
+    close();
+    m_path = connectionString;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        // the whole libpq connection string goes to the driver as it is
+        db.setConnectOptions(connectionString);
+        if (db.open())
+            return true;
+        if (reason)
+            *reason = db.lastError().databaseText().trimmed();
+    }
+    close();
+    return false;
+}
+
 // ------------------------------------------------------------------ database
 
 ResultsDatabase::ResultsDatabase(const QString &programFolder) : m_programFolder(programFolder) {}
@@ -134,24 +207,6 @@ ResultsDatabase::ResultsDatabase(const QString &programFolder) : m_programFolder
 QString ResultsDatabase::fileName()
 {
     return QStringLiteral("base.mdb");
-}
-
-QString ResultsDatabase::tableName()
-{
-    return QStringLiteral("Base");
-}
-
-QStringList ResultsDatabase::fieldNames()
-{
-    return {QStringLiteral("Фамилия и имя"),  QStringLiteral("Название теста"),
-            QStringLiteral("Тематика теста"), QStringLiteral("Количество правельных ответов"),
-            QStringLiteral("Время"),          QStringLiteral("Число вопросов"),
-            QStringLiteral("Результат")};
-}
-
-QString ResultsDatabase::resultField()
-{
-    return QStringLiteral("Результат");
 }
 
 QString ResultsDatabase::programFolder() const
@@ -190,13 +245,21 @@ bool ResultsDatabase::relocate() const
 
 QString ResultsDatabase::open(ResultsConnection &connection) const
 {
+    const QString error = openTable(connection);
+    if (error.isEmpty() && m_keepsPending)
+        writePending(connection.database());
+    return error;
+}
+
+QString ResultsDatabase::openTable(ResultsConnection &connection) const
+{
     relocate();
     const QString path = databasePath();
     if (!QDir().mkpath(databaseFolder()))
         return notOpened(path);
     if (!QFileInfo::exists(path))
         createOwnerOnly(path);
-    if (!QFileInfo(path).isFile() || !connection.open(path, m_busyTimeout))
+    if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout))
         return notOpened(path);
 
     if (!prepareTable(connection.database())) {
@@ -206,112 +269,52 @@ QString ResultsDatabase::open(ResultsConnection &connection) const
     return QString();
 }
 
-QString ResultsDatabase::append(const ResultRecord &record)
+bool ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
 {
-    ResultsConnection connection;
-    const QString error = open(connection);
-    if (!error.isEmpty())
-        return notSaved(databasePath());
-    {
-        QSqlDatabase db = connection.database();
-        QStringList columns;
-        for (const QString &field : fieldNames())
-            columns << quoted(db, field, QSqlDriver::FieldName);
-        // The record and its answers in one transaction: whole or not at all.
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return notSaved(connection.path());
-        QSqlQuery insert(db);
-        if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                                .arg(quoted(db, tableName(), QSqlDriver::TableName),
-                                     columns.join(QStringLiteral(", ")))))
-            return notSaved(connection.path());
-        insert.addBindValue(record.pupilName);
-        insert.addBindValue(record.testTitle);
-        insert.addBindValue(record.testTopic);
-        insert.addBindValue(int(record.rightCount));
-        insert.addBindValue(record.usedTime);
-        insert.addBindValue(record.questionCount);
-        insert.addBindValue(record.result);
-        if (!insert.exec() || !localresults::writeRun(db, insert.lastInsertId(), record) ||
-            !QSqlQuery(db).exec(QStringLiteral("COMMIT"))) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return notSaved(connection.path());
-        }
-    }
-    return QString();
-}
-
-// --------------------------------------------------------------------- model
-
-ResultsTableModel::ResultsTableModel(const QSqlDatabase &database, QObject *parent)
-    : QSqlTableModel(parent, database)
-{
-    setEditStrategy(QSqlTableModel::OnManualSubmit);
-    setTable(ResultsDatabase::tableName());
-    QSqlIndex key(QString(), QStringLiteral("rowid"));
-    key.append(QSqlField(QStringLiteral("rowid"), QMetaType(QMetaType::LongLong),
-                         ResultsDatabase::tableName()));
-    setPrimaryKey(key);
-}
-
-QString ResultsTableModel::selectStatement() const
-{
-    const QSqlDatabase db = database();
-    if (!db.isOpen())
-        return QString();
-    QStringList columns;
-    for (const QString &field : ResultsDatabase::fieldNames())
-        columns << quoted(db, field, QSqlDriver::FieldName);
-    // rowid last, so the seven fields keep their columns 0 to 6
-    return QStringLiteral("SELECT %1, rowid FROM %2 ORDER BY rowid")
-        .arg(columns.join(QStringLiteral(", ")),
-             quoted(db, ResultsDatabase::tableName(), QSqlDriver::TableName));
-}
-
-bool ResultsTableModel::select()
-{
-    if (!QSqlTableModel::select())
+    const QList<PendingResults::Entry> entries =
+        m_keepsPending ? m_pending.entries() : QList<PendingResults::Entry>();
+    if (entries.isEmpty() && !record)
+        return true;
+    // all in one transaction, which waits for other writers once; the files
+    // go only once it is committed, and a record written before a crash is
+    // skipped by its key the next time
+    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
         return false;
-    // SQLite does not tell the size of a result, so the model would stop at
-    // its first batch; "last record" has to mean the last one in the table.
-    while (canFetchMore())
-        fetchMore();
+    bool ok = true;
+    for (const PendingResults::Entry &e : entries)
+        ok = ok && resultstable::insert(db, e.record) && localresults::writeRun(db, e.record);
+    if (record)
+        ok = ok && resultstable::insert(db, *record) && localresults::writeRun(db, *record);
+    if (!ok || !exec(db, QStringLiteral("COMMIT"))) {
+        exec(db, QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    for (const PendingResults::Entry &e : entries)
+        m_pending.remove(e);
     return true;
 }
 
-Qt::ItemFlags ResultsTableModel::flags(const QModelIndex &index) const
+int ResultsDatabase::pendingCount() const
 {
-    Qt::ItemFlags f = QSqlTableModel::flags(index);
-    if (index.column() != fieldIndex(ResultsDatabase::resultField()))
-        f &= ~Qt::ItemIsEditable;
-    return f;
+    return m_keepsPending ? m_pending.count() : 0;
 }
 
-bool ResultsTableModel::store()
+QString ResultsDatabase::append(const ResultRecord &record)
 {
-    if (!isDirty())
-        return true;
-    if (submitAll())
-        return true;
-    revertAll();
-    select();
-    return false;
-}
-
-int ResultsTableModel::deleteRecord(int row, bool *ok)
-{
-    if (ok)
-        *ok = true;
-    if (row < 0 || row >= rowCount())
-        return rowCount() > 0 ? qBound(0, row, rowCount() - 1) : -1;
-    if (!removeRow(row) || !submitAll()) {
-        if (ok)
-            *ok = false;
-        revertAll();
-        select();
-        return rowCount() > 0 ? qBound(0, row, rowCount() - 1) : -1;
+    ResultRecord r = record;
+    if (r.key.isEmpty())
+        r.key = resultstable::newKey();
+    m_kept = false;
+    {
+        // the waiting records and this one together: a busy file holds the
+        // pupil for one busy timeout, not one per step
+        ResultsConnection connection;
+        if (openTable(connection).isEmpty() && writePending(connection.database(), &r))
+            return QString();
     }
-    // the following record has moved up into row; past the end, the last one
-    return row < rowCount() ? row : rowCount() - 1;
+    if (m_keepsPending && m_pending.add(r)) {
+        m_kept = true;
+        return keptMessage(databasePath());
+    }
+    return notSaved(databasePath());
 }

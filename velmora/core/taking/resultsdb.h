@@ -1,16 +1,18 @@
 #pragma once
 
+#include "resultspending.h"
 #include "resultsstore.h"
+#include "resultstable.h"
 
 #include <QSqlDatabase>
-#include <QSqlTableModel>
 #include <QString>
 #include <QStringList>
 
-// One uniquely named connection to the results database. Several windows and
-// stores may be open at once; each has its own connection, closed and removed
-// with this object. Objects holding a copy of database() (queries, models)
-// must be gone before close() or the destructor runs.
+// One uniquely named connection to a results database, local or on the
+// server. Several windows and stores may be open at once; each has its own
+// connection, closed and removed with this object. Objects holding a copy of
+// database() (queries, models) must be gone before close() or the destructor
+// runs.
 class ResultsConnection
 {
 public:
@@ -21,23 +23,38 @@ public:
 
     QSqlDatabase database() const;
     bool isOpen() const;
+    // The file or the server it is open on, for messages.
     QString path() const { return m_path; }
     void close();
 
-private:
-    friend class ResultsDatabase;
-    bool open(const QString &path, int busyTimeout);
+    // A local SQLite file, waiting at most busyTimeout ms for other writers.
+    bool openFile(const QString &path, int busyTimeout);
+    // A server, by a libpq connection string; false with the server's reason.
+    bool openServer(const QString &connectionString, QString *reason = nullptr);
 
+private:
     QString m_name;
     QString m_path;
 };
 
-// The results database: the file "base.mdb" holding the table "Base" with the
-// seven fields of a finished run. It lives in the folder named by TMP; a copy
-// shipped in the program folder is moved there by the first open that finds
-// none in use. SQLite in WAL mode with a busy timeout, so that several
-// instances of the program can write at the same time.
-class ResultsDatabase : public ResultsStore
+// Where frmBase reads the records from.
+class BrowsedResults
+{
+public:
+    virtual ~BrowsedResults() = default;
+    // Opens the table for browsing; "" or a message for the user.
+    virtual QString open(ResultsConnection &connection) const = 0;
+    // The records waiting on this computer to be stored there.
+    virtual int pendingCount() const = 0;
+};
+
+// The results database on this computer: the file "base.mdb" holding the
+// table "Base". It lives in the folder named by TMP; a copy shipped in the
+// program folder is moved there by the first open that finds none in use.
+// SQLite in WAL mode with a short busy timeout, so that several instances of
+// the program can write at the same time. A record that cannot be written is
+// kept in the pending store and written by the next open that succeeds.
+class ResultsDatabase : public ResultsStore, public BrowsedResults
 {
 public:
     // programFolder is where a shipped "base.mdb" may lie; empty means the
@@ -45,10 +62,9 @@ public:
     explicit ResultsDatabase(const QString &programFolder = QString());
 
     static QString fileName();
-    static QString tableName();
-    // The seven fields in the order a record fills them.
-    static QStringList fieldNames();
-    static QString resultField();
+    static QString tableName() { return resultstable::tableName(); }
+    static QStringList fieldNames() { return resultstable::fieldNames(); }
+    static QString resultField() { return resultstable::resultField(); }
 
     QString programFolder() const;
     // TMP; when it is unset or empty, the user's own application data folder
@@ -61,43 +77,38 @@ public:
     // there. Callers ignore the outcome.
     bool relocate() const;
 
+    // How long a write waits for another writer before the record is kept
+    // pending: about what a pupil sits through.
     void setBusyTimeout(int milliseconds) { m_busyTimeout = milliseconds; }
     int busyTimeout() const { return m_busyTimeout; }
 
+    // Where records that could not be written wait; the user's data folder
+    // unless set. Off when this file is only looked at while the records go
+    // to a server.
+    void setPendingFolder(const QString &folder) { m_pending = PendingResults(folder); }
+    const PendingResults &pending() const { return m_pending; }
+    void setKeepsPending(bool on) { m_keepsPending = on; }
+
     // The location steps, then opens the table for reading and writing; a
     // missing file or table is created empty, the file readable and writable
-    // by its owner only. Returns "" or a message for the user.
-    QString open(ResultsConnection &connection) const;
+    // by its owner only. Writes the pending records into it. Returns "" or a
+    // message for the user.
+    QString open(ResultsConnection &connection) const override;
+    int pendingCount() const override;
 
-    // Stores one record, whole or not at all; "" or a message for the user.
+    // Stores one record, whole or not at all, or keeps it pending; "" or a
+    // message for the user.
     [[nodiscard]] QString append(const ResultRecord &record) override;
+    bool keptPending() const override { return m_kept; }
 
 private:
+    QString openTable(ResultsConnection &connection) const;
+    // Writes the waiting records, and record when given, in one transaction.
+    bool writePending(const QSqlDatabase &db, const ResultRecord *record = nullptr) const;
+
     QString m_programFolder;
-    int m_busyTimeout = 10000;
-};
-
-// The browsing side of "Base": the records in the order they were written,
-// all fetched at once, with only "Результат" editable. Rows are addressed by
-// their rowid, so that of two identical records only the chosen one changes.
-// Edits are held until store().
-class ResultsTableModel : public QSqlTableModel
-{
-public:
-    explicit ResultsTableModel(const QSqlDatabase &database, QObject *parent = nullptr);
-
-    bool select() override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-    // Writes pending edits; on failure drops them and returns false.
-    [[nodiscard]] bool store();
-
-    // Deletes the record at row and returns the row to show next: the record
-    // that followed it, else the last one, -1 when none is left. Without a
-    // record at row nothing happens. *ok tells whether a wanted deletion was
-    // stored.
-    int deleteRecord(int row, bool *ok = nullptr);
-
-protected:
-    QString selectStatement() const override;
+    int m_busyTimeout = 2000;
+    PendingResults m_pending;
+    bool m_keepsPending = true;
+    bool m_kept = false;
 };

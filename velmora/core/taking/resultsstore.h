@@ -17,6 +17,10 @@ struct ResultRecord
     QString usedTime;       // "Время", minutes:seconds:ticks
     QString questionCount;  // "Число вопросов", as written in the test file
     QString result;         // "Результат", the result window's caption
+    // Made once on the pupil's computer (a UUID); it follows the record into
+    // every store, so a record sent twice is stored once. Empty until a store
+    // receives it.
+    QString key;
 
     AnswerMarks answers; // per question, kept beside the record where the store can
 };
@@ -27,6 +31,10 @@ class ResultsStore
 public:
     virtual ~ResultsStore() = default;
     // Stores one record whole or not at all. Returns an empty text on
-    // success, otherwise a message for the user in Russian.
+    // success, otherwise a message for the user in Russian (which says when
+    // the record is kept on this computer to be stored later).
     [[nodiscard]] virtual QString append(const ResultRecord &record) = 0;
+    // Whether the last record appended waits on this computer, kept safe,
+    // rather than lost: its message is information then, not an error.
+    virtual bool keptPending() const { return false; }
 };

@@ -9,10 +9,12 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "frmServer.h"
 #include "frmSummary.h"
 #include "localresults.h"
 #include "programfolder.h"
 #include "prompt.h"
+#include "resultsserver.h"
 #include "settingsstore.h"
 #include "textfit.h"
 #include "windowhelpers.h"
@@ -60,6 +62,7 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
     connect(ui->mnuResultResult, &QAction::triggered, this, &frmMain::mnuBase_Click);
+    connect(ui->mnuResultServer, &QAction::triggered, this, &frmMain::mnuServer_Click);
     // the summary of all results, right under the results database
     mnuResultSummary = new QAction(QStringLiteral("Сводная таблица результатов"), this);
     mnuResultSummary->setObjectName(QStringLiteral("mnuResultSummary"));
@@ -97,10 +100,13 @@ frmMain::frmMain(QWidget *parent)
             &QPushButton::click);
 
     services.openWebPage = [this] { mnuWeb_Click(); };
-    // finished runs go to the results database
-    services.store = &m_results;
+    // finished runs go to the results store the settings choose; what waits
+    // on this computer for the server is sent at the start
+    m_results = std::make_unique<ChosenResultsStore>();
+    services.store = m_results.get();
 
     Form_Load();
+    m_results->sendPendingInBackground();
 }
 
 frmMain::~frmMain() = default;
@@ -159,7 +165,7 @@ void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
     for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
-                             mnuResultSummary, ui->mnuResultOptions})
+                             ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
 }
@@ -233,10 +239,22 @@ void frmMain::mnuBase_Click()
     window.exec();
 }
 
+void frmMain::mnuServer_Click()
+{
+    frmServer window(this);
+    window.exec();
+}
+
 void frmMain::mnuSummary_Click()
 {
-    LocalResultsSource source;
-    frmSummary window(source, this);
+    // the store the records go to: the server when one is set
+    const QString server = ResultsServer::setting().connection;
+    std::unique_ptr<ResultsSource> source;
+    if (server.isEmpty())
+        source = std::make_unique<LocalResultsSource>();
+    else
+        source = std::make_unique<ServerResultsSource>(server);
+    frmSummary window(*source, this);
     if (!window.loadError().isEmpty())
         Prompt::error(this, window.loadError());
     window.exec();

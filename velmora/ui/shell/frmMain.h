@@ -8,8 +8,10 @@
 //   mnuBeginTest_Click() "Тестирование" / "&Начать тестирование", F12; also
 //                        cmdBeginTest, Enter, a double click on spis
 //   mnuBase_Click()      "Дополнительно" / "&База данных результатов", F7 (pupil mode: off)
-//   mnuSummary_Click()   "Дополнительно" / "Сводная таблица результатов", Shift+F7 (pupil mode:
-//   off) mnuOptions_Click()   "Дополнительно" / "Настройки", F11          (pupil mode: off)
+//   mnuServer_Click()    "Дополнительно" / "Сервер результатов…"    (pupil mode: off)
+//   mnuSummary_Click()   "Дополнительно" / "Сводная таблица результатов", Shift+F7
+//                        (pupil mode: off)
+//   mnuOptions_Click()   "Дополнительно" / "Настройки", F11          (pupil mode: off)
 //   mnuHelp_Click()      "Помощь" / "&Справка", F1
 //   mnuAbout_Click()     "Помощь" / "О &программе", F2
 //   mnuMail_Click()      "Помощь" / "Письмо автору", Ctrl+Ins
@@ -22,7 +24,6 @@
 #include "clsINI.h"
 #include "filedialog.h"
 #include "mdlMenu.h"
-#include "resultsdb.h"
 #include "testrunservices.h"
 
 #include <QMainWindow>
@@ -30,6 +31,7 @@
 
 #include <memory>
 
+class ChosenResultsStore;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -75,6 +77,7 @@ public:
     void mnuAddTest_Click();
     void mnuBeginTest_Click();
     void mnuBase_Click();
+    void mnuServer_Click();
     void mnuSummary_Click();
     void mnuOptions_Click();
     void mnuHelp_Click();
@@ -118,7 +121,7 @@ private:
 
     std::unique_ptr<Ui::frmMain> ui;
     mdlMenu m_catalogue;
-    ResultsDatabase m_results;
     bool m_pupilMode = false;
+    std::unique_ptr<ChosenResultsStore> m_results;
     QAction *mnuResultSummary = nullptr;
 };

@@ -2,83 +2,169 @@
 #include "ui_frmBase.h"
 
 #include "prompt.h"
+#include "resultsserver.h"
 #include "windowhelpers.h"
 
-#include <QDataWidgetMapper>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
-frmBase::frmBase(QWidget *parent) : frmBase(ResultsDatabase(), parent) {}
+namespace {
+
+// A read-only box looks it (the window's colour, not the white of a box to
+// type into) and says so to a screen reader.
+void setEditable(QLineEdit *box, bool editable)
+{
+    box->setReadOnly(!editable);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base,
+               QApplication::palette(box).color(editable ? QPalette::Base : QPalette::Window));
+    box->setPalette(p);
+    box->setAccessibleDescription(editable ? QString() : QStringLiteral("только для чтения"));
+}
+
+std::shared_ptr<const BrowsedResults> chosenServer()
+{
+    const ResultsServerSetting setting = ResultsServer::setting();
+    if (setting.connection.isEmpty())
+        return nullptr;
+    return std::make_shared<ResultsServer>(setting.connection);
+}
+
+} // namespace
+
+frmBase::frmBase(QWidget *parent) : frmBase(chosenServer(), ResultsDatabase(), parent) {}
 
 frmBase::frmBase(const ResultsDatabase &database, QWidget *parent)
+    : frmBase(nullptr, database, parent)
+{
+}
+
+frmBase::frmBase(std::shared_ptr<const BrowsedResults> server, const ResultsDatabase &local,
+                 QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::frmBase>()), m_database(database)
+      ui(std::make_unique<Ui::frmBase>()), m_server(std::move(server)), m_local(local),
+      m_showsServer(m_server != nullptr)
+{
+    // while a server is chosen, this computer's records wait for it, not for the file
+    if (m_server)
+        m_local.setKeepsPending(false);
+    setup();
+    load();
+}
+
+void frmBase::setup()
 {
     ui->setupUi(this);
     setFixedSize(size());
     // centred on the screen, not over the main window
-    windowhelpers::CentreOnScreen(this, parent);
+    windowhelpers::CentreOnScreen(this, parentWidget());
 
-    // each text box is known by the field it shows
+    // each text box is known by the field it shows; all but "Результат" are
+    // read-only and look it, so that nobody tries to type into them
     m_boxes = {ui->txtName, ui->txtTitle, ui->txtTopic, ui->txtRight,
                ui->txtTime, ui->txtCount, ui->txtResult};
     const QStringList fields = ResultsDatabase::fieldNames();
     for (int i = 0; i < m_boxes.size(); ++i)
         m_boxes[i]->setObjectName(fields.at(i));
+    for (QLineEdit *box : std::as_const(m_boxes))
+        setEditable(box, false);
 
-    connect(ui->cmdFirst, &QPushButton::clicked, this, [this] { moveTo(0); });
+    connect(ui->cmdFirst, &QPushButton::clicked, this, [this] { move(&ResultsBrowser::first); });
     connect(ui->cmdPrevious, &QPushButton::clicked, this,
-            [this] { moveTo(m_current > 0 ? m_current - 1 : 0); });
-    connect(ui->cmdNext, &QPushButton::clicked, this, [this] { moveTo(m_current + 1); });
-    connect(ui->cmdLast, &QPushButton::clicked, this, [this] { moveTo(recordCount() - 1); });
+            [this] { move(&ResultsBrowser::previous); });
+    connect(ui->cmdNext, &QPushButton::clicked, this, [this] { move(&ResultsBrowser::next); });
+    connect(ui->cmdLast, &QPushButton::clicked, this, [this] { move(&ResultsBrowser::last); });
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmBase::deleteCurrent);
     connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->cmdSource, &QPushButton::clicked, this, [this] {
+        if (storeEdit())
+            showSource(!m_showsServer);
+    });
+    ui->cmdSource->setVisible(m_server != nullptr);
 
-    load();
+    // the mapper-free boxes would take Esc as "undo"; here it closes the
+    // window (storing the edit), like everywhere else
+    for (QLineEdit *box : std::as_const(m_boxes))
+        box->installEventFilter(this);
 }
 
 frmBase::~frmBase()
 {
-    // the model and mapper hold the connection; they go before it is removed
-    delete m_mapper;
-    delete m_model;
-    m_connection.close();
+    unload();
+}
+
+QString frmBase::currentKey() const
+{
+    return hasRecord() ? m_browser->record().key : QString();
 }
 
 int frmBase::recordCount() const
 {
-    return m_model ? m_model->rowCount() : 0;
+    return m_browser ? m_browser->count() : 0;
+}
+
+void frmBase::unload()
+{
+    // the browser holds the connection; it goes before the connection is removed
+    m_browser.reset();
+    m_connection.close();
 }
 
 void frmBase::load()
 {
-    m_openError = m_database.open(m_connection);
+    unload();
+    const BrowsedResults &source =
+        m_showsServer ? *m_server : static_cast<const BrowsedResults &>(m_local);
+    m_openError = source.open(m_connection);
     if (m_openError.isEmpty()) {
-        m_model = new ResultsTableModel(m_connection.database());
-        if (!m_model->select()) {
-            m_openError =
-                QStringLiteral("Не удалось прочитать таблицу «%1» базы данных результатов.")
-                    .arg(ResultsDatabase::tableName());
-            delete m_model;
-            m_model = nullptr;
+        m_browser = std::make_unique<ResultsBrowser>(m_connection.database());
+        if (!m_browser->first()) {
+            m_openError = QStringLiteral("Не удалось прочитать таблицу «%1» базы данных "
+                                         "результатов.")
+                              .arg(ResultsDatabase::tableName()) +
+                          ResultsServer::explain(m_browser->lastError());
+            m_browser.reset();
         }
     }
-    if (m_model) {
-        m_mapper = new QDataWidgetMapper;
-        m_mapper->setModel(m_model);
-        m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-        for (int i = 0; i < m_boxes.size(); ++i)
-            m_mapper->addMapping(m_boxes[i], i);
+    showRecord();
+    showSourceCaption();
+}
+
+void frmBase::showSource(bool server)
+{
+    if (server && !m_server)
+        return;
+    m_showsServer = server;
+    m_errorShown = false;
+    load();
+    if (isVisible() && !m_openError.isEmpty()) {
+        m_errorShown = true;
+        Prompt::error(this, m_openError);
     }
-    // the mapper's delegate would take Esc as "undo the edit"; here it closes
-    // the window (storing the edit), like everywhere else
-    for (QLineEdit *box : m_boxes)
-        box->installEventFilter(this);
-    showRow(0);
+}
+
+void frmBase::showSourceCaption()
+{
+    QString caption =
+        m_showsServer
+            ? QStringLiteral("Записи сервера результатов.")
+            : QStringLiteral("Записи этого компьютера (%1).").arg(ResultsDatabase::fileName());
+    const int waiting = m_server ? m_server->pendingCount() : m_local.pendingCount();
+    if (waiting > 0)
+        caption += QStringLiteral(" Ждут записи%1: %2.")
+                       .arg(m_server ? QStringLiteral(" на сервер") : QString())
+                       .arg(waiting);
+    ui->lblSource->setText(caption);
+    ui->cmdSource->setText(m_showsServer ? QStringLiteral("&Этот компьютер")
+                                         : QStringLiteral("&Сервер"));
+    ui->cmdSource->setAccessibleName(m_showsServer
+                                         ? QStringLiteral("Показать записи этого компьютера")
+                                         : QStringLiteral("Показать записи сервера"));
 }
 
 void frmBase::showEvent(QShowEvent *event)
@@ -90,65 +176,74 @@ void frmBase::showEvent(QShowEvent *event)
     }
 }
 
-void frmBase::showRow(int row)
+void frmBase::showRecord()
 {
-    const int count = recordCount();
-    if (count == 0) {
-        m_current = -1;
-        for (QLineEdit *box : m_boxes)
+    if (!hasRecord()) {
+        for (QLineEdit *box : std::as_const(m_boxes))
             box->clear();
-        ui->txtResult->setReadOnly(true);
+        setEditable(ui->txtResult, false);
         return;
     }
-    m_current = qBound(0, row, count - 1);
-    m_mapper->setCurrentIndex(m_current);
-    // a long name or title is read from its beginning, not scrolled to its end
-    for (QLineEdit *box : m_boxes)
-        box->setCursorPosition(0);
-    ui->txtResult->setReadOnly(false);
+    const ResultRecord &r = m_browser->record();
+    const QStringList values{
+        r.pupilName, r.testTitle,     r.testTopic, QString::number(r.rightCount),
+        r.usedTime,  r.questionCount, r.result};
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        m_boxes[i]->setText(values.at(i));
+        // a long name or title is read from its beginning, not scrolled to its end
+        m_boxes[i]->setCursorPosition(0);
+    }
+    setEditable(ui->txtResult, true);
 }
 
-void frmBase::moveTo(int row)
+void frmBase::reportFailure(const QString &what)
+{
+    Prompt::error(this, what + ResultsServer::explain(m_browser->lastError()));
+}
+
+void frmBase::move(bool (ResultsBrowser::*step)())
 {
     // an edit that could not be stored keeps its record current
-    if (storeEdit())
-        showRow(row);
+    if (!m_browser || !storeEdit())
+        return;
+    if (!((*m_browser).*step)())
+        reportFailure(QStringLiteral("Не удалось прочитать запись базы данных результатов."));
+    showRecord();
 }
 
 bool frmBase::storeEdit()
 {
-    if (!m_model || m_current < 0)
+    if (!hasRecord())
         return true;
-    m_mapper->submit();
-    if (!m_model->isDirty())
-        return true;
-    const int row = m_current;
     const QString typed = ui->txtResult->text();
-    const bool stored = m_model->store();
-    // storing reads the table again; the same record stays current
-    showRow(row);
-    if (!stored) {
-        // the text stays in the box, to be stored by the next try
-        ui->txtResult->setText(typed);
-        Prompt::error(this, QStringLiteral("Изменение поля «Результат» не сохранено: базу данных "
-                                           "результатов не удалось записать."));
+    if (typed == m_browser->record().result)
+        return true;
+    switch (m_browser->setResult(typed)) {
+    case ResultsBrowser::Change::Done:
+        return true;
+    case ResultsBrowser::Change::Gone:
+        // someone else deleted it meanwhile: there is nothing to change
+        Prompt::error(this, QStringLiteral("Изменение поля «Результат» не сохранено: этой записи "
+                                           "больше нет в базе данных результатов."));
+        return true;
+    case ResultsBrowser::Change::Failed:
+        break;
     }
-    return stored;
+    // the text stays in the box, to be stored by the next try
+    reportFailure(QStringLiteral("Изменение поля «Результат» не сохранено: базу данных "
+                                 "результатов не удалось записать."));
+    return false;
 }
 
 void frmBase::deleteCurrent()
 {
     // without a current record there is nothing to delete
-    if (!m_model || m_current < 0)
+    if (!hasRecord() || !storeEdit())
         return;
-    if (!storeEdit())
-        return;
-    bool ok = true;
-    const int next = m_model->deleteRecord(m_current, &ok);
-    showRow(next);
-    if (!ok)
-        Prompt::error(this, QStringLiteral("Запись не удалена: базу данных результатов не "
-                                           "удалось записать."));
+    if (m_browser->deleteRecord() == ResultsBrowser::Change::Failed)
+        reportFailure(QStringLiteral("Запись не удалена: базу данных результатов не "
+                                     "удалось записать."));
+    showRecord();
 }
 
 bool frmBase::eventFilter(QObject *watched, QEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resultsbrowser.h"
 #include "resultsdb.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 
 #include <memory>
 
-class QDataWidgetMapper;
 class QLineEdit;
 
 namespace Ui {
@@ -17,20 +17,30 @@ class frmBase;
 
 // The results database window: browses the stored runs one record at a time,
 // lets the teacher correct "Результат" and delete records. Every opening runs
-// the location steps of the database afresh.
+// the location steps of the database afresh. With a results server chosen it
+// shows the server's table, and can switch to this computer's own file.
 class frmBase : public QDialog
 {
     Q_OBJECT
 public:
+    // The store chosen in the settings.
     explicit frmBase(QWidget *parent = nullptr);
+    // This computer's file only.
     explicit frmBase(const ResultsDatabase &database, QWidget *parent = nullptr);
+    // The server, with this computer's file a button away.
+    frmBase(std::shared_ptr<const BrowsedResults> server, const ResultsDatabase &local,
+            QWidget *parent = nullptr);
     ~frmBase() override;
 
-    // The row of the current record, -1 when there is none.
-    int currentRow() const { return m_current; }
+    bool hasRecord() const { return m_browser && m_browser->hasRecord(); }
+    // The key of the record shown; empty when there is none.
+    QString currentKey() const;
     int recordCount() const;
     // Why the database could not be opened; empty when it was.
     QString openError() const { return m_openError; }
+    bool showsServer() const { return m_showsServer; }
+    // Switches between the server and this computer's file.
+    void showSource(bool server);
 
     // Closing by any way (button, Esc, close box) stores a pending edit first.
     void done(int result) override;
@@ -40,19 +50,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void setup();
     void load();
-    void moveTo(int row);
-    void showRow(int row);
+    void unload();
+    void showRecord();
+    void move(bool (ResultsBrowser::*step)());
     bool storeEdit();
     void deleteCurrent();
+    void reportFailure(const QString &what);
+    void showSourceCaption();
 
     std::unique_ptr<Ui::frmBase> ui;
-    ResultsDatabase m_database;
+    std::shared_ptr<const BrowsedResults> m_server;
+    ResultsDatabase m_local;
+    bool m_showsServer = false;
     ResultsConnection m_connection;
-    ResultsTableModel *m_model = nullptr;
-    QDataWidgetMapper *m_mapper = nullptr;
+    std::unique_ptr<ResultsBrowser> m_browser;
     QList<QLineEdit *> m_boxes;
-    int m_current = -1;
     QString m_openError;
     bool m_errorShown = false;
 };

@@ -185,7 +185,10 @@ void frmResult::cmdExit_Click()
         windowhelpers::WaitCursor wait;
         const QString problem = m_store->append(record());
         wait.release();
-        if (!problem.isEmpty()) {
+        // a result kept on this computer is not lost: information, not an error
+        if (!problem.isEmpty() && m_store->keptPending()) {
+            Prompt::info(this, problem);
+        } else if (!problem.isEmpty()) {
             Prompt::error(this, problem);
         }
     }

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "resultsdb.h"
+#include "resultsource.h"
+#include "resultspending.h"
+#include "resultsstore.h"
+
+#include <QSqlError>
+#include <QString>
+
+#include <memory>
+#include <thread>
+
+// Where the connection to the results server comes from.
+struct ResultsServerSetting
+{
+    enum class Origin { None, Environment, User, System };
+    QString connection; // empty: no server, results stay on this computer
+    Origin origin = Origin::None;
+};
+
+// The results database on a PostgreSQL server shared by a whole school. Every
+// record goes first into the pending store of this computer and leaves it only
+// once the server confirmed it; sending is idempotent by the record's key, so
+// a connection that breaks between the insert and its answer never makes a
+// duplicate. Passwords never pass through Velmora: libpq takes them from its
+// own password or service file.
+class ResultsServer : public ResultsStore, public BrowsedResults
+{
+public:
+    // connection: a libpq connection string or a service name, as set.
+    explicit ResultsServer(const QString &connection, const QString &pendingFolder = QString());
+    ~ResultsServer() override;
+
+    // --- the setting ---
+    // Highest first: the environment variable, the teacher's own setting
+    // ("Options"/"ResultsServer"), the system-wide file (Velmora.conf in the
+    // system configuration folder, /etc/xdg on Linux, key "Results/Server").
+    static ResultsServerSetting setting();
+    static const char *environmentVariable() { return "VELMORA_RESULTS_SERVER"; }
+    static QString systemSettingsFile();
+    // What libpq is given: a bare word is a service name; a short connect
+    // timeout is added unless one is given.
+    static QString connectionString(const QString &setting);
+    // "" when the text may be stored, else why not (a password in it).
+    static QString checkSetting(const QString &setting);
+    // Connects and tells in Russian what works or what failed. ok says which.
+    static QString tryConnection(const QString &setting, bool *ok);
+    // What the server's refusal means for the user, in Russian ("" when
+    // nothing more can be said). For messages that need a reason.
+    static QString explain(const QSqlError &error);
+    // The user's reading of a failed connection.
+    static QString connectFailure(const QString &reason);
+
+    QString connection() const { return m_connection; }
+    const PendingResults &pending() const { return m_pending; }
+
+    // BrowsedResults: connects for browsing (creating the table when this user
+    // may) and sends what waits first.
+    QString open(ResultsConnection &connection) const override;
+    int pendingCount() const override { return m_pending.count(); }
+
+    // Keeps the record on this computer, then sends everything that waits.
+    // Waits for the server at most pupilWait() ms; a send that takes longer
+    // goes on in the background while the pupil is told the record is kept.
+    [[nodiscard]] QString append(const ResultRecord &record) override;
+    bool keptPending() const override { return m_kept; }
+    void setPupilWait(int milliseconds) { m_pupilWait = milliseconds; }
+    int pupilWait() const { return m_pupilWait; }
+
+    // Sends the waiting records, oldest first, each removed once the server
+    // confirmed it. Returns how many were sent, -1 when the server could not
+    // be reached or refused one (*problem says why, for the user).
+    int sendPending(QString *problem = nullptr);
+
+private:
+    class Sender;
+    bool connect(QString *problem);
+
+    QString m_connection;
+    PendingResults m_pending;
+    ResultsConnection m_link;         // sendPending()'s, kept open between calls
+    std::unique_ptr<Sender> m_sender; // append()'s, with a connection of its own
+    int m_pupilWait = 1500;
+    bool m_kept = false;
+};
+
+// Reads the server's records for the summary window.
+class ServerResultsSource : public ResultsSource
+{
+public:
+    explicit ServerResultsSource(const QString &connection,
+                                 const QString &pendingFolder = QString())
+        : m_server(connection, pendingFolder)
+    {
+    }
+    QString readRecords(QList<SummaryRecord> &out) override;
+    QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) override;
+
+private:
+    ResultsServer m_server;
+};
+
+// The store the settings choose, asked afresh for every record: the server
+// when a connection is set, else this computer's file. The program's runs go
+// here.
+class ChosenResultsStore : public ResultsStore
+{
+public:
+    ChosenResultsStore();
+    ~ChosenResultsStore() override;
+
+    [[nodiscard]] QString append(const ResultRecord &record) override;
+    bool keptPending() const override;
+
+    // Sends what waits on this computer to the chosen server, on a thread of
+    // its own, so that an unreachable server never holds up the start.
+    void sendPendingInBackground();
+
+private:
+    ResultsDatabase m_local;
+    std::unique_ptr<ResultsServer> m_server;
+    std::thread m_sender;
+    bool m_kept = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "resultsstore.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The table "Base" as every results store holds it: the seven fields of a
+// finished run, plus the record's key. Names are always quoted identifiers
+// and values always bound.
+namespace resultstable {
+
+QString tableName();
+// The seven fields in the order a record fills them.
+QStringList fieldNames();
+QString resultField();
+// The record's key, never reused.
+QString keyField();
+
+// The name quoted for the connection's driver.
+QString quoted(const QSqlDatabase &db, const QString &name);
+
+// Stores the record unless one with its key is already there. False with
+// *error set when the database refused.
+bool insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error = nullptr);
+
+// A text as the server stores it, and back.
+QVariant toServerText(const QString &text);
+QString fromServerText(const QVariant &value);
+
+// A new key for a record.
+QString newKey();
+
+} // namespace resultstable
