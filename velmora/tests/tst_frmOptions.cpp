@@ -2,8 +2,8 @@
 #include "password.h"
 #include "prompt.h"
 #include "settingsstore.h"
-#include "tempsettings.h"
 #include "teacheroptions.h"
+#include "tempsettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,10 +61,7 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         Prompt::clearRecord();
     }
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     // --- rules ---
     void checkTime_data()

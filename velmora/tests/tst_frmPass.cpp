@@ -37,10 +37,7 @@ private Q_SLOTS:
         QVERIFY(m_dir->isValid());
         Prompt::clearRecord();
     }
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void entry_data()
     {

@@ -52,10 +52,7 @@ private Q_SLOTS:
         Prompt::clearRecord();
         Launcher::clearRecord();
     }
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void accessWindowOnlyForPassOne_data()
     {

@@ -27,10 +27,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempSettings>();
         QVERIFY(m_dir->isValid());
     }
-    void cleanup()
-    {
-        m_dir.reset();
-    }
+    void cleanup() { m_dir.reset(); }
 
     void findMatches_data()
     {

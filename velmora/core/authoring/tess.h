@@ -21,7 +21,7 @@ QString NewTestPath(const QString &dialogFileName);
 // document (an existing file there is replaced whole), filled by the test file
 // writer and written atomically. False with the reason in *error.
 [[nodiscard]] bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content,
-               QString *error = nullptr);
+                             QString *error = nullptr);
 
 class Wizard
 {

@@ -15,7 +15,7 @@ struct SummaryRecord
     // When it was stored, in this computer's local time (with its offset, so
     // its date is the local day); invalid where the store keeps no time.
     QDateTime stored;
-    QString key;         // the store's own key of the record
+    QString key; // the store's own key of the record
 };
 
 // What the summary window reads of a results store.
