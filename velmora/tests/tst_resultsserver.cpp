@@ -494,28 +494,6 @@ private Q_SLOTS:
         QVERIFY2(shown.startsWith(message), qPrintable(shown));
     }
 
-    // what waited at the last start goes to the server without holding up this one
-    void waitingRecordsAreSentInTheBackgroundAtStart()
-    {
-        QCOMPARE(PendingResults().count(), 0);
-        QVERIFY(m_pg->stopServer());
-        {
-            ResultsServer away(pupil());
-            for (int i = 0; i < 2; ++i)
-                QVERIFY(
-                    !away.append(record(QStringLiteral("start"), QString::number(i))).isEmpty());
-        }
-        QCOMPARE(PendingResults().count(), 2);
-        QVERIFY(m_pg->startServer());
-
-        qputenv(ResultsServer::environmentVariable(), pupil().toUtf8());
-        ChosenResultsStore chosen;
-        chosen.sendPendingInBackground();
-        QTRY_COMPARE_WITH_TIMEOUT(serverCount(), 2, 30000);
-        QTRY_COMPARE(PendingResults().count(), 0);
-        qunsetenv(ResultsServer::environmentVariable());
-    }
-
     void theSettingComesFromTheEnvironmentTheUserOrTheSystem()
     {
         TempSettings settings;

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 using namespace resultstable;
 
@@ -399,19 +398,6 @@ private:
 
 ResultsServer::~ResultsServer() = default;
 
-ResultsServer::Sender &ResultsServer::sender()
-{
-    if (!m_sender)
-        m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
-    return *m_sender;
-}
-
-void ResultsServer::sendInBackground()
-{
-    QString unused;
-    (void)sender().send(0, &unused); // asked for; the answer is not awaited
-}
-
 QString ResultsServer::append(const ResultRecord &record)
 {
     ResultRecord r = record;
@@ -419,8 +405,10 @@ QString ResultsServer::append(const ResultRecord &record)
         r.key = newKey();
     m_kept = false;
     if (m_pending.add(r)) {
+        if (!m_sender)
+            m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
         QString problem;
-        if (!sender().send(m_pupilWait, &problem))
+        if (!m_sender->send(m_pupilWait, &problem))
             problem = kKeptMessage; // still trying; the record is safe on disk
         m_kept = !problem.isEmpty();
         return problem;
@@ -516,13 +504,10 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
 
 ChosenResultsStore::ChosenResultsStore() = default;
 
-ChosenResultsStore::~ChosenResultsStore() = default;
-
-ResultsServer &ChosenResultsStore::server(const QString &connection)
+ChosenResultsStore::~ChosenResultsStore()
 {
-    if (!m_server || m_server->connection() != connection)
-        m_server = std::make_unique<ResultsServer>(connection);
-    return *m_server;
+    if (m_sender.joinable())
+        m_sender.join();
 }
 
 QString ChosenResultsStore::append(const ResultRecord &record)
@@ -530,7 +515,9 @@ QString ChosenResultsStore::append(const ResultRecord &record)
     const QString connection = ResultsServer::setting().connection;
     ResultsStore *store = &m_local;
     if (!connection.isEmpty()) {
-        store = &server(connection);
+        if (!m_server || m_server->connection() != connection)
+            m_server = std::make_unique<ResultsServer>(connection);
+        store = m_server.get();
     }
     const QString message = store->append(record);
     m_kept = store->keptPending();
@@ -545,7 +532,8 @@ bool ChosenResultsStore::keptPending() const
 void ChosenResultsStore::sendPendingInBackground()
 {
     const QString connection = ResultsServer::setting().connection;
-    if (connection.isEmpty() || PendingResults().count() == 0)
+    if (connection.isEmpty() || m_sender.joinable() || PendingResults().count() == 0)
         return;
-    server(connection).sendInBackground();
+    // its own store and connection: a connection belongs to one thread
+    m_sender = std::thread([connection] { ResultsServer(connection).sendPending(); });
 }

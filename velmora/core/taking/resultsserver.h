@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 // Where the connection to the results server comes from.
 struct ResultsServerSetting
@@ -72,13 +73,9 @@ public:
     // be reached or refused one (*problem says why, for the user).
     int sendPending(QString *problem = nullptr);
 
-    // Asks the sending thread for a send and does not wait for it.
-    void sendInBackground();
-
 private:
     class Sender;
     bool connect(QString *problem);
-    Sender &sender();
 
     QString m_connection;
     PendingResults m_pending;
@@ -116,14 +113,13 @@ public:
     [[nodiscard]] QString append(const ResultRecord &record) override;
     bool keptPending() const override;
 
-    // Sends what waits on this computer to the chosen server, on the server
-    // store's sending thread, so that an unreachable server never holds up the start.
+    // Sends what waits on this computer to the chosen server, on a thread of
+    // its own, so that an unreachable server never holds up the start.
     void sendPendingInBackground();
 
 private:
-    ResultsServer &server(const QString &connection);
-
     ResultsDatabase m_local;
     std::unique_ptr<ResultsServer> m_server;
+    std::thread m_sender;
     bool m_kept = false;
 };
