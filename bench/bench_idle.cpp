@@ -5,9 +5,9 @@
 // Shows frmtest on a real test file with the real clock, lets the event loop
 // run, and prints CPU seconds per wall second from getrusage.
 
-#include "frmtest.h"
-#include "testr.h"
-#include "testrunservices.h"
+#include "taking/frmtest.h"
+#include "taking/testr.h"
+#include "taking/testrunservices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -17,10 +17,10 @@
 // min, median and max of every figure and of every ratio taken round by
 // round, and the peak resident memory of a process that only loads the file.
 
-#include "clsINI.h"
-#include "tess.h"
-#include "testfile.h"
-#include "testr.h"
+#include "authoring/tess.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
+#include "taking/testr.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

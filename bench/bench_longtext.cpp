@@ -5,11 +5,11 @@
 //
 // Each figure is the time from building the window to its first full paint.
 
-#include "frmRedact.h"
-#include "frmtest.h"
-#include "redact.h"
-#include "testr.h"
-#include "testrunservices.h"
+#include "authoring/frmRedact.h"
+#include "authoring/redact.h"
+#include "taking/frmtest.h"
+#include "taking/testr.h"
+#include "taking/testrunservices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 //
 // Starts a throwaway PostgreSQL cluster of its own in a temporary folder.
 
-#include "frmBase.h"
 #include "pgcluster.h"
-#include "resultsdb.h"
-#include "resultsserver.h"
+#include "taking/frmBase.h"
+#include "taking/resultsdb.h"
+#include "taking/resultsserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

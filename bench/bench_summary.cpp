@@ -7,10 +7,10 @@
 // change, the statistics with the chart, the item analysis of one test, a
 // sort by name, and a full CSV export. Prints the median of the runs.
 
-#include "csvexport.h"
-#include "frmSummary.h"
-#include "localresults.h"
-#include "resultstable.h"
+#include "taking/csvexport.h"
+#include "taking/frmSummary.h"
+#include "taking/localresults.h"
+#include "taking/resultstable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // what loads writes back and loads again to the same document, but for the
 // blanks ending a value cut at a ";" (the write form has no way to keep them).
 
-#include "clsINI.h"
+#include "documents/clsINI.h"
 
 #include <QTemporaryFile>
 

@@ -1,7 +1,7 @@
 // Any bytes in Velmora's settings file read without a crash, and a write
 // over such a file either keeps every readable value or refuses.
 
-#include "settingsstore.h"
+#include "shell/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "commandline.h"
-#include "frmMain.h"
+#include "shell/commandline.h"
+#include "shell/frmMain.h"
 
 #include <QApplication>
 #include <QIcon>

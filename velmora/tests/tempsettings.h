@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsstore.h"
+#include "shell/settingsstore.h"
 
 #include <QTemporaryDir>
 

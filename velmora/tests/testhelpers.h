@@ -4,7 +4,7 @@
 // drivers that act on modal windows once they are shown. The temporary
 // settings folder is TempSettings (tempsettings.h).
 
-#include "resultsstore.h"
+#include "taking/resultsstore.h"
 #include "tempsettings.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "frmAbout.h"
-#include "frmHelp.h"
-#include "helpcommands.h"
-#include "launcher.h"
-#include "prompt.h"
+#include "common/prompt.h"
+#include "shell/frmAbout.h"
+#include "shell/frmHelp.h"
+#include "shell/helpcommands.h"
+#include "shell/launcher.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "frmHelp.h"
-#include "frmMain.h"
-#include "helpcommands.h"
-#include "launcher.h"
-#include "prompt.h"
-#include "settingsstore.h"
+#include "common/prompt.h"
+#include "shell/frmHelp.h"
+#include "shell/frmMain.h"
+#include "shell/helpcommands.h"
+#include "shell/launcher.h"
+#include "shell/settingsstore.h"
 #include "tempsettings.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // The countdown and elapsed-time clocks of the test window and the timers
 // that drive them from a monotonic clock.
-#include "clsINI.h"
-#include "steppedtimer.h"
-#include "testclocks.h"
-#include "tickclock.h"
+#include "documents/clsINI.h"
+#include "taking/steppedtimer.h"
+#include "taking/testclocks.h"
+#include "taking/tickclock.h"
 
 #include <QTest>
 

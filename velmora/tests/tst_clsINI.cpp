@@ -1,7 +1,7 @@
 // The INI document: load rules, lookups, editing members and the write form.
 
-#include "clsINI.h"
-#include "cp1251.h"
+#include "documents/clsINI.h"
+#include "documents/cp1251.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Windows-1251: the tables agree with Qt's own codec for every byte at every
 // position of short and long texts.
 
-#include "cp1251.h"
+#include "documents/cp1251.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,5 +1,5 @@
-#include "csvexport.h"
-#include "resultsummary.h"
+#include "taking/csvexport.h"
+#include "taking/resultsummary.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,13 +2,13 @@
 // header window's checks and digit filter, the question window's steps and
 // a failed write that keeps the teacher's entries.
 
-#include "clsINI.h"
-#include "frmAddNew.h"
-#include "frmMain.h"
-#include "frmVelmora.h"
-#include "programfolder.h"
-#include "prompt.h"
-#include "settingsstore.h"
+#include "authoring/frmAddNew.h"
+#include "authoring/frmVelmora.h"
+#include "common/prompt.h"
+#include "documents/clsINI.h"
+#include "shell/frmMain.h"
+#include "shell/programfolder.h"
+#include "shell/settingsstore.h"
 #include "testhelpers.h"
 
 #include <QAction>

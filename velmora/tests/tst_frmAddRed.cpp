@@ -2,14 +2,14 @@
 // seam, the header window filled from the file, the question window's
 // selection rules and a failed rewrite that keeps the teacher's entries.
 
-#include "clsINI.h"
-#include "frmAddRed.h"
-#include "frmMain.h"
-#include "frmRedact.h"
-#include "programfolder.h"
-#include "prompt.h"
-#include "resultsstore.h"
-#include "settingsstore.h"
+#include "authoring/frmAddRed.h"
+#include "authoring/frmRedact.h"
+#include "common/prompt.h"
+#include "documents/clsINI.h"
+#include "shell/frmMain.h"
+#include "shell/programfolder.h"
+#include "shell/settingsstore.h"
+#include "taking/resultsstore.h"
 #include "testhelpers.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
-#include "frmBase.h"
-#include "frmMain.h"
-#include "frmResult.h"
-#include "prompt.h"
-#include "resultsbrowser.h"
-#include "resultsdb.h"
-#include "settingsstore.h"
-#include "testr.h"
+#include "common/prompt.h"
+#include "shell/frmMain.h"
+#include "shell/settingsstore.h"
+#include "taking/frmBase.h"
+#include "taking/frmResult.h"
+#include "taking/resultsbrowser.h"
+#include "taking/resultsdb.h"
+#include "taking/testr.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The help window of its own: the contents and index of the help file, the
 // pages inside the program, and links between them.
 
-#include "frmHelp.h"
-#include "helpcontents.h"
-#include "launcher.h"
+#include "shell/frmHelp.h"
+#include "shell/helpcontents.h"
+#include "shell/launcher.h"
 
 #include <QFile>
 #include <QLineEdit>

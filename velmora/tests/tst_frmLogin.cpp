@@ -1,16 +1,16 @@
 // Sign-in, and whole runs started the way the main window starts them:
 // sign-in, test window, result window, and the record that reaches the store.
-#include "frmLogin.h"
-#include "frmResult.h"
-#include "frmtest.h"
-#include "prompt.h"
-#include "resultpictures.h"
-#include "resultsstore.h"
-#include "settingsstore.h"
-#include "testclocks.h"
+#include "common/prompt.h"
+#include "shell/settingsstore.h"
+#include "taking/frmLogin.h"
+#include "taking/frmResult.h"
+#include "taking/frmtest.h"
+#include "taking/resultpictures.h"
+#include "taking/resultsstore.h"
+#include "taking/testclocks.h"
+#include "taking/testr.h"
+#include "taking/tickclock.h"
 #include "testhelpers.h"
-#include "testr.h"
-#include "tickclock.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "frmMain.h"
+#include "shell/frmMain.h"
 
-#include "clsINI.h"
-#include "programfolder.h"
-#include "prompt.h"
-#include "resultsstore.h"
-#include "settingsstore.h"
-#include "testfile.h"
+#include "common/prompt.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
+#include "shell/programfolder.h"
+#include "shell/settingsstore.h"
+#include "taking/resultsstore.h"
 #include "testhelpers.h"
 
 #include <QAction>

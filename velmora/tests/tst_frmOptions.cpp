@@ -1,8 +1,8 @@
-#include "frmOptions.h"
-#include "password.h"
-#include "prompt.h"
-#include "settingsstore.h"
-#include "teacheroptions.h"
+#include "common/prompt.h"
+#include "shell/frmOptions.h"
+#include "shell/password.h"
+#include "shell/settingsstore.h"
+#include "shell/teacheroptions.h"
 #include "tempsettings.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "frmPass.h"
-#include "password.h"
-#include "prompt.h"
-#include "settingsstore.h"
+#include "common/prompt.h"
+#include "shell/frmPass.h"
+#include "shell/password.h"
+#include "shell/settingsstore.h"
 #include "tempsettings.h"
 
 #include <QCheckBox>

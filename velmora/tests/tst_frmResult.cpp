@@ -1,12 +1,12 @@
 // The result window: what it shows for each band, and the record it hands
 // to the results store when it closes.
-#include "frmResult.h"
-#include "grading.h"
-#include "prompt.h"
-#include "resultpictures.h"
-#include "resultsstore.h"
+#include "common/prompt.h"
+#include "taking/frmResult.h"
+#include "taking/grading.h"
+#include "taking/resultpictures.h"
+#include "taking/resultsstore.h"
+#include "taking/testr.h"
 #include "testhelpers.h"
-#include "testr.h"
 
 #include <QLabel>
 #include <QPushButton>

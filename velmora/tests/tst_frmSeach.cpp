@@ -1,6 +1,6 @@
-#include "frmSeach.h"
-#include "prompt.h"
-#include "settingsstore.h"
+#include "common/prompt.h"
+#include "shell/frmSeach.h"
+#include "shell/settingsstore.h"
 #include "tempsettings.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "frmMain.h"
-#include "prompt.h"
-#include "settingsstore.h"
+#include "common/prompt.h"
+#include "shell/frmMain.h"
+#include "shell/settingsstore.h"
 #include "tempsettings.h"
 
 #include <QApplication>

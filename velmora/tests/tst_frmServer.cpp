@@ -1,14 +1,14 @@
-#include "frmBase.h"
-#include "frmMain.h"
-#include "frmResult.h"
-#include "frmServer.h"
+#include "common/prompt.h"
 #include "pgcluster.h"
-#include "prompt.h"
-#include "resultsserver.h"
-#include "resultstable.h"
-#include "settingsstore.h"
+#include "shell/frmMain.h"
+#include "shell/settingsstore.h"
+#include "taking/frmBase.h"
+#include "taking/frmResult.h"
+#include "taking/frmServer.h"
+#include "taking/resultsserver.h"
+#include "taking/resultstable.h"
+#include "taking/testr.h"
 #include "tempsettings.h"
-#include "testr.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "bandchart.h"
-#include "frmMain.h"
-#include "frmSummary.h"
-#include "localresults.h"
-#include "prompt.h"
+#include "common/prompt.h"
+#include "shell/frmMain.h"
+#include "taking/bandchart.h"
+#include "taking/frmSummary.h"
+#include "taking/localresults.h"
 #include "tempsettings.h"
 
 #include <QAction>

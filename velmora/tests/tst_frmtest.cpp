@@ -1,16 +1,16 @@
 // The test window: a whole run by clicks, double-clicks and time-outs, the
 // countdown on screen, the timer periods, and the ways a run ends early.
-#include "clsINI.h"
-#include "frmtest.h"
-#include "prompt.h"
-#include "settingsstore.h"
-#include "steppedtimer.h"
+#include "common/prompt.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
+#include "documents/textview.h"
+#include "shell/settingsstore.h"
+#include "taking/frmtest.h"
+#include "taking/steppedtimer.h"
+#include "taking/testclocks.h"
+#include "taking/testr.h"
+#include "taking/tickclock.h"
 #include "tempsettings.h"
-#include "testclocks.h"
-#include "testfile.h"
-#include "testr.h"
-#include "textview.h"
-#include "tickclock.h"
 
 #include <QApplication>
 #include <QFile>

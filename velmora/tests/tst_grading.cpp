@@ -1,6 +1,6 @@
 // Score, bands, comments and the pictures of the result window.
-#include "grading.h"
-#include "resultpictures.h"
+#include "taking/grading.h"
+#include "taking/resultpictures.h"
 
 #include <QFont>
 #include <QPainter>

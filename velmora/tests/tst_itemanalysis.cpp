@@ -1,4 +1,4 @@
-#include "itemanalysis.h"
+#include "taking/itemanalysis.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "localresults.h"
-#include "testr.h"
+#include "taking/localresults.h"
+#include "taking/testr.h"
 
 #include <QCoreApplication>
 #include <QProcess>

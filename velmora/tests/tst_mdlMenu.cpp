@@ -1,8 +1,8 @@
-#include "clsINI.h"
-#include "mdlMenu.h"
-#include "settingsstore.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
+#include "shell/mdlMenu.h"
+#include "shell/settingsstore.h"
 #include "tempsettings.h"
-#include "testfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "password.h"
-#include "settingsstore.h"
+#include "shell/password.h"
+#include "shell/settingsstore.h"
 #include "tempsettings.h"
 
 #include <QStandardPaths>

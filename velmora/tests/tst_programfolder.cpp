@@ -1,4 +1,4 @@
-#include "programfolder.h"
+#include "shell/programfolder.h"
 
 #include <QDir>
 #include <QFile>

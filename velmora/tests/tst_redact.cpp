@@ -1,8 +1,8 @@
 // The test editor's working state: the header read from a file, each question
 // shown from the file on disk, and the rewrite that keeps other sections.
 
-#include "clsINI.h"
-#include "redact.h"
+#include "authoring/redact.h"
+#include "documents/clsINI.h"
 
 #include <QFile>
 #include <QTemporaryDir>

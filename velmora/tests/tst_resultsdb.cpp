@@ -1,5 +1,5 @@
-#include "resultsbrowser.h"
-#include "resultsdb.h"
+#include "taking/resultsbrowser.h"
+#include "taking/resultsdb.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "pgcluster.h"
-#include "resultsbrowser.h"
-#include "resultsserver.h"
-#include "resultstable.h"
+#include "taking/resultsbrowser.h"
+#include "taking/resultsserver.h"
+#include "taking/resultstable.h"
 #include "tempsettings.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "resultsummary.h"
+#include "taking/resultsummary.h"
 
 #include <QtTest>
 

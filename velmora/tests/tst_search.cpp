@@ -1,7 +1,7 @@
-#include "clsINI.h"
-#include "settingsstore.h"
+#include "documents/clsINI.h"
+#include "shell/settingsstore.h"
+#include "shell/testsearch.h"
 #include "tempsettings.h"
-#include "testsearch.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "summaryreport.h"
+#include "taking/summaryreport.h"
 
 #include <QBuffer>
 #include <QFile>

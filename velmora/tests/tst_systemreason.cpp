@@ -1,4 +1,4 @@
-#include "systemreason.h"
+#include "shell/systemreason.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>

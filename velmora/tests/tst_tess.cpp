@@ -1,10 +1,10 @@
 // The new-test wizard's rules and working state: header checks, the texts a
 // test file can carry, and the final write.
 
-#include "clsINI.h"
-#include "cp1251.h"
-#include "tess.h"
-#include "testentry.h"
+#include "authoring/tess.h"
+#include "authoring/testentry.h"
+#include "documents/clsINI.h"
+#include "documents/cp1251.h"
 
 #include <QFile>
 #include <QTemporaryDir>

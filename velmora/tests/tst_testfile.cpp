@@ -1,7 +1,7 @@
 // Test file rules: question keys, the writing algorithm and number reading.
 
-#include "clsINI.h"
-#include "testfile.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

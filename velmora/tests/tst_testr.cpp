@@ -1,7 +1,7 @@
 // The run state of one test: questions as shown, scoring, the end of the
 // run, the result captions, and the refusal of tests that cannot end.
-#include "clsINI.h"
-#include "testr.h"
+#include "documents/clsINI.h"
+#include "taking/testr.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // How texts of any length from a test file are cut short and wrapped.
-#include "textview.h"
+#include "documents/textview.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "clsINI.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
 #include "testentry.h"
-#include "testfile.h"
 
 #include <QString>
 

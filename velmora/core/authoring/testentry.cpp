@@ -1,6 +1,6 @@
 #include "testentry.h"
 
-#include "cp1251.h"
+#include "documents/cp1251.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testfile.h"
+#include "documents/testfile.h"
 
 #include <QString>
 #include <QStringList>

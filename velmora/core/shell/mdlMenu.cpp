@@ -1,7 +1,7 @@
 #include "mdlMenu.h"
 
+#include "documents/testfile.h"
 #include "settingsstore.h"
-#include "testfile.h"
 
 #include <QCollator>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clsINI.h"
+#include "documents/clsINI.h"
 
 #include <QString>
 #include <QStringList>

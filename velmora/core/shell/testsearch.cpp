@@ -1,9 +1,9 @@
 #include "testsearch.h"
 
-#include "clsINI.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
 #include "mdlMenu.h"
 #include "settingsstore.h"
-#include "testfile.h"
 
 namespace testsearch {
 

@@ -1,7 +1,7 @@
 #include "itemanalysis.h"
 
-#include "clsINI.h"
-#include "testfile.h"
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "resultsdb.h"
 
 #include "localresults.h"
-#include "programfolder.h"
+#include "shell/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "resultsserver.h"
 
 #include "resultstable.h"
-#include "settingsstore.h"
+#include "shell/settingsstore.h"
 
 #include <QRegularExpression>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "testclocks.h"
 
-#include "testfile.h"
+#include "documents/testfile.h"
 
 #include <QtGlobal>
 

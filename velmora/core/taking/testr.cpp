@@ -1,7 +1,7 @@
 #include "testr.h"
 
+#include "documents/testfile.h"
 #include "grading.h"
-#include "testfile.h"
 
 #include <QDir>
 #include <QFile>

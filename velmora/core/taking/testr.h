@@ -1,7 +1,7 @@
 #pragma once
 
 #include "answermark.h"
-#include "clsINI.h"
+#include "documents/clsINI.h"
 
 #include <QString>
 

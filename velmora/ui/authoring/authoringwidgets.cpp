@@ -1,9 +1,9 @@
 #include "authoringwidgets.h"
 
-#include "prompt.h"
-#include "systemreason.h"
-#include "testentry.h"
-#include "textview.h"
+#include "authoring/testentry.h"
+#include "common/prompt.h"
+#include "documents/textview.h"
+#include "shell/systemreason.h"
 
 #include <QApplication>
 #include <QComboBox>

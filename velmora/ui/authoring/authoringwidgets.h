@@ -1,7 +1,7 @@
 #pragma once
 
-#include "prompt.h"
-#include "testfile.h"
+#include "common/prompt.h"
+#include "documents/testfile.h"
 
 #include <QObject>
 #include <QString>

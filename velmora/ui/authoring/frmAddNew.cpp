@@ -1,12 +1,12 @@
 #include "frmAddNew.h"
 
 #include "authoringwidgets.h"
-#include "filedialog.h"
+#include "common/filedialog.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "frmVelmora.h"
-#include "programfolder.h"
-#include "prompt.h"
+#include "shell/programfolder.h"
 #include "ui_frmAddNew.h"
-#include "windowhelpers.h"
 
 frmAddNew::frmAddNew(tess::Wizard &wizard, const QString &path, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAddNew>()),

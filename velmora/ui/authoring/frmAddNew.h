@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tess.h"
+#include "authoring/tess.h"
 
 #include <QDialog>
 

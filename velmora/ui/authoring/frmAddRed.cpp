@@ -1,13 +1,13 @@
 #include "frmAddRed.h"
 
 #include "authoringwidgets.h"
-#include "clsINI.h"
-#include "filedialog.h"
+#include "common/filedialog.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "documents/clsINI.h"
 #include "frmRedact.h"
-#include "programfolder.h"
-#include "prompt.h"
+#include "shell/programfolder.h"
 #include "ui_frmAddRed.h"
-#include "windowhelpers.h"
 
 frmAddRed::frmAddRed(redact::Editor &editor, const QString &path, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmAddRed>()),

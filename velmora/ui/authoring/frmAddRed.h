@@ -1,6 +1,6 @@
 #pragma once
 
-#include "redact.h"
+#include "authoring/redact.h"
 
 #include <QDialog>
 

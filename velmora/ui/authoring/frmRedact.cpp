@@ -1,8 +1,8 @@
 #include "frmRedact.h"
 
-#include "prompt.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "ui_frmRedact.h"
-#include "windowhelpers.h"
 
 #include <QKeyEvent>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "authoring/redact.h"
 #include "authoringwidgets.h"
-#include "redact.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "frmVelmora.h"
 
-#include "prompt.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "ui_frmVelmora.h"
-#include "windowhelpers.h"
 
 #include <QKeyEvent>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "authoring/tess.h"
 #include "authoringwidgets.h"
-#include "tess.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "filedialog.h"
 
-#include "programfolder.h"
 #include "prompt.h"
+#include "shell/programfolder.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "frmAbout.h"
 #include "ui_frmAbout.h"
 
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "frmHelp.h"
-#include "helpcommands.h"
-#include "prompt.h"
-#include "windowhelpers.h"
+#include "shell/helpcommands.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "frmHelp.h"
 
-#include "launcher.h"
+#include "shell/launcher.h"
 
 #include <QFile>
 #include <QHBoxLayout>

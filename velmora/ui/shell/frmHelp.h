@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpcontents.h"
+#include "shell/helpcontents.h"
 
 #include <QUrl>
 #include <QWidget>

@@ -21,10 +21,10 @@
 //   cmdClearSpis_Click() button "О&чистить список"                  (pupil mode: off)
 //   showAccessWindow()   at load, when "Options"/"Pass" is "1"
 
-#include "clsINI.h"
-#include "filedialog.h"
-#include "mdlMenu.h"
-#include "testrunservices.h"
+#include "common/filedialog.h"
+#include "documents/clsINI.h"
+#include "shell/mdlMenu.h"
+#include "taking/testrunservices.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "frmOptions.h"
 #include "ui_frmOptions.h"
 
-#include "password.h"
-#include "prompt.h"
-#include "settingsstore.h"
-#include "teacheroptions.h"
+#include "common/prompt.h"
+#include "shell/password.h"
+#include "shell/settingsstore.h"
+#include "shell/teacheroptions.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "frmPass.h"
 #include "ui_frmPass.h"
 
-#include "password.h"
-#include "prompt.h"
-#include "windowhelpers.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "shell/password.h"
 
 #include <QCloseEvent>
 #include <QScreen>

@@ -1,11 +1,11 @@
 #include "frmSeach.h"
 #include "ui_frmSeach.h"
 
-#include "frmLogin.h"
-#include "prompt.h"
-#include "settingsstore.h"
-#include "testsearch.h"
-#include "windowhelpers.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "shell/settingsstore.h"
+#include "shell/testsearch.h"
+#include "taking/frmLogin.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

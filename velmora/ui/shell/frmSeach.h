@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testrunservices.h"
+#include "taking/testrunservices.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "frmBase.h"
 #include "ui_frmBase.h"
 
-#include "prompt.h"
-#include "resultsserver.h"
-#include "windowhelpers.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "taking/resultsserver.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "resultsbrowser.h"
-#include "resultsdb.h"
+#include "taking/resultsbrowser.h"
+#include "taking/resultsdb.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,10 +1,10 @@
 #include "frmLogin.h"
 
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "frmResult.h"
 #include "frmtest.h"
-#include "prompt.h"
-#include "testr.h"
-#include "windowhelpers.h"
+#include "taking/testr.h"
 
 #include <QKeyEvent>
 #include <QLabel>

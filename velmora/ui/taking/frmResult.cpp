@@ -1,9 +1,9 @@
 #include "frmResult.h"
 
-#include "prompt.h"
-#include "resultpictures.h"
-#include "resultsstore.h"
-#include "windowhelpers.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "taking/resultpictures.h"
+#include "taking/resultsstore.h"
 
 #include <QApplication>
 #include <QCloseEvent>

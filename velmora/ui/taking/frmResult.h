@@ -1,7 +1,7 @@
 #pragma once
 
-#include "resultsstore.h"
-#include "testr.h"
+#include "taking/resultsstore.h"
+#include "taking/testr.h"
 
 #include <QDialog>
 #include <QWidget>

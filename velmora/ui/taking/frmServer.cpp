@@ -1,9 +1,9 @@
 #include "frmServer.h"
 
-#include "prompt.h"
-#include "resultsserver.h"
-#include "settingsstore.h"
-#include "windowhelpers.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "shell/settingsstore.h"
+#include "taking/resultsserver.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

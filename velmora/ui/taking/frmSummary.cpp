@@ -1,11 +1,11 @@
 #include "frmSummary.h"
 
-#include "bandchart.h"
-#include "csvexport.h"
-#include "grading.h"
-#include "prompt.h"
-#include "resultsource.h"
-#include "settingsstore.h"
+#include "common/prompt.h"
+#include "shell/settingsstore.h"
+#include "taking/bandchart.h"
+#include "taking/csvexport.h"
+#include "taking/grading.h"
+#include "taking/resultsource.h"
 
 #include <QApplication>
 #include <QCheckBox>

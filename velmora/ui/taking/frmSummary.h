@@ -1,8 +1,8 @@
 #pragma once
 
-#include "itemanalysis.h"
-#include "resultsummary.h"
-#include "summaryreport.h"
+#include "taking/itemanalysis.h"
+#include "taking/resultsummary.h"
+#include "taking/summaryreport.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,13 +1,13 @@
 #include "frmtest.h"
 
-#include "prompt.h"
-#include "resultpictures.h"
-#include "settingsstore.h"
-#include "steppedtimer.h"
-#include "testr.h"
-#include "textview.h"
-#include "tickclock.h"
-#include "windowhelpers.h"
+#include "common/prompt.h"
+#include "common/windowhelpers.h"
+#include "documents/textview.h"
+#include "shell/settingsstore.h"
+#include "taking/resultpictures.h"
+#include "taking/steppedtimer.h"
+#include "taking/testr.h"
+#include "taking/tickclock.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "testclocks.h"
-#include "testrunservices.h"
+#include "taking/testclocks.h"
+#include "taking/testrunservices.h"
 
 #include <QDialog>
 #include <QLabel>
