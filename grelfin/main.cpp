@@ -1,3 +1,5 @@
+// Grelfin's executable: the application, the start folder, the command line
+// (a table to load, --folders) and the main window.
 #include "Form1.h"
 #include "appinfo.h"
 #include "prompt.h"

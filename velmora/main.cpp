@@ -1,3 +1,5 @@
+// Velmora's executable: the application, Qt's Russian texts, and the main window
+// with the files given on the command line.
 #include "shell/commandline.h"
 #include "shell/frmMain.h"
 

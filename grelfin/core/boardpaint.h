@@ -1,3 +1,5 @@
+// The board's view, mapping and paint style, and the routines that draw the grid
+// and the picture on the board and the printed page.
 #pragma once
 
 #include <QColor>

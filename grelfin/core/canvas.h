@@ -1,3 +1,4 @@
+// Canvas: a pen-plotter drawing surface over a QPainter.
 #pragma once
 
 #include <QColor>

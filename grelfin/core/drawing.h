@@ -1,3 +1,4 @@
+// Drawing: the drawing window's state and operations, free of widgets.
 #pragma once
 
 #include "boardpaint.h"

@@ -1,3 +1,4 @@
+// Opening outside files for reading, and the system's reasons in Russian.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// help3: the help viewer's topic of "Plotvik.hlp", in pages of coloured lines.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// The main window's keys and the command of each.
 #pragma once
 
 namespace grelfin {

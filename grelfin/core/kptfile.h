@@ -1,3 +1,4 @@
+// The ".kpt" point table file: its triples, reading and writing.
 #pragma once
 
 #include <QList>

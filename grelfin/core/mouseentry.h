@@ -1,3 +1,4 @@
+// Mouse entry on the board: strokes become points of the table.
 #pragma once
 
 #include <QPoint>

@@ -1,3 +1,4 @@
+// The board's picture painted at any scale, for picture files.
 #pragma once
 
 #include "boardpaint.h"

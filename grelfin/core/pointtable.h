@@ -1,3 +1,4 @@
+// PointTable: the table of points, rows 1 to 255, as a model for the view.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -1,3 +1,4 @@
+// The printed page: grid, labels, picture and coordinate list.
 #pragma once
 
 #include "boardpaint.h"

@@ -1,3 +1,4 @@
+// Checking a picture against a reference, segment by segment.
 #pragma once
 
 #include "boardpaint.h"

@@ -1,3 +1,4 @@
+// The start folder of an installed Grelfin, filled from the data folder.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The lesson worksheet's pages: coordinate list, empty grid and answer page.
 #pragma once
 
 #include "boardpaint.h"

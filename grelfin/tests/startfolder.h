@@ -1,3 +1,4 @@
+// copyStartFolder: the shipped start folder copied for a test.
 #pragma once
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Opening outside files: regular files only, a FIFO refused, reasons in Russian.
 #include "drawing.h"
 #include "fileopen.h"
 #include "help3.h"

@@ -1,3 +1,5 @@
+// The main window: start-up, layout, keys, modes, saving and loading, the save
+// question and the real dialogs.
 #include "Form1.h"
 #include "Form2.h"
 #include "printing.h"

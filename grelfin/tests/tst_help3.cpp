@@ -1,3 +1,4 @@
+// The help module: topics, paging, code pages, colour runs and the shipped text.
 #include "help3.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// The help window: paging, hiding, reloading and a missing help file.
 #include "Form1.h"
 #include "Form2.h"
 #include "prompt.h"

@@ -1,3 +1,4 @@
+// The ".kpt" and "pic" files: bytes, round trips, damaged files and failed writes.
 #include "drawing.h"
 #include "kptfile.h"
 

@@ -1,3 +1,4 @@
+// The lesson tools: worksheet, picture files and the check against a reference.
 #include "Form1.h"
 #include "lessontools.h"
 #include "picturefiles.h"

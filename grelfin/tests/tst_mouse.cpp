@@ -1,3 +1,4 @@
+// Mouse entry through the main window: strokes, the rubber line and the modes.
 #include "Form1.h"
 #include "mouseentry.h"
 #include "prompt.h"

@@ -1,3 +1,4 @@
+// The point table: cell values, texts, counting and edits through the model.
 #include "pointtable.h"
 
 #include <QLocale>

@@ -1,3 +1,4 @@
+// Printing: the fitted picture, a failing printer and PDF without a printer.
 #include "Form1.h"
 #include "drawing.h"
 #include "printing.h"

@@ -1,3 +1,4 @@
+// The printed page: its step, the coordinate list, grid and picture.
 #include "pointtable.h"
 #include "printlayout.h"
 

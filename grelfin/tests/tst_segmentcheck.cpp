@@ -1,3 +1,4 @@
+// The segment check: segments of rows, comparison and the board's differences.
 #include "kptfile.h"
 #include "pointtable.h"
 #include "segmentcheck.h"

@@ -1,3 +1,4 @@
+// Mouse entry in the core: snapping, strokes and the rubber line.
 #include "boardpaint.h"
 #include "drawing.h"
 #include "mouseentry.h"

@@ -1,3 +1,4 @@
+// The start folder: first start, the pupils' files kept, and tables given at start.
 #include "Form1.h"
 #include "prompt.h"
 #include "startfiles.h"

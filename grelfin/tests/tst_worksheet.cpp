@@ -1,3 +1,4 @@
+// The worksheet's pages: the list, the grid window and true-size squares.
 #include "pointtable.h"
 #include "worksheet.h"
 

@@ -1,3 +1,4 @@
+// Form1, the main window: point table, board and command buttons.
 #pragma once
 
 #include "drawing.h"

@@ -1,3 +1,4 @@
+// Form2, the help window.
 #pragma once
 
 #include "help3.h"

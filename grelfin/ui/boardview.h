@@ -1,3 +1,4 @@
+// BoardView: the widget that shows the board bitmap and passes the mouse on.
 #pragma once
 
 #include <QPoint>

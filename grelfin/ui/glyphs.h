@@ -1,3 +1,4 @@
+// The drawn pictures of the main window's picture buttons.
 #pragma once
 
 #include <QIcon>

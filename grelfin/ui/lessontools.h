@@ -1,3 +1,4 @@
+// LessonTools: the worksheet, picture file and check commands of the main window.
 #pragma once
 
 #include "segmentcheck.h"

@@ -1,3 +1,4 @@
+// The board's picture saved as PNG, SVG or PDF.
 #pragma once
 
 #include <QString>

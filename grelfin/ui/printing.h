@@ -1,3 +1,4 @@
+// Printing on the default printer, or to a PDF file without one.
 #pragma once
 
 #include <QList>

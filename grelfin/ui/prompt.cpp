@@ -1,3 +1,5 @@
+// Both sides of the seam: message boxes and file dialogs, or the queues of a
+// test. Mirrors velmora/ui/common/prompt.cpp; a fix here belongs there too.
 #include "prompt.h"
 
 #include "appinfo.h"

@@ -1,3 +1,5 @@
+// Grelfin's message and file-dialog seam. Velmora keeps its own copy in
+// velmora/ui/common/prompt.h: a fix here belongs there too.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// The lesson worksheet printed or saved as PDF.
 #pragma once
 
 #include "printing.h"

@@ -1,3 +1,4 @@
+// PgCluster: a throwaway PostgreSQL server for the results server tests.
 #pragma once
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// TempSettings: a settings store in a temporary folder for one test.
 #pragma once
 
 #include "shell/settingsstore.h"

@@ -1,3 +1,5 @@
+// The window tests' shared helpers: a recording results store and the modal
+// window drivers.
 #pragma once
 
 // Helpers the window tests share: a results store that records, and the

@@ -1,3 +1,4 @@
+// The about window: its links and their commands, keys and hover colours.
 #include "common/prompt.h"
 #include "shell/frmAbout.h"
 #include "shell/frmHelp.h"

@@ -1,3 +1,4 @@
+// The help menu from the main window: about, help window and commands.
 #include "common/prompt.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"

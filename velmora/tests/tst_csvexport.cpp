@@ -1,3 +1,4 @@
+// The CSV export: fields read back as written; a stop or failure leaves no file.
 #include "taking/csvexport.h"
 #include "taking/resultsummary.h"
 

@@ -1,3 +1,5 @@
+// The results database window: browsing, editing, deleting, and a file that
+// is locked, read-only or cannot be opened.
 #include "common/prompt.h"
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"

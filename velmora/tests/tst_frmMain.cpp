@@ -1,3 +1,5 @@
+// The main window: controls, keys and menus, the catalogue list, adding tests,
+// pupil mode and every way of closing.
 #include "shell/frmMain.h"
 
 #include "common/prompt.h"

@@ -1,3 +1,4 @@
+// The options window: the time and password rules and what it stores.
 #include "common/prompt.h"
 #include "shell/frmOptions.h"
 #include "shell/password.h"

@@ -1,3 +1,4 @@
+// The access window: entry as a teacher or a pupil, and no other way out.
 #include "common/prompt.h"
 #include "shell/frmPass.h"
 #include "shell/password.h"

@@ -1,3 +1,4 @@
+// The access window at the main window's start, and the mode it leaves.
 #include "common/prompt.h"
 #include "shell/frmMain.h"
 #include "shell/launcher.h"

@@ -1,3 +1,4 @@
+// The search window: finding a test, its link and an empty catalogue.
 #include "common/prompt.h"
 #include "shell/frmSeach.h"
 #include "shell/settingsstore.h"

@@ -1,3 +1,4 @@
+// A search from the main window, then the test it found started.
 #include "common/prompt.h"
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"

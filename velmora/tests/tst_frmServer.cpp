@@ -1,3 +1,5 @@
+// The results server from the windows: setting it, sending waiting records,
+// browsing the server, and what a failure says.
 #include "common/prompt.h"
 #include "pgcluster.h"
 #include "shell/frmMain.h"

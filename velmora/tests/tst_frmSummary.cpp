@@ -1,3 +1,4 @@
+// The summary window: filters, statistics, chart, item analysis, export and print.
 #include "common/prompt.h"
 #include "shell/frmMain.h"
 #include "taking/bandchart.h"

@@ -1,3 +1,4 @@
+// Item analysis: the figures of a hand-computed class and the question texts.
 #include "taking/itemanalysis.h"
 
 #include <QtTest>

@@ -1,3 +1,4 @@
+// The run times and answers kept with local records, and files without them.
 #include "taking/localresults.h"
 #include "taking/testr.h"
 

@@ -1,3 +1,4 @@
+// The test catalogue: adding, duplicates, order, numbering and a failed store.
 #include "documents/clsINI.h"
 #include "documents/testfile.h"
 #include "shell/mdlMenu.h"

@@ -1,3 +1,4 @@
+// Test files handed to the main window, as a double click on a file does.
 #include "shell/frmMain.h"
 
 #include "common/prompt.h"

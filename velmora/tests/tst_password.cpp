@@ -1,3 +1,4 @@
+// The teacher's password: salted hashes, matching and teacher access.
 #include "shell/password.h"
 #include "shell/settingsstore.h"
 #include "tempsettings.h"

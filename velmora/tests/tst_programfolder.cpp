@@ -1,3 +1,4 @@
+// The program's folder and the folder where new tests start.
 #include "shell/programfolder.h"
 
 #include <QDir>

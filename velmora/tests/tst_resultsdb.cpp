@@ -1,3 +1,5 @@
+// The local results database: where it lies, storing, browsing, editing,
+// deleting, concurrent writers and records that wait.
 #include "taking/resultsbrowser.h"
 #include "taking/resultsdb.h"
 

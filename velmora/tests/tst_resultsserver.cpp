@@ -1,3 +1,5 @@
+// The results server on a throwaway PostgreSQL: sending once, waiting records,
+// access rights, a silent server and killed writers.
 #include "pgcluster.h"
 #include "taking/resultsbrowser.h"
 #include "taking/resultsserver.h"

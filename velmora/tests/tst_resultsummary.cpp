@@ -1,3 +1,4 @@
+// The summary's core: scores, times, filters, sorting and statistics.
 #include "taking/resultsummary.h"
 
 #include <QtTest>

@@ -1,3 +1,4 @@
+// Finding catalogue tests by title and topic.
 #include "documents/clsINI.h"
 #include "shell/settingsstore.h"
 #include "shell/testsearch.h"

@@ -1,3 +1,5 @@
+// The settings store: round trips, transactions, other processes, locks and
+// files that cannot be read or written.
 #include "shell/settingsstore.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// The printed summary: pages as the table needs; a cancelled one leaves no file.
 #include "taking/summaryreport.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// The system's reasons in Russian, from errno, Qt's texts and a real file.
 #include "shell/systemreason.h"
 
 #include <QSaveFile>

@@ -1,3 +1,4 @@
+// Module redact: the test editor's working state; frmAddRed and frmRedact show it.
 #pragma once
 
 #include "documents/clsINI.h"

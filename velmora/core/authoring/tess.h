@@ -1,3 +1,5 @@
+// Module tess: the new-test wizard's working state; frmAddNew and frmVelmora
+// show it.
 #pragma once
 
 #include "documents/clsINI.h"

@@ -1,3 +1,4 @@
+// The entry checks and messages the new-test wizard and the test editor share.
 #pragma once
 
 #include "documents/testfile.h"

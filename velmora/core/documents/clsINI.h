@@ -1,3 +1,4 @@
+// clsINI: the INI document that test files are read into and written from.
 #pragma once
 
 #include <QByteArray>

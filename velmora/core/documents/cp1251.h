@@ -1,3 +1,4 @@
+// Windows-1251 text: decoding, encoding and the tables behind them.
 #pragma once
 
 #include <QByteArray>

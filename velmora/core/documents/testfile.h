@@ -1,3 +1,4 @@
+// The ".vlm" test file: section and key names, number reading and the writer.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Texts of any length from a test file, cut short or wrapped for the windows.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Velmora's command line: files to add, --help, --version and the folders report.
 #pragma once
 
 #include <QStringList>

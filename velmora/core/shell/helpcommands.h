@@ -1,3 +1,4 @@
+// The help, mail and web commands, and where the help file lies.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The contents and index files of the help pages, read as nested entries.
 #pragma once
 
 #include <QList>

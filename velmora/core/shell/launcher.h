@@ -1,3 +1,4 @@
+// Launcher: the seam for handing files, addresses and programs to the system.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// Module mdlMenu: the test catalogue of the main window, kept in the settings.
 #pragma once
 
 #include "documents/clsINI.h"

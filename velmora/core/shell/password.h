@@ -1,3 +1,4 @@
+// The teacher's password: its hash, the check of a typed one, teacher access.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Velmora's own folder and the folder where new tests are saved.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The settings store: reads, durable writes and transactions over the per-user
+// settings file.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The system's reasons for a failed read or write, in Russian.
 #pragma once
 
 #include <QString>

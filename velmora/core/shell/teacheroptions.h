@@ -1,3 +1,4 @@
+// The rules of the options window: the time per question and teacher access.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Finding a catalogue test by title and topic, for the search window.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// The bar chart of the score bands, for the summary window and its page.
 #pragma once
 
 #include <QColor>

@@ -1,3 +1,4 @@
+// The summary's shown records written as a CSV file for a spreadsheet.
 #pragma once
 
 #include <QList>

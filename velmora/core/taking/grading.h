@@ -1,3 +1,4 @@
+// Grading: the score of a run, its band and the band's comment.
 #pragma once
 
 #include <QString>

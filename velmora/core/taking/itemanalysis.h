@@ -1,3 +1,4 @@
+// Item analysis: how each question of a test went across the runs shown.
 #pragma once
 
 #include "answermark.h"

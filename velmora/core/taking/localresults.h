@@ -1,3 +1,4 @@
+// The run times and answers kept beside "Base" in this computer's results file.
 #pragma once
 
 #include "resultsdb.h"

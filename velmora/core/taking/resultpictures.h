@@ -1,3 +1,4 @@
+// The pictures of the result window: band faces and the two-colour heading.
 #pragma once
 
 #include <QImage>

@@ -1,3 +1,4 @@
+// ResultsBrowser: one record of "Base" at a time, for the results database window.
 #pragma once
 
 #include "resultsstore.h"

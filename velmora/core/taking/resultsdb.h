@@ -1,3 +1,5 @@
+// Results databases: one connection each, and the local file "base.mdb"
+// (ResultsDatabase) that finished runs are stored in.
 #pragma once
 
 #include "resultspending.h"

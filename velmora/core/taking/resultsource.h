@@ -1,3 +1,4 @@
+// What the summary window reads of a results store, record by record.
 #pragma once
 
 #include "answermark.h"

@@ -1,3 +1,4 @@
+// PendingResults: records waiting to be stored, one file each in the user's folder.
 #pragma once
 
 #include "resultsstore.h"

@@ -1,3 +1,5 @@
+// The results server: the shared store on PostgreSQL, its setting, its reader for
+// the summary, and the store the settings choose for each record.
 #pragma once
 
 #include "resultsdb.h"

@@ -1,3 +1,4 @@
+// ResultRecord and ResultsStore: a finished run and where it is stored.
 #pragma once
 
 #include "answermark.h"

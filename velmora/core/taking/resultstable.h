@@ -1,3 +1,4 @@
+// The table "Base" of every results store: its fields, and the insert by key.
 #pragma once
 
 #include "resultsstore.h"

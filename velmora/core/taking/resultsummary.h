@@ -1,3 +1,4 @@
+// The summary of stored results: scores, filters, statistics and table models.
 #pragma once
 
 #include "resultsource.h"

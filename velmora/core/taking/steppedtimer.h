@@ -1,3 +1,4 @@
+// SteppedTimer: the test window's timers, ticking by a TickClock.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The printed summary report, paged for a printer or a PDF file.
 #pragma once
 
 #include "resultsummary.h"

@@ -1,3 +1,4 @@
+// The test window's two clocks: the countdown per question and the run's time.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Module testr: the current test run, and what the test and result windows
+// show of it.
 #pragma once
 
 #include "answermark.h"

@@ -1,3 +1,4 @@
+// TickClock: the monotonic time of the test window's clocks, real or by hand.
 #pragma once
 
 #include <QElapsedTimer>

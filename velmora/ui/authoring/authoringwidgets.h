@@ -1,3 +1,5 @@
+// Pieces the four authoring windows share: the digits filter, banner, subjects,
+// the retry after a failed write and the question boxes.
 #pragma once
 
 #include "common/prompt.h"

@@ -1,3 +1,4 @@
+// frmAddNew, the first window of the new-test wizard, and the new-test command.
 #pragma once
 
 #include "authoring/tess.h"

@@ -1,3 +1,4 @@
+// frmAddRed, the header window of the test editor, and the edit command.
 #pragma once
 
 #include "authoring/redact.h"

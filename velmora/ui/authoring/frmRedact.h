@@ -1,3 +1,4 @@
+// frmRedact, the question window of the test editor.
 #pragma once
 
 #include "authoring/redact.h"

@@ -1,3 +1,4 @@
+// frmVelmora, the question window of the new-test wizard.
 #pragma once
 
 #include "authoring/tess.h"

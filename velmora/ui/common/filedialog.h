@@ -1,3 +1,4 @@
+// SharedFileDialog: the open/save dialog the add, new-test and edit commands share.
 #pragma once
 
 #include "prompt.h"

@@ -1,3 +1,5 @@
+// Velmora's message and file-dialog seam. Grelfin keeps its own copy in
+// grelfin/ui/prompt.h: a fix here belongs there too.
 #pragma once
 
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// Helpers every window uses: centring, wait cursor, fonts, pictures, Esc.
 #pragma once
 
 // Small helpers every window uses: centring, the wait cursor, the bold italic

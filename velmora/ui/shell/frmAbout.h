@@ -1,3 +1,4 @@
+// frmAbout, the about window with the help, mail and web links.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// frmHelp, the help pages with their contents and index in a window of their own.
 #pragma once
 
 #include "shell/helpcontents.h"

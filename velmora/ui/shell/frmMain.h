@@ -1,3 +1,4 @@
+// frmMain, the main window: the test catalogue, the menus and their commands.
 #pragma once
 
 // Command handlers of the main window, one per command:

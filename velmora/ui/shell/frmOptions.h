@@ -1,3 +1,4 @@
+// frmOptions, the options window.
 #pragma once
 
 #include <QDialog>

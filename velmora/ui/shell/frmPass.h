@@ -1,3 +1,4 @@
+// frmPass, the access window shown at start when teacher access is on.
 #pragma once
 
 #include <QDialog>

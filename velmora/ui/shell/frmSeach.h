@@ -1,3 +1,4 @@
+// frmSeach, the search window for a catalogue test.
 #pragma once
 
 #include "taking/testrunservices.h"

@@ -1,3 +1,4 @@
+// frmBase, the results database window.
 #pragma once
 
 #include "taking/resultsbrowser.h"

@@ -1,3 +1,4 @@
+// frmLogin, the sign-in window before a run.
 #pragma once
 
 #include "taking/testrunservices.h"

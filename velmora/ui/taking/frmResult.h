@@ -1,3 +1,4 @@
+// frmResult, the result window of a run, and its drawn heading.
 #pragma once
 
 #include "taking/resultsstore.h"

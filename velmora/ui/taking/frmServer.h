@@ -1,3 +1,4 @@
+// frmServer, the window that sets the results server.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,5 @@
+// frmSummary, the summary window of stored results: table, filters, statistics,
+// band chart, item analysis, export and print.
 #pragma once
 
 #include "taking/itemanalysis.h"

@@ -1,3 +1,4 @@
+// frmtest, the test window of a run, and its variant buttons.
 #pragma once
 
 #include "taking/testclocks.h"
