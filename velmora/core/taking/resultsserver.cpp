@@ -338,7 +338,9 @@ int ResultsServer::sendPending(QString *problem)
 // keeps its own connection (a connection belongs to the thread that made it)
 // and sends whenever asked; each request is answered by a send that began
 // after it. Told to stop, it still makes the send every earlier request is
-// owed, then ends: closing waits for at most the send under way and one more.
+// owed, then ends; a server that has just failed is not tried again on the
+// way out, so closing waits for at most the send under way, and one more
+// only after that one reached the server.
 class ResultsServer::Sender
 {
 public:
@@ -381,15 +383,18 @@ private:
     void run(const QString &connection, const QString &pendingFolder)
     {
         ResultsServer server(connection, pendingFolder);
+        bool failed = false;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [&] { return m_stop || m_requested > m_done; });
-            if (m_requested == m_done)
-                return; // stopped with nothing owed; what was not sent waits on disk
+            // what is not sent waits on disk for the next start
+            if (m_requested == m_done || (m_stop && failed))
+                return;
             const quint64 target = m_requested;
             lock.unlock();
             QString problem;
-            if (server.sendPending(&problem) >= 0)
+            failed = server.sendPending(&problem) < 0;
+            if (!failed)
                 problem.clear();
             lock.lock();
             m_done = target;
