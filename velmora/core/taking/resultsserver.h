@@ -72,7 +72,8 @@ public:
     // be reached or refused one (*problem says why, for the user).
     int sendPending(QString *problem = nullptr);
     // Has the sending thread send what waits, without waiting for it; the
-    // send is made even when this store is closed right after.
+    // send is made even when this store is closed right after, unless the
+    // server has just failed.
     void sendInBackground();
 
 private:
