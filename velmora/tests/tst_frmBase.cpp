@@ -8,6 +8,7 @@
 #include "taking/resultsbrowser.h"
 #include "taking/resultsdb.h"
 #include "taking/testr.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -374,12 +374,9 @@ private Q_SLOTS:
         {
             frmMain w;
             QString shownName = QStringLiteral("<no results window>");
-            QTimer::singleShot(0, this, [&] {
-                QWidget *modal = QApplication::activeModalWidget();
-                if (auto *base = qobject_cast<frmBase *>(modal))
-                    shownName = boxText(*base, kName);
-                if (modal)
-                    modal->close();
+            onModal<frmBase>(this, [&](frmBase *base) {
+                shownName = boxText(*base, kName);
+                base->close();
             });
             w.findChild<QAction *>(QStringLiteral("mnuResultResult"))->trigger();
             QCOMPARE(shownName, QStringLiteral("a"));
