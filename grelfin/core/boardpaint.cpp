@@ -118,7 +118,7 @@ QList<GridLabel> labelled(const QList<QString> &texts, double first, int sign, i
 
 GridLabels gridLabels(const View &view, const PaintStyle &style,
                       const std::function<int(const QString &)> &textWidth, int textHeight,
-                      int visibleRight)
+                      const QRect &visible)
 {
     const int64_t step = view.Step;
     const int m = style.margin;
@@ -127,7 +127,7 @@ GridLabels gridLabels(const View &view, const PaintStyle &style,
     // across, a label needs its width and a small gap before the next one
     const QList<QString> top = lineTexts(view.Xmin, 1, static_cast<uint8_t>(view.GridColumns));
     int widest = 0;
-    for (int c = 0; c < top.size() && c * step + m + style.labelShiftX < visibleRight; ++c)
+    for (int c = 0; c < top.size() && c * step + m + style.labelShiftX <= visible.right(); ++c)
         widest = std::max(widest, textWidth(top.at(c)));
     const int gap = std::max(1, textHeight / 4);
     labels.top = labelled(top, view.Xmin, 1, labelSpacing(step, widest + gap), [&](int i) {
@@ -137,7 +137,11 @@ GridLabels gridLabels(const View &view, const PaintStyle &style,
     // down, the height of its line of text
     const QList<QString> left = lineTexts(view.Ymax, -1, static_cast<uint8_t>(view.GridRows));
     labels.left = labelled(left, view.Ymax, -1, labelSpacing(step, textHeight), [&](int i) {
-        return QPoint(style.leftLabelX, clamp16(i * step + m + style.labelShiftY));
+        const int64_t line = i * step + m;
+        int64_t top = line + style.labelShiftY;
+        if (line <= visible.bottom() && top + textHeight > visible.bottom() + 1)
+            top = visible.bottom() + 1 - textHeight;
+        return QPoint(style.leftLabelX, clamp16(top));
     });
     return labels;
 }
@@ -148,7 +152,7 @@ void paintGrid(Canvas &canvas, const View &view, const PaintStyle &style)
     canvas.setFont(style.labelColour, style.labelPointSize);
     const GridLabels labels = gridLabels(
         view, style, [&](const QString &text) { return canvas.textWidth(text); },
-        canvas.textHeight(), canvas.visibleArea().right());
+        canvas.textHeight(), canvas.visibleArea());
     const int64_t step = view.Step;
     const int m = style.margin;
 

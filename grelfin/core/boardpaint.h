@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -82,11 +83,13 @@ struct GridLabels
 // between the lines; on a denser grid every labelSpacing-th line has one, at
 // the lines whose value (its whole part below) is a multiple of the spacing.
 // textWidth measures a label in the label font, textHeight is that font's
-// height; only labels left of visibleRight (the surface's right edge) are
-// measured, as the grid of a cleared board runs on far beyond it.
+// height; visible is the surface's drawable part. Only labels left of its
+// right edge are measured, as the grid of a cleared board runs on far beyond
+// it, and a label whose line is on the surface but whose text would run off
+// its bottom edge is moved up to stay whole.
 GridLabels gridLabels(const View &view, const PaintStyle &style,
                       const std::function<int(const QString &)> &textWidth, int textHeight,
-                      int visibleRight);
+                      const QRect &visible);
 
 // Step that fits a window of the given size onto width x height pixels
 // (margin included): the smaller of the two whole quotients, at most 32767.

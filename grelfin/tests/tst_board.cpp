@@ -26,6 +26,8 @@ void startUp(Drawing &d)
     d.DrawGrid();
 }
 
+const QRect Board(0, 0, 385, 377);
+
 View view(double xmin, double xmax, double ymin, double ymax, int step)
 {
     View v;
@@ -142,7 +144,7 @@ private Q_SLOTS:
         QFETCH(QString, left);
         const grelfin::PaintStyle style = grelfin::PaintStyle::board();
         const grelfin::GridLabels labels = grelfin::gridLabels(
-            view, style, [](const QString &text) { return 6 * int(text.size()); }, 12, 385);
+            view, style, [](const QString &text) { return 6 * int(text.size()); }, 12, Board);
         QStringList texts;
         for (const grelfin::GridLabel &label : labels.top) {
             texts.append(label.text.trimmed());
@@ -154,7 +156,8 @@ private Q_SLOTS:
         texts.clear();
         for (const grelfin::GridLabel &label : labels.left) {
             texts.append(label.text.trimmed());
-            QCOMPARE(label.at, QPoint(0, label.line * view.Step + 20));
+            if (label.line * view.Step + 20 + 12 <= 377) // not at the board's bottom edge
+                QCOMPARE(label.at, QPoint(0, label.line * view.Step + 20));
             QCOMPARE(label.text.trimmed().toDouble(), view.Ymax - label.line);
         }
         QCOMPARE(texts.join(' '), left);
@@ -168,8 +171,8 @@ private Q_SLOTS:
         v.GridColumns = 385;
         const auto width = [](const QString &text) { return 6 * int(text.size()); };
         const auto firstThree = [&](int visibleRight) {
-            const auto labels =
-                grelfin::gridLabels(v, grelfin::PaintStyle::board(), width, 12, visibleRight);
+            const auto labels = grelfin::gridLabels(v, grelfin::PaintStyle::board(), width, 12,
+                                                    QRect(0, 0, visibleRight, 377));
             QStringList texts;
             for (int i = 0; i < 3; ++i)
                 texts.append(labels.top.at(i).text.trimmed());
@@ -177,6 +180,20 @@ private Q_SLOTS:
         };
         QCOMPARE(firstThree(385), QStringLiteral("-3.5 -1.5 0.5"));
         QCOMPARE(firstThree(1 << 20), QStringLiteral("-4.5 0.5 5.5"));
+    }
+
+    void bottomLabelStaysWhole()
+    {
+        // after a clear the grid runs on below the board, 22 pixels apart
+        View v = view(-8, 8, -8, 8, 22);
+        v.GridRows = 377;
+        const auto labels = grelfin::gridLabels(
+            v, grelfin::PaintStyle::board(), [](const QString &) { return 18; }, 12, Board);
+        QCOMPARE(labels.left.at(15).at, QPoint(0, 15 * 22 + 20));
+        // the line of -8 is the board's last row of pixels: its label sits above it
+        QCOMPARE(labels.left.at(16).at, QPoint(0, 377 - 12));
+        // lines below the board keep their places, out of sight
+        QCOMPARE(labels.left.at(17).at, QPoint(0, 17 * 22 + 20));
     }
 
     void mapping_data()
