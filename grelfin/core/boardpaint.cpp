@@ -131,7 +131,12 @@ GridLabels gridLabels(const View &view, const PaintStyle &style,
         widest = std::max(widest, textWidth(top.at(c)));
     const int gap = std::max(1, textHeight / 4);
     labels.top = labelled(top, view.Xmin, 1, labelSpacing(step, widest + gap), [&](int i) {
-        return QPoint(clamp16(i * step + m + style.labelShiftX), style.topLabelY);
+        const int64_t line = i * step + m;
+        int64_t left = line + style.labelShiftX;
+        const int width = textWidth(top.at(i));
+        if (line <= visible.right() && left + width > visible.right() + 1)
+            left = visible.right() + 1 - width;
+        return QPoint(clamp16(left), style.topLabelY);
     });
 
     // down, the height of its line of text

@@ -86,7 +86,7 @@ struct GridLabels
 // height; visible is the surface's drawable part. Only labels left of its
 // right edge are measured, as the grid of a cleared board runs on far beyond
 // it, and a label whose line is on the surface but whose text would run off
-// its bottom edge is moved up to stay whole.
+// its right or bottom edge is moved left or up to stay whole.
 GridLabels gridLabels(const View &view, const PaintStyle &style,
                       const std::function<int(const QString &)> &textWidth, int textHeight,
                       const QRect &visible);

@@ -149,7 +149,8 @@ private Q_SLOTS:
         for (const grelfin::GridLabel &label : labels.top) {
             texts.append(label.text.trimmed());
             // above its line, 14 pixels to the left of it
-            QCOMPARE(label.at, QPoint(label.line * view.Step + 10, 2));
+            if (label.line * view.Step + 10 + 6 * label.text.size() <= 385)
+                QCOMPARE(label.at, QPoint(label.line * view.Step + 10, 2));
             QCOMPARE(label.text.trimmed().toDouble(), view.Xmin + label.line);
         }
         QCOMPARE(texts.join(' '), top);
@@ -182,18 +183,22 @@ private Q_SLOTS:
         QCOMPARE(firstThree(1 << 20), QStringLiteral("-4.5 0.5 5.5"));
     }
 
-    void bottomLabelStaysWhole()
+    void edgeLabelsStayWhole()
     {
-        // after a clear the grid runs on below the board, 22 pixels apart
-        View v = view(-8, 8, -8, 8, 22);
+        // the window moved far left: the lines of -10.5 and of -4 are the
+        // board's last column and row; after a clear the grid runs on below
+        View v = view(-18.5, -10.5, -4, 4, 44);
         v.GridRows = 377;
         const auto labels = grelfin::gridLabels(
-            v, grelfin::PaintStyle::board(), [](const QString &) { return 18; }, 12, Board);
-        QCOMPARE(labels.left.at(15).at, QPoint(0, 15 * 22 + 20));
-        // the line of -8 is the board's last row of pixels: its label sits above it
-        QCOMPARE(labels.left.at(16).at, QPoint(0, 377 - 12));
+            v, grelfin::PaintStyle::board(),
+            [](const QString &text) { return 6 * int(text.size()); }, 12, Board);
+        QCOMPARE(labels.top.last().text, QStringLiteral("-10.5"));
+        QCOMPARE(labels.top.last().at, QPoint(385 - 30, 2));
+        QCOMPARE(labels.left.at(7).at, QPoint(0, 7 * 44 + 20));
+        QCOMPARE(labels.left.at(8).text, QStringLiteral(" -4"));
+        QCOMPARE(labels.left.at(8).at, QPoint(0, 377 - 12));
         // lines below the board keep their places, out of sight
-        QCOMPARE(labels.left.at(17).at, QPoint(0, 17 * 22 + 20));
+        QCOMPARE(labels.left.at(9).at, QPoint(0, 9 * 44 + 20));
     }
 
     void mapping_data()
