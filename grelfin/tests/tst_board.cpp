@@ -1,5 +1,5 @@
-// The board: mapping, grid, zoom, moving and fitting the window, highlight and
-// erase, and clearing the table.
+// The board: mapping, the grid and its labels, zoom, moving and fitting the
+// window, highlight and erase, and clearing the table.
 #include "drawing.h"
 
 #include <QTest>
