@@ -251,26 +251,28 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
         if (!records.ok() || (byRowid && !byRowid->ok()) || (byKey && !byKey->ok()))
             return unreadable();
 
-        // the file keeps UTF-8; Qt's decoder is faster than SQLite's UTF-16
-        const auto text = [&records](int column) {
+        // the bytes of a text as the file keeps them (UTF-8); null for NULL
+        const auto bytes = [](sqlite3_stmt *statement, int column) {
             const auto *chars =
-                reinterpret_cast<const char *>(sqlite3_column_text(records, column));
-            return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(records, column))
-                         : QString();
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            return chars ? QByteArrayView(chars, sqlite3_column_bytes(statement, column))
+                         : QByteArrayView();
+        };
+        // Qt's decoder is faster than SQLite's UTF-16
+        const auto text = [](QByteArrayView utf8) {
+            return utf8.isNull() ? QString() : QString::fromUtf8(utf8);
         };
         // Titles, topics, counts and results repeat from record to record:
         // one shared text per value saves decoding it again and its memory.
         std::array<QHash<QByteArray, QString>, 8> seen;
-        const auto shared = [&records, &seen](int column) {
-            const auto *chars =
-                reinterpret_cast<const char *>(sqlite3_column_text(records, column));
-            if (!chars)
+        const auto shared = [&records, &seen, &bytes](int column) {
+            const QByteArrayView utf8 = bytes(records, column);
+            if (utf8.isNull())
                 return QString();
-            const int size = sqlite3_column_bytes(records, column);
             QHash<QByteArray, QString> &values = seen[size_t(column)];
-            auto it = values.constFind(QByteArray::fromRawData(chars, size));
+            auto it = values.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
             if (it == values.cend())
-                it = values.insert(QByteArray(chars, size), QString::fromUtf8(chars, size));
+                it = values.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
             return *it;
         };
         // the local offset of each quarter hour, as zone changes fall on those
@@ -284,31 +286,35 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
         };
 
         int step = SQLITE_DONE;
-        int timeStep = byRowid ? byRowid->step() : SQLITE_DONE;
+        int timeStep = SQLITE_DONE;
+        sqlite3_int64 timeRowid = 0; // the rowid of the time row at hand
+        const auto nextTime = [&] {
+            timeStep = byRowid->step();
+            if (timeStep == SQLITE_ROW)
+                timeRowid = sqlite3_column_int64(*byRowid, 0);
+        };
+        if (byRowid)
+            nextTime();
         while ((step = records.step()) == SQLITE_ROW) {
             SummaryRecord r;
-            r.fields.pupilName = text(1);
+            r.fields.pupilName = text(bytes(records, 1));
             r.fields.testTitle = shared(2);
             r.fields.testTopic = shared(3);
             r.fields.rightCount = sqlite3_column_int(records, 4);
-            r.fields.usedTime = text(5);
+            r.fields.usedTime = text(bytes(records, 5));
             r.fields.questionCount = shared(6);
             r.fields.result = shared(7);
-            r.key = text(8);
+            const QByteArrayView key = bytes(records, 8);
+            r.key = text(key);
 
             const sqlite3_int64 rowid = sqlite3_column_int64(records, 0);
-            const QByteArrayView key(static_cast<const char *>(sqlite3_column_blob(records, 8)),
-                                     sqlite3_column_bytes(records, 8));
             std::optional<qint64> stored;
-            while (timeStep == SQLITE_ROW && sqlite3_column_int64(*byRowid, 0) < rowid)
-                timeStep = byRowid->step();
-            while (timeStep == SQLITE_ROW && sqlite3_column_int64(*byRowid, 0) == rowid) {
-                const QByteArrayView record(
-                    static_cast<const char *>(sqlite3_column_blob(*byRowid, 1)),
-                    sqlite3_column_bytes(*byRowid, 1));
-                if (record == key && sqlite3_column_type(*byRowid, 2) != SQLITE_NULL)
+            while (timeStep == SQLITE_ROW && timeRowid < rowid)
+                nextTime();
+            while (timeStep == SQLITE_ROW && timeRowid == rowid) {
+                if (bytes(*byRowid, 1) == key && sqlite3_column_type(*byRowid, 2) != SQLITE_NULL)
                     stored = sqlite3_column_int64(*byRowid, 2);
-                timeStep = byRowid->step();
+                nextTime();
             }
             if (!stored && byKey && !key.isEmpty()) {
                 sqlite3_reset(*byKey);

@@ -344,6 +344,10 @@ void SummaryFilterModel::setSourceModel(QAbstractItemModel *source)
 
 void SummaryFilterModel::setFilter(const resultsummary::Filter &filter)
 {
+    // the same filter lets the same rows through: the first view would
+    // otherwise filter every record twice
+    if (filter == m_filter)
+        return;
     m_filter = filter;
     // rebuilt whole: removing scattered rows one range at a time is far slower
     invalidate();
