@@ -47,8 +47,9 @@ template <typename Index> int32_t posOf(const Index &index, uint32_t cell)
     return int32_t((cell & uint32_t(index.cells.size() - 1)) - 1);
 }
 
-// The cell of the item whose name has this hash and passes same, or else the
-// empty cell where that name would go. The table is not full.
+// The cell of the item whose name has this hash and passes same (given the
+// item's position and its name's offset), or else the empty cell where that
+// name would go. The table is not full.
 template <typename Index, typename Same> uint32_t slot(const Index &index, uint32_t hash, Same same)
 {
     const uint32_t mask = uint32_t(index.cells.size() - 1);
@@ -71,7 +72,7 @@ template <typename Index, typename Same> int32_t probe(const Index &index, uint3
     return posOf(index, index.cells[slot(index, hash, same)].code);
 }
 
-// Fills the empty cell i with the item at pos.
+// Fills the empty cell i with the item at pos, whose name starts at name.
 template <typename Index>
 void place(Index &index, uint32_t i, uint32_t hash, int32_t pos, uint32_t name)
 {
