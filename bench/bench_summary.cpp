@@ -166,10 +166,9 @@ int main(int argc, char *argv[])
 
         const QString path = tmp.filePath(QStringLiteral("export.csv"));
         t.restart();
-        QString message;
-        if (csvexport::Save(path, w.tableModel(), w.filterModel().shownRows(), {}, &message) !=
-            csvexport::Outcome::Written)
-            qFatal("export failed: %s", qPrintable(message));
+        const QString problem = csvexport::Save(path, w.tableModel(), w.filterModel().shownRows());
+        if (!problem.isEmpty())
+            qFatal("export failed: %s", qPrintable(problem));
         figures["full CSV export"].push_back(seconds(t));
     }
     for (auto &[name, values] : figures) {

@@ -587,17 +587,18 @@ void frmSummary::exportCsv()
     if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     const QList<int> rows = m_filter.shownRows();
-    QString message;
-    csvexport::Outcome outcome;
+    QString problem;
+    bool stopped = false;
     {
         Progress progress(this, QStringLiteral("Запись таблицы…"), int(rows.size()));
-        outcome = csvexport::Save(
-            path, m_model, rows,
-            [&](qsizetype done, qsizetype total) { return progress.step(done, total); }, &message);
+        problem = csvexport::Save(path, m_model, rows, [&](qsizetype done, qsizetype total) {
+            stopped = !progress.step(done, total);
+            return !stopped;
+        });
     }
-    if (outcome == csvexport::Outcome::Failed)
-        Prompt::error(this, message);
-    else if (outcome == csvexport::Outcome::Written)
+    if (!problem.isEmpty())
+        Prompt::error(this, problem);
+    else if (!stopped)
         Prompt::info(this, QStringLiteral("Записей сохранено: %1, файл «%2».")
                                .arg(rows.size())
                                .arg(QDir::toNativeSeparators(path)));
@@ -619,11 +620,14 @@ bool frmSummary::render(QPagedPaintDevice *device)
     const summaryreport::Content content = reportContent();
     const int pages = summaryreport::PageCount(summaryreport::Measure(device), content.rows.size());
     Progress progress(this, QStringLiteral("Печать отчёта…"), pages);
-    const summaryreport::Outcome outcome = summaryreport::Render(
-        device, content, [&](int done, int total) { return progress.step(done, total); });
-    if (outcome == summaryreport::Outcome::Failed)
-        Prompt::error(this, QStringLiteral("Отчёт не напечатан: принтер сообщил об ошибке."));
-    return outcome == summaryreport::Outcome::Done;
+    bool stopped = false;
+    const QString problem = summaryreport::Render(device, content, [&](int done, int total) {
+        stopped = !progress.step(done, total);
+        return !stopped;
+    });
+    if (!problem.isEmpty())
+        Prompt::error(this, problem);
+    return problem.isEmpty() && !stopped;
 }
 
 void frmSummary::printReport()
@@ -656,14 +660,12 @@ void frmSummary::savePdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     const summaryreport::Content content = reportContent();
-    QString message;
-    summaryreport::Outcome outcome;
+    QString problem;
     {
         Progress progress(this, QStringLiteral("Запись отчёта…"), 1);
-        outcome = summaryreport::SavePdf(
-            path, content, [&](int done, int total) { return progress.step(done, total); },
-            &message);
+        problem = summaryreport::SavePdf(
+            path, content, [&](int done, int total) { return progress.step(done, total); });
     }
-    if (outcome == summaryreport::Outcome::Failed)
-        Prompt::error(this, message);
+    if (!problem.isEmpty())
+        Prompt::error(this, problem);
 }
