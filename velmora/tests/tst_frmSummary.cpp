@@ -9,9 +9,11 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -190,6 +192,89 @@ private Q_SLOTS:
         QFile report(pdf + QStringLiteral(".pdf"));
         QVERIFY(report.open(QIODevice::ReadOnly));
         QVERIFY(report.readAll().startsWith("%PDF"));
+    }
+
+    // The format follows the file dialog's choice, or the extension typed.
+    void exportFormatAsChosen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        const QString csv = QStringLiteral("Таблица CSV (*.csv)");
+        const QString book = QStringLiteral("Книга Excel (*.xlsx)");
+        QTest::newRow("book chosen") << "класс" << book << "класс.xlsx";
+        QTest::newRow("CSV chosen") << "класс" << csv << "класс.csv";
+        QTest::newRow("book typed") << "класс.XLSX" << csv << "класс.XLSX";
+        QTest::newRow("CSV typed") << "класс.csv" << book << "класс.csv";
+    }
+
+    void exportFormatAsChosen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        Prompt::setNextFileName(m_tmp->filePath(name), filter);
+        QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
+        QCOMPARE(Prompt::fileDialogs().last().filter,
+                 QStringLiteral("Таблица CSV (*.csv);;Книга Excel (*.xlsx)"));
+        QFile file(m_tmp->filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4) == "PK\x03\x04", written.endsWith(u"xlsx", Qt::CaseInsensitive));
+        QCOMPARE(QDir(m_tmp->path()).entryList({"класс*"}), QStringList{written});
+        QCOMPARE(Prompt::shown().last().text, QStringLiteral("Записей сохранено: 4, файл «%1».")
+                                                  .arg(QDir::toNativeSeparators(file.fileName())));
+    }
+
+    // The real dialog: the book's filter chosen and a bare name typed give a
+    // book at once, with no further question.
+    void realDialogChoosesTheFormatOnce()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.show();
+        Prompt::setTestMode(false);
+        const auto back = qScopeGuard([] { Prompt::setTestMode(true); });
+        QSet<QFileDialog *> dialogs;
+        QStringList told;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *d = qobject_cast<QFileDialog *>(modal)) {
+                // a Return the completer took leaves the same dialog: try again
+                dialogs.insert(d);
+                QCOMPARE(d->windowTitle(), QStringLiteral("Экспорт в таблицу"));
+                const auto giveUp = qScopeGuard([d] {
+                    if (QTest::currentTestFailed())
+                        d->reject();
+                });
+                QCOMPARE(d->nameFilters(), (QStringList{QStringLiteral("Таблица CSV (*.csv)"),
+                                                        QStringLiteral("Книга Excel (*.xlsx)")}));
+                d->setDirectory(m_tmp->path());
+                d->selectNameFilter(QStringLiteral("Книга Excel (*.xlsx)"));
+                auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(edit);
+                edit->setFocus();
+                edit->clear();
+                QTest::keyClicks(edit, QStringLiteral("class7b")); // keys for Latin letters only
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                told << box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
+        poll.stop();
+        QCOMPARE(dialogs.size(), 1);
+        const QString book = m_tmp->filePath(QStringLiteral("class7b.xlsx"));
+        QCOMPARE(told, QStringList{QStringLiteral("Записей сохранено: 4, файл «%1».")
+                                       .arg(QDir::toNativeSeparators(book))});
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("PK\x03\x04"));
+        QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("class7b.csv"))));
     }
 
     void cancelledReportLeavesNoFile()

@@ -6,6 +6,7 @@
 #include "prompt.h"
 #include "resultsource.h"
 #include "settingsstore.h"
+#include "xlsxexport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -314,7 +315,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     tabs->addTab(split, QStringLiteral("&Результаты"));
     tabs->addTab(itemsPage, QStringLiteral("&Вопросы"));
 
-    cmdExport = new QPushButton(QStringLiteral("&Экспорт в CSV…"), this);
+    cmdExport = new QPushButton(QStringLiteral("&Экспорт в таблицу…"), this);
     named(cmdExport, QStringLiteral("cmdExport"));
     cmdPrint = new QPushButton(QStringLiteral("&Печать…"), this);
     named(cmdPrint, QStringLiteral("cmdPrint"));
@@ -372,7 +373,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
         if (page == 1)
             showItems();
     });
-    connect(cmdExport, &QPushButton::clicked, this, &frmSummary::exportCsv);
+    connect(cmdExport, &QPushButton::clicked, this, &frmSummary::exportTable);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSummary::printReport);
     connect(cmdPdf, &QPushButton::clicked, this, &frmSummary::savePdf);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -576,25 +577,38 @@ void frmSummary::showItems()
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-void frmSummary::exportCsv()
+void frmSummary::exportTable()
 {
-    QString path =
+    const QString csvFilter = QStringLiteral("Таблица CSV (*.csv)");
+    const QString bookFilter = QStringLiteral("Книга Excel (*.xlsx)");
+    // the name a file gets: the format its extension names, else the chosen one
+    QString filter = csvFilter;
+    const auto writtenAs = [&](const QString &chosen) {
+        if (chosen.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ||
+            chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return chosen;
+        return chosen + (filter == bookFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
+    };
+    const QString chosen =
         Prompt::saveFile(this, QStringLiteral("Экспорт в таблицу"),
                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                         QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("Результаты.csv"));
-    if (path.isEmpty())
+                         csvFilter + QStringLiteral(";;") + bookFilter,
+                         QStringLiteral("Результаты.csv"), writtenAs, &filter);
+    if (chosen.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        path += QStringLiteral(".csv");
+    const QString path = writtenAs(chosen);
+    const bool book = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
     const QList<int> rows = m_filter.shownRows();
     QString problem;
     bool stopped = false;
     {
         Progress progress(this, QStringLiteral("Запись таблицы…"), int(rows.size()));
-        problem = csvexport::Save(path, m_model, rows, [&](qsizetype done, qsizetype total) {
+        const auto step = [&](qsizetype done, qsizetype total) {
             stopped = !progress.step(done, total);
             return !stopped;
-        });
+        };
+        problem = book ? xlsxexport::Save(path, m_model, rows, step)
+                       : csvexport::Save(path, m_model, rows, step);
     }
     if (!problem.isEmpty())
         Prompt::error(this, problem);
