@@ -277,16 +277,37 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("class7b.csv"))));
     }
 
-    void cancelledReportLeavesNoFile()
+    void cancelledWorkLeavesNoFile_data()
     {
-        // enough records for the report to take a while and show its progress
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("records"); // enough for the work to last past 0.5 s
+        QTest::newRow("report") << "cmdPdf"
+                                << "большой.pdf"
+                                << ""
+                                << "Запись отчёта…" << 30000;
+        QTest::newRow("book") << "cmdExport"
+                              << "большой.xlsx"
+                              << "Книга Excel (*.xlsx)"
+                              << "Запись таблицы…" << 100000;
+    }
+
+    void cancelledWorkLeavesNoFile()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, label);
+        QFETCH(int, records);
         {
             ResultsConnection c;
             QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
             QSqlQuery q(c.database());
             QVERIFY(q.exec(QStringLiteral("BEGIN")));
             // the key comes from the store's own trigger
-            for (int i = 0; i < 30000; ++i)
+            for (int i = 0; i < records; ++i)
                 QVERIFY(q.exec(
                     QStringLiteral("INSERT INTO Base VALUES ('Ученик %1', 'Дроби', 'Математика', "
                                    "1, '00:10:00', '3', 'Работа выполнена на 33%', NULL)")
@@ -301,19 +322,23 @@ private Q_SLOTS:
         connect(&poll, &QTimer::timeout, this, [&] {
             if (auto *progress =
                     qobject_cast<QProgressDialog *>(QApplication::activeModalWidget())) {
-                QCOMPARE(progress->labelText(), QStringLiteral("Запись отчёта…"));
+                QCOMPARE(progress->labelText(), label);
                 progress->cancel();
                 cancelled = true;
             }
         });
         poll.start(50);
-        const QString pdf = m_tmp->filePath(QStringLiteral("большой.pdf"));
-        Prompt::setNextFileName(pdf);
-        QTest::mouseClick(child<QPushButton>(w, "cmdPdf"), Qt::LeftButton);
+        const QString path = m_tmp->filePath(name);
+        Prompt::setNextFileName(path, filter);
+        QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
         poll.stop();
         QVERIFY(cancelled);
-        QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("*.pdf")}), QStringList());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(m_tmp->path())
+                     .entryList({QStringLiteral("*.pdf"), QStringLiteral("*.xlsx")},
+                                QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(Prompt::shown().size(), 0); // neither done nor failed
     }
 
     void teacherCommandInTheMenu()
