@@ -33,10 +33,10 @@ QString makeTemporary(const QString &target, QString *problem)
 {
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 20; ++attempt) {
+        // one arg() call: a "%2" in the chosen name stays as it is
         const QString name = info.dir().filePath(
             QStringLiteral(".%1.%2.tmp")
-                .arg(info.fileName())
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+                .arg(info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
         const int fd = ::open(QFile::encodeName(name).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
