@@ -4,6 +4,7 @@
 #include "localresults.h"
 #include "prompt.h"
 #include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -236,19 +237,20 @@ private Q_SLOTS:
         w.show();
         Prompt::setTestMode(false);
         const auto back = qScopeGuard([] { Prompt::setTestMode(true); });
+        // watched on every tick, not once as ModalDriver does: a Return that the
+        // name's completer takes leaves the same dialog open, and is typed again
         QSet<QFileDialog *> dialogs;
         QStringList told;
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *d = qobject_cast<QFileDialog *>(modal)) {
-                // a Return the completer took leaves the same dialog: try again
                 dialogs.insert(d);
-                QCOMPARE(d->windowTitle(), QStringLiteral("Экспорт в таблицу"));
                 const auto giveUp = qScopeGuard([d] {
                     if (QTest::currentTestFailed())
                         d->reject();
                 });
+                QCOMPARE(d->windowTitle(), QStringLiteral("Экспорт в таблицу"));
                 QCOMPARE(d->nameFilters(), (QStringList{QStringLiteral("Таблица CSV (*.csv)"),
                                                         QStringLiteral("Книга Excel (*.xlsx)")}));
                 d->setDirectory(m_tmp->path());
@@ -267,6 +269,7 @@ private Q_SLOTS:
         poll.start(20);
         QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
         poll.stop();
+        // one file dialog and one message: the format is asked for once
         QCOMPARE(dialogs.size(), 1);
         const QString book = m_tmp->filePath(QStringLiteral("class7b.xlsx"));
         QCOMPARE(told, QStringList{QStringLiteral("Записей сохранено: 4, файл «%1».")
@@ -318,20 +321,20 @@ private Q_SLOTS:
         frmSummary w(source);
         w.show();
         bool cancelled = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto *progress =
-                    qobject_cast<QProgressDialog *>(QApplication::activeModalWidget())) {
+        const QString path = m_tmp->filePath(name);
+        {
+            // the progress shows only after a while: watched for as long as the work takes
+            ModalDriver driver;
+            driver.actions[QStringLiteral("progress")] = [&](QWidget *modal) {
+                auto *progress = qobject_cast<QProgressDialog *>(modal);
+                QVERIFY(progress);
                 QCOMPARE(progress->labelText(), label);
                 progress->cancel();
                 cancelled = true;
-            }
-        });
-        poll.start(50);
-        const QString path = m_tmp->filePath(name);
-        Prompt::setNextFileName(path, filter);
-        QTest::mouseClick(w.findChild<QPushButton *>(button), Qt::LeftButton);
-        poll.stop();
+            };
+            Prompt::setNextFileName(path, filter);
+            QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
+        }
         QVERIFY(cancelled);
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(m_tmp->path())

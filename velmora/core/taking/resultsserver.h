@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
 
 // Where the connection to the results server comes from.
 struct ResultsServerSetting
@@ -72,15 +71,20 @@ public:
     // confirmed it. Returns how many were sent, -1 when the server could not
     // be reached or refused one (*problem says why, for the user).
     int sendPending(QString *problem = nullptr);
+    // Has the sending thread send what waits, without waiting for it; the
+    // send is made even when this store is closed right after, unless the
+    // server has just failed.
+    void sendInBackground();
 
 private:
     class Sender;
     bool connect(QString *problem);
+    Sender &sender();
 
     QString m_connection;
     PendingResults m_pending;
     ResultsConnection m_link;         // sendPending()'s, kept open between calls
-    std::unique_ptr<Sender> m_sender; // append()'s, with a connection of its own
+    std::unique_ptr<Sender> m_sender; // the background sends', with a connection of its own
     int m_pupilWait = 1500;
     bool m_kept = false;
 };
@@ -113,13 +117,14 @@ public:
     [[nodiscard]] QString append(const ResultRecord &record) override;
     bool keptPending() const override;
 
-    // Sends what waits on this computer to the chosen server, on a thread of
-    // its own, so that an unreachable server never holds up the start.
+    // Sends what waits on this computer to the chosen server, on the server
+    // store's sending thread, so that an unreachable server never holds up the start.
     void sendPendingInBackground();
 
 private:
+    ResultsServer &server(const QString &connection);
+
     ResultsDatabase m_local;
     std::unique_ptr<ResultsServer> m_server;
-    std::thread m_sender;
     bool m_kept = false;
 };
