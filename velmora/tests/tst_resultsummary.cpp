@@ -88,6 +88,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << -1;
         QTest::newRow("not a time") << "пять минут" << -1;
         QTest::newRow("seconds past 59") << "01:75:00" << -1;
+        QTest::newRow("two parts") << "02:05" << -1;
+        QTest::newRow("four parts") << "02:05:13:00" << -1;
+        QTest::newRow("empty minutes") << ":05:13" << -1;
+        QTest::newRow("spaces and sign as before") << " +2:05:13" << 125;
+        QTest::newRow("minutes past the int range") << "99999999999:00:00" << -1;
     }
     void seconds()
     {
@@ -242,6 +247,20 @@ private Q_SLOTS:
             {make("Вера", "t", "t", 1, "1", "", ""), make("Яна", "t", "t", 1, "1", "", "")});
         QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("Вера"));
         QCOMPARE(proxy.index(1, 0).data().toString(), QStringLiteral("Яна"));
+    }
+
+    void longColumnTitlesGoOnTwoLines()
+    {
+        SummaryTableModel model;
+        for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
+            const QString title = SummaryTableModel::columnTitle(c);
+            const QString shown = model.headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
+            QCOMPARE(QString(shown).replace(u'\n', u' '), title);
+            QCOMPARE(shown.contains(u'\n'), title.size() > 16 && title.contains(u' '));
+        }
+        QCOMPARE(model.headerData(SummaryTableModel::Right, Qt::Horizontal).toString(),
+                 QStringLiteral("Количество\nправельных ответов"));
     }
 
     void sortedAndFilteredTogether()
