@@ -464,16 +464,7 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
         QStringList columns;
         for (const QString &field : fieldNames())
             columns << quoted(db, field);
-        // The zone is asked once per quarter hour, as zone changes fall on
-        // those: asking it for every record took most of the read.
-        QHash<qint64, int> offsets;
-        const auto local = [&offsets](qint64 secs) {
-            auto it = offsets.find(secs / 900);
-            if (it == offsets.end())
-                it =
-                    offsets.insert(secs / 900, QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc());
-            return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, *it);
-        };
+        LocalTimes local;
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // ordered by the table's own key, not the text of it (named alike in
@@ -495,7 +486,7 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
             r.fields.result = fromServerText(q.value(6));
             r.key = q.value(7).toString();
             // local time with its offset, so that its date is the local day
-            r.stored = local(q.value(8).toLongLong());
+            r.stored = local.at(q.value(8).toLongLong());
             r.fields.key = r.key;
             out.append(std::move(r));
         }
