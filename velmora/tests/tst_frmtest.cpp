@@ -579,7 +579,7 @@ void tst_frmtest::ampersandShownAsWritten()
                                  1});
     clsINI doc;
     doc.setFileName(path);
-    QVERIFY(testfile::writeContent(doc, content));
+    QCOMPARE(testfile::writeContent(doc, content), QString());
     testr run(path);
     frmtest w(run, m_services, &m_clock);
     w.show();

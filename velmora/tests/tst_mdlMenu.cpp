@@ -69,7 +69,7 @@ private:
         const QString path = QDir(m_dir->path()).filePath(fileName);
         QFile::remove(path); // a fresh file, not added to an old one
         doc.setFileName(path);
-        if (!testfile::writeContent(doc, content))
+        if (!testfile::writeContent(doc, content).isEmpty())
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }

@@ -60,7 +60,7 @@ int runWriter(const QStringList &args)
         }
     }
     for (int tries = 0; drain && server.pendingCount() > 0 && tries < 600; ++tries) {
-        if (server.sendPending() < 0)
+        if (!server.sendPending().isEmpty())
             QThread::msleep(50);
     }
     return server.pendingCount() == 0 ? 0 : 2;
@@ -182,7 +182,9 @@ private Q_SLOTS:
         QCOMPARE(store.append(r), QString());
         // as after a connection that broke before the answer came
         QVERIFY(store.pending().add(r));
-        QCOMPARE(store.sendPending(), 1);
+        int sent = 0;
+        QCOMPARE(store.sendPending(&sent), QString());
+        QCOMPARE(sent, 1);
         QCOMPARE(serverCount(), 1);
         QCOMPARE(m_pg->value(QStringLiteral("SELECT record_key::text FROM \"Base\"")).toString(),
                  r.key);
@@ -310,14 +312,14 @@ private Q_SLOTS:
 
         // the computer starts again and sends what was left waiting
         ResultsServer store(pupil(), m_pending->path());
-        QVERIFY(store.sendPending() >= 0);
+        QCOMPARE(store.sendPending(), QString());
         QCOMPARE(store.pendingCount(), 0);
 
         QSet<QString> stored;
         const int total = serverCount();
         {
             ResultsConnection c;
-            QVERIFY(c.openServer(teacher()));
+            QCOMPARE(c.openServer(teacher()), QString());
             QSqlQuery q(c.database());
             QVERIFY(q.exec(QStringLiteral("SELECT \"Название теста\" FROM \"Base\"")));
             while (q.next())
@@ -347,10 +349,9 @@ private Q_SLOTS:
         QVERIFY(!q.exec(QStringLiteral("UPDATE \"Base\" SET \"Результат\" = 'x'")));
         QVERIFY(!q.exec(QStringLiteral("UPDATE \"Base\" SET \"stored_at\" = now()")));
         QCOMPARE(serverCount(), 1);
-        bool ok = false;
-        const QString tried = ResultsServer::tryConnection(pupil(), &ok);
+        QString tried;
+        QCOMPARE(ResultsServer::tryConnection(pupil(), &tried), QString());
         QVERIFY2(tried.contains(QStringLiteral("только сохранять")), qPrintable(tried));
-        QVERIFY(ok);
     }
 
     void teacherEditsAndDeletesTheRecordShown()
@@ -395,13 +396,13 @@ private Q_SLOTS:
 
         ServerResultsSource source(teacher(), m_pending->path());
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].fields.pupilName, QStringLiteral("с ответами"));
         QVERIFY(records[0].stored.isValid());
         QVERIFY(qAbs(records[0].stored.secsTo(QDateTime::currentDateTime())) < 60);
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(withAnswers.testTitle, answers), QString());
+        QCOMPARE(source.readAnswers(withAnswers.testTitle, &answers), QString());
         QCOMPARE(answers.keys(), QStringList{records[0].key});
         const AnswerMarks &back = answers.value(records[0].key);
         QCOMPARE(back.size(), 3);
@@ -446,7 +447,9 @@ private Q_SLOTS:
         QCOMPARE(m_pg->superuser(QStringLiteral("GRANT INSERT ON \"Base\" TO pupil"),
                                  QStringLiteral("fresh")),
                  QString());
-        QCOMPARE(pupils.sendPending(), 2);
+        int sent = 0;
+        QCOMPARE(pupils.sendPending(&sent), QString());
+        QCOMPARE(sent, 2);
         QCOMPARE(pupils.pendingCount(), 0);
     }
 
@@ -488,10 +491,10 @@ private Q_SLOTS:
         // no password file to fall back on
         qputenv("PGPASSFILE", m_pending->filePath(QStringLiteral("none")).toLocal8Bit());
         qputenv("PGSERVICEFILE", m_pending->filePath(QStringLiteral("none")).toLocal8Bit());
-        bool ok = true;
-        const QString shown = ResultsServer::tryConnection(connection, &ok);
-        QVERIFY(!ok);
+        QString works;
+        const QString shown = ResultsServer::tryConnection(connection, &works);
         QVERIFY2(shown.startsWith(message), qPrintable(shown));
+        QCOMPARE(works, QString());
     }
 
     void theSettingComesFromTheEnvironmentTheUserOrTheSystem()

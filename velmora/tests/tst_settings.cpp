@@ -213,13 +213,11 @@ private Q_SLOTS:
         const QString path = SettingsFilePath();
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
-        QString reason;
-        QVERIFY(!SettingsReadable(&reason));
-        QCOMPARE(reason, QStringLiteral("это папка, а не файл"));
+        QCOMPARE(SettingsReadError(), QStringLiteral("это папка, а не файл"));
         QVERIFY(!WriteSetting("Options", "Time", "4"));
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QDir().rmdir(path));
-        QVERIFY(SettingsReadable()); // no file yet is no fault
+        QCOMPARE(SettingsReadError(), QString()); // no file yet is no fault
 
         // a plain file where the folder should be
         const QString blocker = QDir(m_dir->path()).filePath("blocker");
@@ -227,8 +225,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         SetSettingsFolder(blocker);
-        QVERIFY(!SettingsReadable(&reason));
-        QCOMPARE(reason, QStringLiteral("часть пути не является папкой"));
+        QCOMPARE(SettingsReadError(), QStringLiteral("часть пути не является папкой"));
     }
 
     void fileAndFolderAreTheOwnersOnly()

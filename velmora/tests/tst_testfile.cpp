@@ -77,7 +77,7 @@ void tst_testfile::writesExampleByteForByte()
 
     clsINI doc;
     doc.setFileName(path);
-    QVERIFY(testfile::writeContent(doc, exampleContent()));
+    QCOMPARE(testfile::writeContent(doc, exampleContent()), QString());
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), fixture.readAll());

@@ -347,15 +347,13 @@ bool WriteSetting(const QString &section, const QString &key, const QString &val
     });
 }
 
-bool SettingsReadable(QString *reason)
+QString SettingsReadError()
 {
     State &s = state();
     QMutexLocker locker(&s.mutex);
     if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Failed)
-        return true;
-    if (reason)
-        *reason = s.readError;
-    return false;
+        return QString();
+    return s.readError;
 }
 
 QStringList SettingKeys(const QString &section)

@@ -27,11 +27,10 @@ public:
 };
 [[nodiscard]] bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change);
 
-// Whether the store can be read; true also while there is no file yet.
-// False, with the system's reason in Russian in *reason, when the file exists
-// but cannot be read: every read then gives its default and writes are
-// refused, so the values in the file are never lost.
-bool SettingsReadable(QString *reason = nullptr);
+// Why the store cannot be read, the system's reason in Russian; "" when it
+// can, also while there is no file yet. While it cannot, every read gives
+// its default and writes are refused, so the values in the file are never lost.
+[[nodiscard]] QString SettingsReadError();
 
 // The key names of one section as first written, in the order of writing.
 QStringList SettingKeys(const QString &section);

@@ -108,9 +108,9 @@ bool removeRun(const QSqlDatabase &db, const QString &key)
 
 LocalResultsSource::LocalResultsSource(const ResultsDatabase &database) : m_database(database) {}
 
-QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
+QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_database.open(connection);
     if (!error.isEmpty())
@@ -168,20 +168,20 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
             r.key = text(7);
             if (sqlite3_column_type(statement, 8) != SQLITE_NULL)
                 r.stored = local(sqlite3_column_int64(statement, 8));
-            out.append(std::move(r));
+            out->append(std::move(r));
         }
         sqlite3_finalize(statement);
         if (step != SQLITE_DONE) {
-            out.clear();
+            out->clear();
             return unreadable();
         }
     }
     return QString();
 }
 
-QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out)
+QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_database.open(connection);
     if (!error.isEmpty())
@@ -208,7 +208,7 @@ QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString,
             mark.question = q.value(1).toInt();
             mark.variant = q.value(2).toInt();
             mark.right = q.value(3).toInt() != 0;
-            out[q.value(0).toString()].append(mark);
+            (*out)[q.value(0).toString()].append(mark);
         }
     }
     return QString();

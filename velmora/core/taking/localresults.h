@@ -35,8 +35,9 @@ class LocalResultsSource : public ResultsSource
 {
 public:
     explicit LocalResultsSource(const ResultsDatabase &database = ResultsDatabase());
-    QString readRecords(QList<SummaryRecord> &out) override;
-    QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) override;
+    [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
+    [[nodiscard]] QString readAnswers(const QString &testTitle,
+                                      QHash<QString, AnswerMarks> *out) override;
 
 private:
     ResultsDatabase m_database;

@@ -183,21 +183,23 @@ void ResultsConnection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-bool ResultsConnection::openServer(const QString &connectionString, QString *reason)
+QString ResultsConnection::openServer(const QString &connectionString)
 {
     close();
     m_path = connectionString;
+    QString reason;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         // the whole libpq connection string goes to the driver as it is
         db.setConnectOptions(connectionString);
         if (db.open())
-            return true;
-        if (reason)
-            *reason = db.lastError().databaseText().trimmed();
+            return QString();
+        reason = db.lastError().databaseText().trimmed();
+        if (reason.isEmpty())
+            reason = db.lastError().text().trimmed();
     }
     close();
-    return false;
+    return reason.isEmpty() ? QStringLiteral("сервер не ответил") : reason;
 }
 
 // ------------------------------------------------------------------ database

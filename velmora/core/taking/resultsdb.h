@@ -29,8 +29,9 @@ public:
 
     // A local SQLite file, waiting at most busyTimeout ms for other writers.
     bool openFile(const QString &path, int busyTimeout);
-    // A server, by a libpq connection string; false with the server's reason.
-    bool openServer(const QString &connectionString, QString *reason = nullptr);
+    // A server, by a libpq connection string; "" when open, else the server's
+    // own reason (ResultsServer::connectFailure puts it in the user's words).
+    [[nodiscard]] QString openServer(const QString &connectionString);
 
 private:
     QString m_name;
@@ -43,7 +44,7 @@ class BrowsedResults
 public:
     virtual ~BrowsedResults() = default;
     // Opens the table for browsing; "" or a message for the user.
-    virtual QString open(ResultsConnection &connection) const = 0;
+    [[nodiscard]] virtual QString open(ResultsConnection &connection) const = 0;
     // The records waiting on this computer to be stored there.
     virtual int pendingCount() const = 0;
 };
@@ -93,7 +94,7 @@ public:
     // missing file or table is created empty, the file readable and writable
     // by its owner only. Writes the pending records into it. Returns "" or a
     // message for the user.
-    QString open(ResultsConnection &connection) const override;
+    [[nodiscard]] QString open(ResultsConnection &connection) const override;
     int pendingCount() const override;
 
     // Stores one record, whole or not at all, or keeps it pending; "" or a
@@ -102,7 +103,7 @@ public:
     bool keptPending() const override { return m_kept; }
 
 private:
-    QString openTable(ResultsConnection &connection) const;
+    [[nodiscard]] QString openTable(ResultsConnection &connection) const;
     // Writes the waiting records, and record when given, in one transaction.
     bool writePending(const QSqlDatabase &db, const ResultRecord *record = nullptr) const;
 

@@ -234,9 +234,8 @@ QString ResultsServer::explain(const QSqlError &error)
     return QString();
 }
 
-QString ResultsServer::tryConnection(const QString &setting, bool *ok)
+QString ResultsServer::tryConnection(const QString &setting, QString *works)
 {
-    *ok = false;
     const QString refused = checkSetting(setting);
     if (!refused.isEmpty())
         return refused;
@@ -244,8 +243,7 @@ QString ResultsServer::tryConnection(const QString &setting, bool *ok)
         return QStringLiteral("Строка подключения пуста: результаты будут храниться на этом "
                               "компьютере.");
     ResultsConnection c;
-    QString reason;
-    if (!c.openServer(connectionString(setting), &reason))
+    if (const QString reason = c.openServer(connectionString(setting)); !reason.isEmpty())
         return connectFailure(reason);
     const QSqlDatabase db = c.database();
     createTable(db);
@@ -270,21 +268,22 @@ QString ResultsServer::tryConnection(const QString &setting, bool *ok)
         return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
                               "добавлять результаты в таблицу «%2».")
             .arg(where, tableName());
-    *ok = true;
-    return QStringLiteral("Подключение установлено (%1). %2")
-        .arg(where, q.value(4).toBool()
-                        ? QStringLiteral("Этот компьютер может сохранять результаты, "
-                                         "просматривать, исправлять и удалять их.")
-                        : QStringLiteral("Этот компьютер может только сохранять результаты "
-                                         "(как компьютер ученика)."));
+    *works =
+        QStringLiteral("Подключение установлено (%1). %2")
+            .arg(where, q.value(4).toBool()
+                            ? QStringLiteral("Этот компьютер может сохранять результаты, "
+                                             "просматривать, исправлять и удалять их.")
+                            : QStringLiteral("Этот компьютер может только сохранять результаты "
+                                             "(как компьютер ученика)."));
+    return QString();
 }
 
 // ------------------------------------------------------------------ storing
 
 QString ResultsServer::open(ResultsConnection &connection) const
 {
-    QString reason;
-    if (!connection.openServer(connectionString(m_connection), &reason))
+    if (const QString reason = connection.openServer(connectionString(m_connection));
+        !reason.isEmpty())
         return connectFailure(reason);
     const QSqlDatabase db = connection.database();
     createTable(db);
@@ -294,42 +293,41 @@ QString ResultsServer::open(ResultsConnection &connection) const
     return QString();
 }
 
-bool ResultsServer::connect(QString *problem)
+QString ResultsServer::connect()
 {
     if (m_link.isOpen())
-        return true;
-    QString reason;
-    if (!m_link.openServer(connectionString(m_connection), &reason)) {
+        return QString();
+    if (!m_link.openServer(connectionString(m_connection)).isEmpty()) {
         // the pupil's one clear message; the reason is the teacher's business
-        if (problem)
-            *problem = kKeptMessage;
-        return false;
+        return kKeptMessage;
     }
     createTable(m_link.database());
-    return true;
+    return QString();
 }
 
-int ResultsServer::sendPending(QString *problem)
+QString ResultsServer::sendPending(int *sent)
 {
+    if (sent)
+        *sent = 0;
     if (m_pending.count() == 0)
-        return 0;
+        return QString();
     // a connection kept from the last record may have broken meanwhile, which
     // shows only as a failed insert: one fresh connection then, and a refusal
     // over that one is the server's answer
+    QSqlError error;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!connect(problem))
-            return -1;
-        QSqlError error;
-        const int sent = sendWaiting(m_link.database(), m_pending, &error);
-        if (sent >= 0)
-            return sent;
+        if (const QString problem = connect(); !problem.isEmpty())
+            return problem;
+        const int count = sendWaiting(m_link.database(), m_pending, &error);
+        if (count >= 0) {
+            if (sent)
+                *sent = count;
+            return QString();
+        }
         m_link.close();
-        if (attempt == 1 && problem)
-            *problem = QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
-                       QStringLiteral(" Результат сохранён на этом компьютере и будет "
-                                      "отправлен позже.");
     }
-    return -1;
+    return QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
+           QStringLiteral(" Результат сохранён на этом компьютере и будет отправлен позже.");
 }
 
 // The thread that sends for append(), so that a server that does not answer
@@ -377,9 +375,7 @@ private:
                 return; // what was not sent waits on disk for the next start
             const quint64 target = m_requested;
             lock.unlock();
-            QString problem;
-            if (server.sendPending(&problem) >= 0)
-                problem.clear();
+            const QString problem = server.sendPending();
             lock.lock();
             m_done = target;
             m_problem = problem;
@@ -414,8 +410,7 @@ QString ResultsServer::append(const ResultRecord &record)
         return problem;
     }
     // the pending store cannot be written: straight to the server, or lost
-    QString problem;
-    if (connect(&problem) && insertRun(m_link.database(), r))
+    if (connect().isEmpty() && insertRun(m_link.database(), r))
         return QString();
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
@@ -425,9 +420,9 @@ QString ResultsServer::append(const ResultRecord &record)
 
 // ------------------------------------------------------------------ summary
 
-QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
+QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_server.open(connection);
     if (!error.isEmpty())
@@ -459,15 +454,15 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
             const QDateTime stored = QDateTime::fromSecsSinceEpoch(q.value(8).toLongLong());
             r.stored = stored.toOffsetFromUtc(stored.offsetFromUtc());
             r.fields.key = r.key;
-            out.append(std::move(r));
+            out->append(std::move(r));
         }
     }
     return QString();
 }
 
-QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out)
+QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_server.open(connection);
     if (!error.isEmpty())
@@ -494,7 +489,7 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
             mark.question = q.value(1).toInt();
             mark.variant = q.value(2).toInt();
             mark.right = q.value(3).toBool();
-            out[q.value(0).toString()].append(mark);
+            (*out)[q.value(0).toString()].append(mark);
         }
     }
     return QString();
@@ -535,5 +530,6 @@ void ChosenResultsStore::sendPendingInBackground()
     if (connection.isEmpty() || m_sender.joinable() || PendingResults().count() == 0)
         return;
     // its own store and connection: a connection belongs to one thread
-    m_sender = std::thread([connection] { ResultsServer(connection).sendPending(); });
+    // nobody waits for its answer: what is not sent stays on disk for the next try
+    m_sender = std::thread([connection] { (void)ResultsServer(connection).sendPending(); });
 }

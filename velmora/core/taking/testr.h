@@ -111,10 +111,10 @@ public:
     ResultView BuildResult(const QString &username, const QString &hl);
 
     // Empty when the name typed into the sign-in will do; otherwise the message.
-    static QString SignInProblem(const QString &name);
+    [[nodiscard]] static QString SignInProblem(const QString &name);
 
     // Empty when the test file at path can be run; otherwise why not, in Russian.
-    static QString CheckTestFile(const QString &path);
+    [[nodiscard]] static QString CheckTestFile(const QString &path);
     // Says how the count in the file went wrong during a run, when question
     // shown was to come next.
     QString BrokenCountMessage(int32_t shown) const;

@@ -133,8 +133,7 @@ void frmMain::Form_Load()
     if (!mdlMenu::catalogueExists())
         m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
-    QString reason;
-    if (!SettingsReadable(&reason)) {
+    if (const QString reason = SettingsReadError(); !reason.isEmpty()) {
         // the access setting is unknown: nobody gets teacher commands
         unsetCursor();
         Prompt::error(this, unreadableSettingsMessage(reason));

@@ -106,14 +106,14 @@ void frmServer::showOrigin()
     lblOrigin->setVisible(!text.isEmpty());
 }
 
-bool frmServer::tryConnection()
+QString frmServer::tryConnection()
 {
-    bool ok = false;
+    QString works;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString message = ResultsServer::tryConnection(txtConnection->text(), &ok);
+    const QString problem = ResultsServer::tryConnection(txtConnection->text(), &works);
     QApplication::restoreOverrideCursor();
-    lblStatus->setText(message);
-    return ok;
+    lblStatus->setText(problem.isEmpty() ? works : problem);
+    return problem;
 }
 
 void frmServer::accept()
@@ -126,7 +126,7 @@ void frmServer::accept()
         txtConnection->setFocus();
         return;
     }
-    if (!text.isEmpty() && !tryConnection() &&
+    if (!text.isEmpty() && !tryConnection().isEmpty() &&
         Prompt::ask(this, QStringLiteral("Сервер результатов"),
                     QStringLiteral("Подключиться к серверу не удалось (причина указана в окне). "
                                    "Всё равно сохранить эту строку подключения?"),
