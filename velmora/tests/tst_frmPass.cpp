@@ -70,10 +70,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, outcome);
         if (stored) {
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
-                                 QStringLiteral("Учитель")));
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
-                                 password::hash(QStringLiteral("мел"))));
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
+                                  QStringLiteral("Учитель")),
+                     QString());
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
+                                  password::hash(QStringLiteral("мел"))),
+                     QString());
         }
 
         int pupilCalls = 0;

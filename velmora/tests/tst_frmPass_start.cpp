@@ -69,7 +69,8 @@ private Q_SLOTS:
         QFETCH(QString, pass);
         QFETCH(bool, shown);
         if (!pass.isNull())
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), pass));
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), pass),
+                     QString());
 
         bool mainVisible = true;
         ModalDriver watcher;
@@ -95,12 +96,15 @@ private Q_SLOTS:
     void entryModes()
     {
         QFETCH(bool, pupil);
-        QVERIFY(
-            WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("1")));
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
-                             QStringLiteral("Учитель")));
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
-                             password::hash(QStringLiteral("мел"))));
+        QCOMPARE(
+            WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("1")),
+            QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
+                              QStringLiteral("Учитель")),
+                 QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
+                              password::hash(QStringLiteral("мел"))),
+                 QString());
 
         auto watcher = std::make_unique<ModalDriver>();
         watcher->answer = [&](QWidget *modal) {

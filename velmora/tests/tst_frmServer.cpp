@@ -232,7 +232,8 @@ private Q_SLOTS:
     void waitingRecordsAreSentAtTheStart()
     {
         needServer();
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), pupil()));
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), pupil()),
+                 QString());
         ResultRecord r = record(QStringLiteral("вчерашний"));
         r.key = resultstable::newKey();
         QVERIFY(PendingResults().add(r));

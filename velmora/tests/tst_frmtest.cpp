@@ -193,7 +193,7 @@ void tst_frmtest::limitFromSettings()
     QFETCH(QString, firstTick);
     QFETCH(int, timeOutTick);
     if (!key.isEmpty()) {
-        QVERIFY(WriteSetting(QStringLiteral("Options"), key, value));
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), key, value), QString());
     }
     testr run(kThree);
     frmtest w(run, m_services, &m_clock);

@@ -140,11 +140,11 @@ private Q_SLOTS:
 
         const QString options = QStringLiteral("Options");
         if (!storedLogin.isNull())
-            QVERIFY(WriteSetting(options, QStringLiteral("Login"), storedLogin));
+            QCOMPARE(WriteSetting(options, QStringLiteral("Login"), storedLogin), QString());
         if (storedPassword.startsWith(u'#'))
             storedPassword = password::hash(storedPassword.mid(1));
         if (!storedPassword.isNull())
-            QVERIFY(WriteSetting(options, QStringLiteral("Password"), storedPassword));
+            QCOMPARE(WriteSetting(options, QStringLiteral("Password"), storedPassword), QString());
 
         QCOMPARE(password::teacherAccess(login, typed), granted);
 

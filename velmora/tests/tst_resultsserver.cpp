@@ -509,8 +509,9 @@ private Q_SLOTS:
             file.setValue(QStringLiteral("Results/Server"), QStringLiteral("service=school"));
         }
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("service=school"));
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"),
-                             QStringLiteral("host=mine")));
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"),
+                              QStringLiteral("host=mine")),
+                 QString());
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("host=mine"));
         qputenv(ResultsServer::environmentVariable(), "velmora");
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("velmora"));

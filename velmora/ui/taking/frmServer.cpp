@@ -132,7 +132,7 @@ void frmServer::accept()
                                    "Всё равно сохранить эту строку подключения?"),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text)) {
+    if (!WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text).isEmpty()) {
         Prompt::error(this, QStringLiteral("Настройку не удалось сохранить."));
         return;
     }
