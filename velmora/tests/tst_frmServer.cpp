@@ -236,7 +236,7 @@ private Q_SLOTS:
                  QString());
         ResultRecord r = record(QStringLiteral("вчерашний"));
         r.key = resultstable::newKey();
-        QVERIFY(PendingResults().add(r));
+        QCOMPARE(PendingResults().add(r), QString());
         {
             frmMain w; // sends on a thread of its own, waited for when it closes
         }

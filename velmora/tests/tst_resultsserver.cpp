@@ -162,7 +162,7 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first());
+        QCOMPARE(browser.first(), QString());
         QVERIFY(browser.hasRecord());
         QCOMPARE(stringOf(browser.record()), stringOf(rec));
         QCOMPARE(browser.count(), 1);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         ResultsServer store(pupil(), m_pending->path());
         QCOMPARE(store.append(r), QString());
         // as after a connection that broke before the answer came
-        QVERIFY(store.pending().add(r));
+        QCOMPARE(store.pending().add(r), QString());
         int sent = 0;
         QCOMPARE(store.sendPending(&sent), QString());
         QCOMPARE(sent, 1);
@@ -340,7 +340,7 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(store.open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(!browser.first());
+        QVERIFY(!browser.first().isEmpty());
         QVERIFY2(
             ResultsServer::explain(browser.lastError()).contains(QStringLiteral("нет на это прав")),
             qPrintable(browser.lastError().text()));
@@ -362,15 +362,17 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first() && browser.next());
+        QCOMPARE(browser.first(), QString());
+        QCOMPARE(browser.next(), QString());
         QCOMPARE(browser.record().pupilName, QStringLiteral("b"));
         QCOMPARE(browser.setResult(QStringLiteral("исправлено")), ResultsBrowser::Change::Done);
-        QVERIFY(browser.next());
+        QCOMPARE(browser.next(), QString());
         QCOMPARE(store.append(record(QStringLiteral("d"))), QString());
         QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
         // the record that followed: the one a pupil wrote meanwhile
         QCOMPARE(browser.record().pupilName, QStringLiteral("d"));
-        QVERIFY(browser.last() && browser.previous());
+        QCOMPARE(browser.last(), QString());
+        QCOMPARE(browser.previous(), QString());
         QCOMPARE(browser.record().result, QStringLiteral("исправлено"));
         QCOMPARE(
             m_pg->value(QStringLiteral("SELECT string_agg(\"Фамилия и имя\" || '=' || "
@@ -414,7 +416,7 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first());
+        QCOMPARE(browser.first(), QString());
         QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
         QCOMPARE(m_pg->value(QStringLiteral("SELECT count(*) FROM \"Answers\"")).toInt(), 0);
     }

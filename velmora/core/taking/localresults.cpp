@@ -27,21 +27,23 @@ QString unreadable()
 
 namespace localresults {
 
-bool createTables(const QSqlDatabase &db)
+QString createTables(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY "
-                                 "KEY, \"stored\" INTEGER) WITHOUT ROWID")) &&
-           q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" TEXT NOT "
-                                 "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT "
-                                 "NULL, \"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
-                                 "\"question\")) WITHOUT ROWID"));
+    if (q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY "
+                              "KEY, \"stored\" INTEGER) WITHOUT ROWID")) &&
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" TEXT NOT "
+                              "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT "
+                              "NULL, \"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
+                              "\"question\")) WITHOUT ROWID")))
+        return QString();
+    return resultstable::reason(q.lastError());
 }
 
-bool rekeyFromRowids(const QSqlDatabase &db)
+QString rekeyFromRowids(const QSqlDatabase &db)
 {
     if (db.record(kRuns).isEmpty() || db.record(kAnswers).isEmpty())
-        return true;
+        return QString();
     const QString base = name(db, resultstable::tableName(), QSqlDriver::TableName);
     const QString key = name(db, resultstable::keyField(), QSqlDriver::FieldName);
     QSqlQuery q(db);
@@ -53,15 +55,15 @@ bool rekeyFromRowids(const QSqlDatabase &db)
             !q.exec(QStringLiteral("UPDATE \"%1\" SET \"record\" = (SELECT b.%3 FROM %2 b "
                                    "WHERE CAST(b.rowid AS TEXT) = \"%1\".\"record\")")
                         .arg(table, base, key)))
-            return false;
+            return resultstable::reason(q.lastError());
     }
-    return true;
+    return QString();
 }
 
-bool writeRun(const QSqlDatabase &db, const ResultRecord &record)
+QString writeRun(const QSqlDatabase &db, const ResultRecord &record)
 {
     if (record.key.isEmpty())
-        return false;
+        return QStringLiteral("у результата нет ключа");
     const QString &text = record.key;
     QSqlQuery q(db);
     // seconds since 1970, UTC
@@ -70,27 +72,27 @@ bool writeRun(const QSqlDatabase &db, const ResultRecord &record)
     q.addBindValue(text);
     q.addBindValue(QDateTime::currentSecsSinceEpoch());
     if (!q.exec())
-        return false;
+        return resultstable::reason(q.lastError());
     q.prepare(QStringLiteral("DELETE FROM \"Answers\" WHERE \"record\" = ?"));
     q.addBindValue(text);
     if (!q.exec())
-        return false;
+        return resultstable::reason(q.lastError());
     // a question answered twice keeps its last answer rather than lose the record
     if (!q.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Answers\" (\"record\", \"question\", "
                                   "\"variant\", \"right\") VALUES (?, ?, ?, ?)")))
-        return false;
+        return resultstable::reason(q.lastError());
     for (const AnswerMark &mark : record.answers) {
         q.bindValue(0, text);
         q.bindValue(1, int(mark.question));
         q.bindValue(2, mark.variant);
         q.bindValue(3, mark.right ? 1 : 0);
         if (!q.exec())
-            return false;
+            return resultstable::reason(q.lastError());
     }
-    return true;
+    return QString();
 }
 
-bool removeRun(const QSqlDatabase &db, const QString &key)
+QString removeRun(const QSqlDatabase &db, const QString &key)
 {
     QSqlQuery q(db);
     for (const QString &table : {kRuns, kAnswers}) {
@@ -99,9 +101,9 @@ bool removeRun(const QSqlDatabase &db, const QString &key)
         q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"record\" = ?").arg(table));
         q.addBindValue(key);
         if (!q.exec())
-            return false;
+            return resultstable::reason(q.lastError());
     }
-    return true;
+    return QString();
 }
 
 } // namespace localresults

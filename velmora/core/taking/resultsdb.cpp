@@ -80,7 +80,7 @@ bool addKeys(const QSqlDatabase &db)
         exec(
             db,
             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey)) &&
-        localresults::rekeyFromRowids(db);
+        localresults::rekeyFromRowids(db).isEmpty();
     if (ok && exec(db, QStringLiteral("COMMIT")))
         return true;
     exec(db, QStringLiteral("ROLLBACK"));
@@ -129,7 +129,7 @@ bool prepareTable(const QSqlDatabase &db)
                                    "WHERE rowid = NEW.rowid; END")
                         .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
                              kRandomKey)) &&
-           localresults::createTables(db);
+           localresults::createTables(db).isEmpty();
 }
 
 } // namespace
@@ -157,19 +157,21 @@ bool ResultsConnection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
-bool ResultsConnection::openFile(const QString &path, int busyTimeout)
+QString ResultsConnection::openFile(const QString &path, int busyTimeout)
 {
     close();
     m_path = path;
+    QString reason;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
         if (db.open())
-            return true;
+            return QString();
+        reason = resultstable::reason(db.lastError());
     }
     close();
-    return false;
+    return reason;
 }
 
 void ResultsConnection::close()
@@ -230,26 +232,25 @@ QString ResultsDatabase::databasePath() const
     return QDir(databaseFolder()).filePath(fileName());
 }
 
-bool ResultsDatabase::relocate() const
+void ResultsDatabase::relocate() const
 {
     const QString from = QDir(programFolder()).filePath(fileName());
     const QString to = databasePath();
     if (!QFileInfo::exists(from) || QFileInfo::exists(to))
-        return false;
+        return;
     if (!QDir().mkpath(databaseFolder()))
-        return false;
+        return;
     // QFile::rename never replaces an existing file, and copies across volumes.
-    if (!QFile::rename(from, to))
-        return false;
-    QFile::setPermissions(to, kOwnerOnly);
-    return true;
+    if (QFile::rename(from, to))
+        QFile::setPermissions(to, kOwnerOnly);
 }
 
 QString ResultsDatabase::open(ResultsConnection &connection) const
 {
     const QString error = openTable(connection);
+    // what cannot be written now stays pending for the next open
     if (error.isEmpty() && m_keepsPending)
-        writePending(connection.database());
+        (void)writePending(connection.database());
     return error;
 }
 
@@ -261,7 +262,7 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
         return notOpened(path);
     if (!QFileInfo::exists(path))
         createOwnerOnly(path);
-    if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout))
+    if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout).isEmpty())
         return notOpened(path);
 
     if (!prepareTable(connection.database())) {
@@ -271,29 +272,39 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
     return QString();
 }
 
-bool ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
+QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
 {
     const QList<PendingResults::Entry> entries =
         m_keepsPending ? m_pending.entries() : QList<PendingResults::Entry>();
     if (entries.isEmpty() && !record)
-        return true;
+        return QString();
     // all in one transaction, which waits for other writers once; the files
     // go only once it is committed, and a record written before a crash is
     // skipped by its key the next time
-    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    bool ok = true;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return resultstable::reason(q.lastError());
+    QString failure; // the first refusal ends the writing
+    const auto write = [&](const ResultRecord &r) {
+        if (failure.isEmpty())
+            failure = resultstable::insert(db, r);
+        if (failure.isEmpty())
+            failure = localresults::writeRun(db, r);
+    };
     for (const PendingResults::Entry &e : entries)
-        ok = ok && resultstable::insert(db, e.record) && localresults::writeRun(db, e.record);
+        write(e.record);
     if (record)
-        ok = ok && resultstable::insert(db, *record) && localresults::writeRun(db, *record);
-    if (!ok || !exec(db, QStringLiteral("COMMIT"))) {
+        write(*record);
+    if (failure.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
+        failure = resultstable::reason(q.lastError());
+    if (!failure.isEmpty()) {
         exec(db, QStringLiteral("ROLLBACK"));
-        return false;
+        return failure;
     }
+    // a file that stays is sent again and skipped by its key
     for (const PendingResults::Entry &e : entries)
-        m_pending.remove(e);
-    return true;
+        (void)m_pending.remove(e);
+    return QString();
 }
 
 int ResultsDatabase::pendingCount() const
@@ -311,10 +322,10 @@ QString ResultsDatabase::append(const ResultRecord &record)
         // the waiting records and this one together: a busy file holds the
         // pupil for one busy timeout, not one per step
         ResultsConnection connection;
-        if (openTable(connection).isEmpty() && writePending(connection.database(), &r))
+        if (openTable(connection).isEmpty() && writePending(connection.database(), &r).isEmpty())
             return QString();
     }
-    if (m_keepsPending && m_pending.add(r)) {
+    if (m_keepsPending && m_pending.add(r).isEmpty()) {
         m_kept = true;
         return keptMessage(databasePath());
     }

@@ -27,8 +27,9 @@ public:
     QString path() const { return m_path; }
     void close();
 
-    // A local SQLite file, waiting at most busyTimeout ms for other writers.
-    bool openFile(const QString &path, int busyTimeout);
+    // A local SQLite file, waiting at most busyTimeout ms for other writers;
+    // "" when open, else the database's reason.
+    [[nodiscard]] QString openFile(const QString &path, int busyTimeout);
     // A server, by a libpq connection string; "" when open, else the server's
     // own reason (ResultsServer::connectFailure puts it in the user's words).
     [[nodiscard]] QString openServer(const QString &connectionString);
@@ -74,9 +75,10 @@ public:
     QString databasePath() const;
 
     // Moves "base.mdb" from the program folder to the database folder. Never
-    // overwrites: fails when there is nothing to move or a file is already
-    // there. Callers ignore the outcome.
-    bool relocate() const;
+    // overwrites: nothing happens when there is nothing to move or a file is
+    // already there, and a move that fails leaves the file where it was (the
+    // open that follows then says what it finds).
+    void relocate() const;
 
     // How long a write waits for another writer before the record is kept
     // pending: about what a pupil sits through.
@@ -104,8 +106,10 @@ public:
 
 private:
     [[nodiscard]] QString openTable(ResultsConnection &connection) const;
-    // Writes the waiting records, and record when given, in one transaction.
-    bool writePending(const QSqlDatabase &db, const ResultRecord *record = nullptr) const;
+    // Writes the waiting records, and record when given, in one transaction;
+    // "" or the database's reason.
+    [[nodiscard]] QString writePending(const QSqlDatabase &db,
+                                       const ResultRecord *record = nullptr) const;
 
     QString m_programFolder;
     int m_busyTimeout = 2000;

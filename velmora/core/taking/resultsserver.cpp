@@ -88,7 +88,7 @@ bool insertRun(const QSqlDatabase &db, const ResultRecord &record, QSqlError *er
     };
     if (!q.exec(QStringLiteral("BEGIN")))
         return failed();
-    if (!insert(db, record, error)) {
+    if (!insert(db, record, error).isEmpty()) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return false;
     }
@@ -122,8 +122,9 @@ int sendWaiting(const QSqlDatabase &db, const PendingResults &pending, QSqlError
     for (const PendingResults::Entry &e : pending.entries()) {
         if (!insertRun(db, e.record, error))
             return -1;
-        // confirmed: only now may the record leave this computer
-        pending.remove(e);
+        // confirmed: only now may the record leave this computer; a file
+        // that stays is sent again and skipped by its key
+        (void)pending.remove(e);
         ++sent;
     }
     return sent;
@@ -400,7 +401,7 @@ QString ResultsServer::append(const ResultRecord &record)
     if (r.key.isEmpty())
         r.key = newKey();
     m_kept = false;
-    if (m_pending.add(r)) {
+    if (m_pending.add(r).isEmpty()) {
         if (!m_sender)
             m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
         QString problem;

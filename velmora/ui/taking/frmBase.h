@@ -54,7 +54,7 @@ private:
     void load();
     void unload();
     void showRecord();
-    void move(bool (ResultsBrowser::*step)());
+    void move(QString (ResultsBrowser::*step)());
     bool storeEdit();
     void deleteCurrent();
     void reportFailure(const QString &what);
