@@ -217,7 +217,8 @@ void frmHelp::followLink(const QUrl &link)
 {
     const QUrl url = m_page->source().isEmpty() ? link : m_page->source().resolved(link);
     if (url.scheme() != m_base.scheme()) {
-        Launcher::openUrl(url); // mail and web addresses
+        // mail and web addresses; a click that opens nothing stays on the page
+        (void)Launcher::openUrl(url);
         return;
     }
     if (!samePage(url, m_page->source()) || url.hasFragment())
