@@ -70,20 +70,20 @@ static void loadHelpPages()
     Q_UNUSED(loaded);
 }
 
-bool frmHelp::ShowPages(QWidget *parent)
+QString frmHelp::ShowPages(QWidget *parent)
 {
     loadHelpPages();
     if (frmHelp *open = openWindow()) {
         open->showNormal();
         open->raise();
         open->activateWindow();
-        return true;
+        return QString();
     }
     const QUrl base = baseUrl();
     const QList<helpcontents::Entry> contents =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("toc.hhc")))));
     if (contents.isEmpty() || !QFile::exists(localPath(base.resolved(QUrl(kStartPage)))))
-        return false;
+        return QStringLiteral("страницы справки, встроенные в программу, не найдены");
     const QList<helpcontents::Entry> index =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("index.hhk")))));
     auto *window = new frmHelp(base, contents, index, parent);
@@ -91,7 +91,7 @@ bool frmHelp::ShowPages(QWidget *parent)
     openWindow() = window;
     window->show();
     window->activateWindow();
-    return true;
+    return QString();
 }
 
 frmHelp *frmHelp::current()
