@@ -352,17 +352,17 @@ public:
         m_thread.join();
     }
 
-    // Asks for a send and waits for it at most ms; false when it takes longer.
-    bool send(int ms, QString *problem)
+    // Asks for a send and waits for it at most ms: "" or the send's problem;
+    // a send that takes longer goes on, and the record is kept on disk.
+    [[nodiscard]] QString send(int ms)
     {
         std::unique_lock lock(m_mutex);
         const quint64 mine = ++m_requested;
         m_changed.notify_all();
         if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
                                 [&] { return m_done >= mine; }))
-            return false;
-        *problem = m_problem;
-        return true;
+            return kKeptMessage; // still trying; the record is safe on disk
+        return m_problem;
     }
 
 private:
@@ -404,9 +404,7 @@ QString ResultsServer::append(const ResultRecord &record)
     if (m_pending.add(r).isEmpty()) {
         if (!m_sender)
             m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
-        QString problem;
-        if (!m_sender->send(m_pupilWait, &problem))
-            problem = kKeptMessage; // still trying; the record is safe on disk
+        const QString problem = m_sender->send(m_pupilWait);
         m_kept = !problem.isEmpty();
         return problem;
     }
