@@ -281,9 +281,13 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
     // all in one transaction, which waits for other writers once; the files
     // go only once it is committed, and a record written before a crash is
     // skipped by its key the next time
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return resultstable::reason(q.lastError());
+    // each statement on a query of its own, gone before the next, as exec() does
+    const auto run = [&db](const QString &sql) {
+        QSqlQuery q(db);
+        return q.exec(sql) ? QString() : resultstable::reason(q.lastError());
+    };
+    if (const QString refused = run(QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+        return refused;
     QString failure; // the first refusal ends the writing
     const auto write = [&](const ResultRecord &r) {
         if (failure.isEmpty())
@@ -295,8 +299,8 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
         write(e.record);
     if (record)
         write(*record);
-    if (failure.isEmpty() && !q.exec(QStringLiteral("COMMIT")))
-        failure = resultstable::reason(q.lastError());
+    if (failure.isEmpty())
+        failure = run(QStringLiteral("COMMIT"));
     if (!failure.isEmpty()) {
         exec(db, QStringLiteral("ROLLBACK"));
         return failure;

@@ -319,6 +319,7 @@ QString ResultsServer::sendPending(int *sent)
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (const QString problem = connect(); !problem.isEmpty())
             return problem;
+        error = QSqlError(); // the refusal told is the last attempt's
         const int count = sendWaiting(m_link.database(), m_pending, &error);
         if (count >= 0) {
             if (sent)
