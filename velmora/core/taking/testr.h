@@ -124,9 +124,9 @@ public:
     static int correctVariant(const QString &value);
 
 private:
-    // Reads the file at b1 into testDoc; false, with testDoc as it was, when
-    // the file cannot be read.
-    bool reload();
+    // Reads the file at b1 into testDoc; "" or the system's reason, with
+    // testDoc as it was, when the file cannot be read.
+    [[nodiscard]] QString reload();
     // Question rr from testDoc as it stands.
     QuestionView present(int32_t rr);
     // Why a count cannot start a run (the refusal before a run).
