@@ -139,9 +139,9 @@ private Q_SLOTS:
             QCOMPARE(WriteSetting(kOptions, QStringLiteral("Pass"), pass), QString());
         QCOMPARE(WriteSetting(kOptions, QStringLiteral("Login"), QStringLiteral("Учитель")),
                  QString());
-        QCOMPARE(WriteSetting(kOptions, QStringLiteral("Password"),
-                              password::hash(QStringLiteral("мел"))),
-                 QString());
+        QString hashed;
+        QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+        QCOMPARE(WriteSetting(kOptions, QStringLiteral("Password"), hashed), QString());
 
         frmOptions window;
         QCOMPARE(child<QLineEdit>(window, "txttime")->text(), shownTime);

@@ -102,8 +102,9 @@ private Q_SLOTS:
         QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
                               QStringLiteral("Учитель")),
                  QString());
-        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
-                              password::hash(QStringLiteral("мел"))),
+        QString hashed;
+        QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed),
                  QString());
 
         auto watcher = std::make_unique<ModalDriver>();
