@@ -281,7 +281,9 @@ private Q_SLOTS:
             QCOMPARE(browser.hasRecord(), !next.isEmpty());
             if (!next.isEmpty())
                 QCOMPARE(browser.record().pupilName, next);
-            QCOMPARE(browser.count(), int(left.size()));
+            int counted = -1;
+            QCOMPARE(browser.count(&counted), QString());
+            QCOMPARE(counted, int(left.size()));
             // a further delete on an emptied table does nothing
             if (left.isEmpty())
                 QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Gone);
@@ -333,7 +335,9 @@ private Q_SLOTS:
         QCOMPARE(browser.record().pupilName, QStringLiteral("299"));
         QCOMPARE(browser.previous(), QString());
         QCOMPARE(browser.record().pupilName, QStringLiteral("298"));
-        QCOMPARE(browser.count(), 300);
+        int counted = -1;
+        QCOMPARE(browser.count(&counted), QString());
+        QCOMPARE(counted, 300);
     }
 
     // SQLite gives a new record the rowid of a deleted last one; a window
@@ -402,7 +406,9 @@ private Q_SLOTS:
         ResultsBrowser browser(c.database());
         QCOMPARE(browser.first(), QString());
         QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
-        QCOMPARE(browser.count(), 2);
+        int counted = -1;
+        QCOMPARE(browser.count(&counted), QString());
+        QCOMPARE(counted, 2);
     }
 
     void failedWriteIsKeptAndWrittenOnce_data()

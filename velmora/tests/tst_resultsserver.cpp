@@ -165,7 +165,9 @@ private Q_SLOTS:
         QCOMPARE(browser.first(), QString());
         QVERIFY(browser.hasRecord());
         QCOMPARE(stringOf(browser.record()), stringOf(rec));
-        QCOMPARE(browser.count(), 1);
+        int counted = -1;
+        QCOMPARE(browser.count(&counted), QString());
+        QCOMPARE(counted, 1);
         // the server stored the time itself; the count is a number there
         QCOMPARE(
             m_pg->value(QStringLiteral("SELECT pg_typeof(\"Количество правельных ответов\")"

@@ -160,13 +160,15 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
     return done;
 }
 
-int ResultsBrowser::count()
+QString ResultsBrowser::count(int *records)
 {
+    *records = 0;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_db, tableName()))) ||
         !q.next()) {
         m_error = q.lastError();
-        return -1;
+        return reason(m_error);
     }
-    return q.value(0).toInt();
+    *records = q.value(0).toInt();
+    return QString();
 }

@@ -37,8 +37,8 @@ public:
     // to the last one; without a record nothing happens.
     Change deleteRecord();
 
-    // The number of records; -1 when it cannot be read.
-    int count();
+    // The number of records into *records: "" or the database's reason.
+    [[nodiscard]] QString count(int *records);
 
     QSqlError lastError() const { return m_error; }
 

@@ -105,7 +105,10 @@ QString frmBase::currentKey() const
 
 int frmBase::recordCount() const
 {
-    return m_browser ? m_browser->count() : 0;
+    int records = 0;
+    if (m_browser && !m_browser->count(&records).isEmpty())
+        return -1;
+    return records;
 }
 
 void frmBase::unload()

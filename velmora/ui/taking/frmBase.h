@@ -35,6 +35,7 @@ public:
     bool hasRecord() const { return m_browser && m_browser->hasRecord(); }
     // The key of the record shown; empty when there is none.
     QString currentKey() const;
+    // The number of records; -1 when it cannot be read.
     int recordCount() const;
     // Why the database could not be opened; empty when it was.
     QString openError() const { return m_openError; }
