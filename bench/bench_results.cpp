@@ -90,6 +90,20 @@ double pupilsWait(const QString &connection, QTemporaryDir &pending)
     return seconds;
 }
 
+// How long closing takes after a start-up send and a pupil's record, both
+// to a server that never answers.
+double closingWait(const QString &connection, QTemporaryDir &pending)
+{
+    QElapsedTimer timer;
+    {
+        ResultsServer server(connection, pending.path());
+        server.sendInBackground();
+        (void)server.append(record(0, 1));
+        timer.start();
+    }
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -180,6 +194,11 @@ int main(int argc, char *argv[])
         std::printf(
             "  server that never answers: %.3f s\n",
             pupilsWait(
+                QStringLiteral("host=%1 port=5432 dbname=velmora user=pupil").arg(silent.path()),
+                folder));
+        std::printf(
+            "closing after a start-up send and a record to it: %.3f s\n",
+            closingWait(
                 QStringLiteral("host=%1 port=5432 dbname=velmora user=pupil").arg(silent.path()),
                 folder));
         if (fd >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 
+#include <signal.h>
 #include <unistd.h>
 
 // A throwaway PostgreSQL server of a test's own: a cluster in a temporary
@@ -20,6 +23,11 @@
 // an unprivileged account when the tests run as root, stopped and removed
 // with this object. Local connections are trusted, except for the role
 // "pwuser", which needs a password (for the tests of a refused one).
+//
+// A test stopped from outside does not leave its server running: SIGTERM,
+// SIGINT and an abort stop the servers of the process at once (the handler
+// only sends signals), and whatever a SIGKILL left behind is stopped and
+// removed by the next start of any cluster, once its owner process is gone.
 class PgCluster
 {
 public:
@@ -39,7 +47,12 @@ public:
                QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"));
     }
 
-    PgCluster() : m_port(20000 + int(QRandomGenerator::global()->bounded(40000))) {}
+    PgCluster()
+        : m_dir(QDir::tempPath() + QStringLiteral("/") + QLatin1String(kPrefix) +
+                QStringLiteral("XXXXXX")),
+          m_port(20000 + int(QRandomGenerator::global()->bounded(40000)))
+    {
+    }
     ~PgCluster() { stop(); }
     PgCluster(const PgCluster &) = delete;
     PgCluster &operator=(const PgCluster &) = delete;
@@ -50,6 +63,9 @@ public:
     {
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
+        reapLeftovers();
+        if (!writeOwner())
+            return QStringLiteral("owner file");
         if (geteuid() == 0) {
             // the server refuses to run as root
             if (!run({QStringLiteral("chown"), QStringLiteral("nobody:nogroup"), m_dir.path()},
@@ -87,22 +103,29 @@ public:
 
     bool startServer()
     {
-        return run({binaries() + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data(),
-                    QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")),
-                    QStringLiteral("-w"), QStringLiteral("-o"),
-                    QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' "
-                                   "-p %2 -c fsync=off -c max_connections=100")
-                        .arg(m_dir.path())
-                        .arg(m_port),
-                    QStringLiteral("start")});
+        const bool started =
+            run({binaries() + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data(),
+                 QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")), QStringLiteral("-w"),
+                 QStringLiteral("-o"),
+                 QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' "
+                                "-p %2 -c fsync=off -c max_connections=100")
+                     .arg(m_dir.path())
+                     .arg(m_port),
+                 QStringLiteral("start")});
+        if (started)
+            watch(serverPid());
+        return started;
     }
     // Stops at once; clients see their connections broken.
     bool stopServer()
     {
+        watch(0);
         return run({binaries() + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data(),
                     QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
                     QStringLiteral("stop")});
     }
+    // The server's process (the first line of its pid file), 0 when none.
+    qint64 serverPid() const { return firstLine(data() + QStringLiteral("/postmaster.pid")); }
     bool running() const
     {
         return m_dir.isValid() && QFileInfo::exists(data() + QStringLiteral("/postmaster.pid"));
@@ -162,7 +185,123 @@ public:
 
     QString folder() const { return m_dir.path(); }
 
+    // Stops and removes the clusters in the temporary folder whose owner
+    // process is gone. A cluster still being set up has no owner file yet and
+    // is left alone, as are those of the tests running meanwhile.
+    static void reapLeftovers()
+    {
+        const QDir temp(QDir::tempPath());
+        const QStringList found =
+            temp.entryList({QLatin1String(kPrefix) + QStringLiteral("*")}, QDir::Dirs);
+        for (const QString &name : found) {
+            const QDir dir(temp.filePath(name));
+            QFile owner(dir.filePath(QStringLiteral("owner")));
+            if (!owner.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> id = owner.readAll().trimmed().split(' ');
+            if (id.size() != 2 || processStart(id.at(0).toLongLong()) == id.at(1))
+                continue;
+            const QString data = dir.filePath(QStringLiteral("data"));
+            const qint64 server = firstLine(data + QStringLiteral("/postmaster.pid"));
+            // only the server of that folder: a stale pid may name another process
+            QFile command(QStringLiteral("/proc/%1/cmdline").arg(server));
+            if (server > 0 && !processStart(server).isEmpty() &&
+                command.open(QIODevice::ReadOnly) &&
+                command.readAll().contains(data.toLocal8Bit())) {
+                ::kill(pid_t(server), SIGQUIT); // the server's immediate shutdown
+                for (int i = 0; i < 500 && !processStart(server).isEmpty(); ++i)
+                    usleep(10000);
+            }
+            QDir(dir).removeRecursively();
+        }
+    }
+
 private:
+    static constexpr const char *kPrefix = "velmora-pgcluster-";
+    static constexpr int kWatched = 16;
+
+    static constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGABRT};
+    // The servers this process started, for the signal handler (0: a free
+    // slot), and the handlers that were there before it.
+    static inline std::atomic<pid_t> s_watched[kWatched] = {};
+    static inline struct sigaction s_previous[3] = {};
+
+    // Async-signal-safe: signals the servers, then hands the signal on to
+    // whatever handled it before (QtTest's report, then the default death).
+    static void onSignal(int signal)
+    {
+        int i = 0;
+        while (i < 2 && kSignals[i] != signal)
+            ++i;
+        const struct sigaction &before = s_previous[i];
+        if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
+            return; // the process lives on, and so do its servers
+        for (std::atomic<pid_t> &slot : s_watched) {
+            const pid_t pid = slot.exchange(0);
+            if (pid > 0)
+                ::kill(pid, SIGQUIT); // the server's immediate shutdown
+        }
+        // the signal is blocked here: it reaches the handler put back once this returns
+        sigaction(signal, &before, nullptr);
+        raise(signal);
+    }
+    static void installHandler()
+    {
+        static const bool installed = [] {
+            struct sigaction action = {};
+            action.sa_handler = &PgCluster::onSignal;
+            sigemptyset(&action.sa_mask);
+            for (int i = 0; i < 3; ++i)
+                sigaction(kSignals[i], &action, &s_previous[i]);
+            return true;
+        }();
+        (void)installed;
+    }
+    // Puts this cluster's server (0: none) in its slot for the handler.
+    void watch(qint64 pid)
+    {
+        installHandler();
+        if (m_slot >= 0) {
+            s_watched[m_slot].store(pid_t(pid));
+            if (pid == 0)
+                m_slot = -1;
+            return;
+        }
+        for (int i = 0; pid > 0 && i < kWatched; ++i) {
+            pid_t free = 0;
+            if (s_watched[i].compare_exchange_strong(free, pid_t(pid))) {
+                m_slot = i;
+                return;
+            }
+        }
+    }
+
+    // When the process started, from /proc; empty when there is none or it
+    // is a zombie. With the pid it names a process for good.
+    static QByteArray processStart(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 20 || fields.at(0) == "Z")
+            return {};
+        return fields.at(19);
+    }
+    static qint64 firstLine(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toLongLong() : 0;
+    }
+    bool writeOwner()
+    {
+        QFile owner(m_dir.filePath(QStringLiteral("owner")));
+        const qint64 self = QCoreApplication::applicationPid();
+        return owner.open(QIODevice::WriteOnly) &&
+               owner.write(QByteArray::number(self) + ' ' + processStart(self) + '\n') > 0;
+    }
+
     QString data() const { return m_dir.filePath(QStringLiteral("data")); }
 
     bool run(QStringList command, bool asServer = true)
@@ -183,5 +322,6 @@ private:
 
     QTemporaryDir m_dir;
     int m_port;
+    int m_slot = -1;
     QString m_output;
 };

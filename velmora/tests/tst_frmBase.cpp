@@ -5,6 +5,7 @@
 #include "resultsbrowser.h"
 #include "resultsdb.h"
 #include "settingsstore.h"
+#include "testhelpers.h"
 #include "testr.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -372,12 +372,9 @@ private Q_SLOTS:
         {
             frmMain w;
             QString shownName = QStringLiteral("<no results window>");
-            QTimer::singleShot(0, this, [&] {
-                QWidget *modal = QApplication::activeModalWidget();
-                if (auto *base = qobject_cast<frmBase *>(modal))
-                    shownName = boxText(*base, kName);
-                if (modal)
-                    modal->close();
+            onModal<frmBase>(this, [&](frmBase *base) {
+                shownName = boxText(*base, kName);
+                base->close();
             });
             w.findChild<QAction *>(QStringLiteral("mnuResultResult"))->trigger();
             QCOMPARE(shownName, QStringLiteral("a"));

@@ -238,7 +238,7 @@ private Q_SLOTS:
         r.key = resultstable::newKey();
         QCOMPARE(PendingResults().add(r), QString());
         {
-            frmMain w; // sends on a thread of its own, waited for when it closes
+            frmMain w; // the store's sending thread sends, and finishes before it closes
         }
         QCOMPARE(PendingResults().count(), 0);
         QCOMPARE(m_pg->value(QStringLiteral("SELECT record_key::text FROM \"Base\"")).toString(),

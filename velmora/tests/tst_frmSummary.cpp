@@ -4,6 +4,7 @@
 #include "localresults.h"
 #include "prompt.h"
 #include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -22,7 +23,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -213,20 +213,20 @@ private Q_SLOTS:
         frmSummary w(source);
         w.show();
         bool cancelled = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto *progress =
-                    qobject_cast<QProgressDialog *>(QApplication::activeModalWidget())) {
+        const QString pdf = m_tmp->filePath(QStringLiteral("большой.pdf"));
+        {
+            // the progress shows only after a while: watched for as long as the report takes
+            ModalDriver driver;
+            driver.actions[QStringLiteral("progress")] = [&](QWidget *modal) {
+                auto *progress = qobject_cast<QProgressDialog *>(modal);
+                QVERIFY(progress);
                 QCOMPARE(progress->labelText(), QStringLiteral("Запись отчёта…"));
                 progress->cancel();
                 cancelled = true;
-            }
-        });
-        poll.start(50);
-        const QString pdf = m_tmp->filePath(QStringLiteral("большой.pdf"));
-        Prompt::setNextFileName(pdf);
-        QTest::mouseClick(child<QPushButton>(w, "cmdPdf"), Qt::LeftButton);
-        poll.stop();
+            };
+            Prompt::setNextFileName(pdf);
+            QTest::mouseClick(child<QPushButton>(w, "cmdPdf"), Qt::LeftButton);
+        }
         QVERIFY(cancelled);
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("*.pdf")}), QStringList());

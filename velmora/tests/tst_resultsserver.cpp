@@ -297,6 +297,29 @@ private Q_SLOTS:
         close(fd);
     }
 
+    // What waited at the start is sent by the sending thread, even when the
+    // store closes before that thread has looked at the request; a pupil's
+    // record right after it waits for a send of its own.
+    void backgroundSendIsMadeBeforeTheStoreCloses()
+    {
+        const PendingResults waiting(m_pending->path());
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 2; ++i) {
+                ResultRecord r = record(QStringLiteral("waited"), QString::number(round * 2 + i));
+                r.key = resultstable::newKey();
+                QCOMPARE(waiting.add(r), QString());
+            }
+            {
+                ResultsServer store(pupil(), m_pending->path());
+                store.sendInBackground();
+                if (round == 1)
+                    QCOMPARE(store.append(record(QStringLiteral("now"))), QString());
+            }
+            QCOMPARE(waiting.count(), 0);
+            QCOMPARE(serverCount(), round == 0 ? 2 : 5);
+        }
+    }
+
     void killedWriterLosesNothingConfirmed()
     {
         QProcess *p = startWriter(QStringLiteral("killed"), 100000, m_pending->path(), false);

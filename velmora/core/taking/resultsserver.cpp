@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace resultstable;
 
@@ -332,10 +333,14 @@ QString ResultsServer::sendPending(int *sent)
            QStringLiteral(" Результат сохранён на этом компьютере и будет отправлен позже.");
 }
 
-// The thread that sends for append(), so that a server that does not answer
-// never holds a pupil longer than pupilWait(). It keeps its own connection
-// (a connection belongs to the thread that made it) and sends whenever asked;
-// each request is answered by a send that began after it.
+// The one thread that sends to the server, so that a server that does not
+// answer never holds a pupil longer than pupilWait() nor the start at all. It
+// keeps its own connection (a connection belongs to the thread that made it)
+// and sends whenever asked; each request is answered by a send that began
+// after it. Told to stop, it still makes the send every earlier request is
+// owed, then ends; a server that has just failed is not tried again on the
+// way out, so closing waits for at most the send under way, and one more
+// only after that one reached the server.
 class ResultsServer::Sender
 {
 public:
@@ -353,13 +358,21 @@ public:
         m_thread.join();
     }
 
+    // Asks for a send and returns at once.
+    quint64 ask()
+    {
+        std::lock_guard lock(m_mutex);
+        const quint64 mine = ++m_requested;
+        m_changed.notify_all();
+        return mine;
+    }
+
     // Asks for a send and waits for it at most ms: "" or the send's problem;
     // a send that takes longer goes on, and the record is kept on disk.
     [[nodiscard]] QString send(int ms)
     {
+        const quint64 mine = ask();
         std::unique_lock lock(m_mutex);
-        const quint64 mine = ++m_requested;
-        m_changed.notify_all();
         if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
                                 [&] { return m_done >= mine; }))
             return kKeptMessage; // still trying; the record is safe on disk
@@ -370,14 +383,17 @@ private:
     void run(const QString &connection, const QString &pendingFolder)
     {
         ResultsServer server(connection, pendingFolder);
+        bool failed = false;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [&] { return m_stop || m_requested > m_done; });
-            if (m_stop)
-                return; // what was not sent waits on disk for the next start
+            // what is not sent waits on disk for the next start
+            if (m_requested == m_done || (m_stop && failed))
+                return;
             const quint64 target = m_requested;
             lock.unlock();
             const QString problem = server.sendPending();
+            failed = !problem.isEmpty();
             lock.lock();
             m_done = target;
             m_problem = problem;
@@ -396,6 +412,19 @@ private:
 
 ResultsServer::~ResultsServer() = default;
 
+ResultsServer::Sender &ResultsServer::sender()
+{
+    if (!m_sender)
+        m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
+    return *m_sender;
+}
+
+void ResultsServer::sendInBackground()
+{
+    if (m_pending.count() > 0)
+        sender().ask();
+}
+
 QString ResultsServer::append(const ResultRecord &record)
 {
     ResultRecord r = record;
@@ -403,9 +432,7 @@ QString ResultsServer::append(const ResultRecord &record)
         r.key = newKey();
     m_kept = false;
     if (m_pending.add(r).isEmpty()) {
-        if (!m_sender)
-            m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
-        const QString problem = m_sender->send(m_pupilWait);
+        const QString problem = sender().send(m_pupilWait);
         m_kept = !problem.isEmpty();
         return problem;
     }
@@ -499,21 +526,21 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
 
 ChosenResultsStore::ChosenResultsStore() = default;
 
-ChosenResultsStore::~ChosenResultsStore()
+ChosenResultsStore::~ChosenResultsStore() = default;
+
+ResultsServer &ChosenResultsStore::server(const QString &connection)
 {
-    if (m_sender.joinable())
-        m_sender.join();
+    if (!m_server || m_server->connection() != connection)
+        m_server = std::make_unique<ResultsServer>(connection);
+    return *m_server;
 }
 
 QString ChosenResultsStore::append(const ResultRecord &record)
 {
     const QString connection = ResultsServer::setting().connection;
     ResultsStore *store = &m_local;
-    if (!connection.isEmpty()) {
-        if (!m_server || m_server->connection() != connection)
-            m_server = std::make_unique<ResultsServer>(connection);
-        store = m_server.get();
-    }
+    if (!connection.isEmpty())
+        store = &server(connection);
     const QString message = store->append(record);
     m_kept = store->keptPending();
     return message;
@@ -527,9 +554,6 @@ bool ChosenResultsStore::keptPending() const
 void ChosenResultsStore::sendPendingInBackground()
 {
     const QString connection = ResultsServer::setting().connection;
-    if (connection.isEmpty() || m_sender.joinable() || PendingResults().count() == 0)
-        return;
-    // its own store and connection: a connection belongs to one thread
-    // nobody waits for its answer: what is not sent stays on disk for the next try
-    m_sender = std::thread([connection] { (void)ResultsServer(connection).sendPending(); });
+    if (!connection.isEmpty())
+        server(connection).sendInBackground();
 }

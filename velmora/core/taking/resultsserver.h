@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <memory>
-#include <thread>
 
 // Where the connection to the results server comes from.
 struct ResultsServerSetting
@@ -72,16 +71,21 @@ public:
     // confirmed it. "" with how many were sent in *sent, else why the server
     // could not be reached or refused one, for the user.
     [[nodiscard]] QString sendPending(int *sent = nullptr);
+    // Has the sending thread send what waits, without waiting for it; the
+    // send is made even when this store is closed right after, unless the
+    // server has just failed.
+    void sendInBackground();
 
 private:
     class Sender;
     // Opens m_link unless it is open; "" or the pupil's message.
     [[nodiscard]] QString connect();
+    Sender &sender();
 
     QString m_connection;
     PendingResults m_pending;
     ResultsConnection m_link;         // sendPending()'s, kept open between calls
-    std::unique_ptr<Sender> m_sender; // append()'s, with a connection of its own
+    std::unique_ptr<Sender> m_sender; // the background sends', with a connection of its own
     int m_pupilWait = 1500;
     bool m_kept = false;
 };
@@ -115,13 +119,14 @@ public:
     [[nodiscard]] QString append(const ResultRecord &record) override;
     bool keptPending() const override;
 
-    // Sends what waits on this computer to the chosen server, on a thread of
-    // its own, so that an unreachable server never holds up the start.
+    // Sends what waits on this computer to the chosen server, on the server
+    // store's sending thread, so that an unreachable server never holds up the start.
     void sendPendingInBackground();
 
 private:
+    ResultsServer &server(const QString &connection);
+
     ResultsDatabase m_local;
     std::unique_ptr<ResultsServer> m_server;
-    std::thread m_sender;
     bool m_kept = false;
 };

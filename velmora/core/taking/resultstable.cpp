@@ -56,8 +56,9 @@ QString insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *er
         columns << quoted(db, field);
     columns << quoted(db, keyField());
     const bool server = db.driverName() == QLatin1String("QPSQL");
-    // One INSERT in autocommit mode: whole or not at all. A key already
-    // there means the record was stored by an earlier try.
+    // One INSERT; the stores run it in a transaction with the record's
+    // answers (and the other waiting records), so all is stored or none. A
+    // key already there means the record was stored by an earlier try.
     QSqlQuery q(db);
     const QString sql =
         QStringLiteral(
