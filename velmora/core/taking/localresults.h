@@ -18,6 +18,7 @@ inline const QString kRuns = QStringLiteral("Runs");
 inline const QString kAnswers = QStringLiteral("Answers");
 
 // Each step answers "" or the database's reason.
+
 // Creates the two tables when missing.
 [[nodiscard]] QString createTables(const QSqlDatabase &db);
 // Files whose two tables were keyed by the rowid of "Base" (before records
