@@ -59,39 +59,44 @@ void createOwnerOnly(const QString &path)
 // earlier version, or written by one meanwhile).
 const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
 
-bool exec(const QSqlDatabase &db, const QString &sql)
+// One statement on a query of its own; "" or the database's reason.
+[[nodiscard]] QString exec(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
-    return q.exec(sql);
+    return q.exec(sql) ? QString() : resultstable::reason(q.lastError());
 }
 
 // Gives a file of an earlier version, whose records have no key, the key
-// column and a key for every record.
-bool addKeys(const QSqlDatabase &db)
+// column and a key for every record; "" or the database's reason.
+[[nodiscard]] QString addKeys(const QSqlDatabase &db)
 {
     const QString table = quoted(db, resultstable::tableName());
     const QString key = quoted(db, resultstable::keyField());
     // under the write lock, so that of two instances only one adds the column
-    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    const bool ok =
-        (db.record(resultstable::tableName()).contains(resultstable::keyField()) ||
-         exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key))) &&
-        exec(
+    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+        return refused;
+    QString failure; // the first refusal ends the change
+    if (!db.record(resultstable::tableName()).contains(resultstable::keyField()))
+        failure = exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key));
+    if (failure.isEmpty())
+        failure = exec(
             db,
-            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey)) &&
-        localresults::rekeyFromRowids(db).isEmpty();
-    if (ok && exec(db, QStringLiteral("COMMIT")))
-        return true;
-    exec(db, QStringLiteral("ROLLBACK"));
-    return false;
+            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey));
+    if (failure.isEmpty())
+        failure = localresults::rekeyFromRowids(db);
+    if (failure.isEmpty())
+        failure = exec(db, QStringLiteral("COMMIT"));
+    if (failure.isEmpty())
+        return QString();
+    (void)exec(db, QStringLiteral("ROLLBACK")); // the first refusal is the one told
+    return failure;
 }
 
 // Switches the file to WAL and creates the table when it is missing. Every
 // record has a key that is never reused (unlike SQLite's rowid, which a new
 // record takes over from a deleted last one), so the results window changes
-// and deletes exactly the record it shows.
-bool prepareTable(const QSqlDatabase &db)
+// and deletes exactly the record it shows. "" or the database's reason.
+[[nodiscard]] QString prepareTable(const QSqlDatabase &db)
 {
     {
         // WAL lets readers and writers of other instances go on side by side;
@@ -116,20 +121,25 @@ bool prepareTable(const QSqlDatabase &db)
                            (number ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
         }
         columns << key + QStringLiteral(" TEXT");
-        if (!exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                          .arg(table, columns.join(QStringLiteral(", ")))))
-            return false;
-    } else if (!existing.contains(resultstable::keyField()) && !addKeys(db)) {
-        return false;
+        if (const QString refused = exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                                                 .arg(table, columns.join(QStringLiteral(", "))));
+            !refused.isEmpty())
+            return refused;
+    } else if (!existing.contains(resultstable::keyField())) {
+        if (const QString refused = addKeys(db); !refused.isEmpty())
+            return refused;
     }
-    return exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(quoted(db, QStringLiteral("Base_record_key")), table, key)) &&
-           exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 "
-                                   "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
-                                   "WHERE rowid = NEW.rowid; END")
-                        .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
-                             kRandomKey)) &&
-           localresults::createTables(db).isEmpty();
+    QString failure = exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                   .arg(quoted(db, QStringLiteral("Base_record_key")), table, key));
+    if (failure.isEmpty())
+        failure = exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 "
+                                          "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
+                                          "WHERE rowid = NEW.rowid; END")
+                               .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
+                                    kRandomKey));
+    if (failure.isEmpty())
+        failure = localresults::createTables(db);
+    return failure;
 }
 
 } // namespace
@@ -265,7 +275,7 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
     if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout).isEmpty())
         return notOpened(path);
 
-    if (!prepareTable(connection.database())) {
+    if (!prepareTable(connection.database()).isEmpty()) {
         connection.close();
         return notOpened(path);
     }
@@ -281,12 +291,7 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
     // all in one transaction, which waits for other writers once; the files
     // go only once it is committed, and a record written before a crash is
     // skipped by its key the next time
-    // each statement on a query of its own, gone before the next, as exec() does
-    const auto run = [&db](const QString &sql) {
-        QSqlQuery q(db);
-        return q.exec(sql) ? QString() : resultstable::reason(q.lastError());
-    };
-    if (const QString refused = run(QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
         return refused;
     QString failure; // the first refusal ends the writing
     const auto write = [&](const ResultRecord &r) {
@@ -300,9 +305,9 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
     if (record)
         write(*record);
     if (failure.isEmpty())
-        failure = run(QStringLiteral("COMMIT"));
+        failure = exec(db, QStringLiteral("COMMIT"));
     if (!failure.isEmpty()) {
-        exec(db, QStringLiteral("ROLLBACK"));
+        (void)exec(db, QStringLiteral("ROLLBACK")); // the first refusal is the one told
         return failure;
     }
     // a file that stays is sent again and skipped by its key
