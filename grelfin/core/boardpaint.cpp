@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace grelfin {
 
@@ -55,6 +56,11 @@ int16_t pixelY(const View &view, double y, int16_t baseLine)
 
 QString labelText(double v)
 {
+    if (std::isfinite(v) && v != Trunc(v) && std::abs(v) < 1e14) {
+        // + 0.0 turns a rounded -0.0 into 0.0
+        const double tenths = Nearest(v * 10) / 10 + 0.0;
+        return QString::number(tenths, 'f', 1).rightJustified(3, QLatin1Char(' '));
+    }
     const double rounded = Nearest(v);
     QString text = std::isfinite(rounded) && std::abs(rounded) < 1e15
                        ? QString::number(static_cast<qint64>(rounded))
@@ -72,19 +78,99 @@ int16_t fittedStep(double width, double height, int surfaceWidth, int surfaceHei
     return static_cast<int16_t>(std::min(step, 32767.0));
 }
 
+int64_t labelSpacing(int64_t step, int size)
+{
+    if (step <= 0)
+        return std::numeric_limits<int64_t>::max();
+    // 1, 2, 5 times a power of ten; far beyond any grid of 256 lines
+    for (int64_t power = 1; power <= 1'000'000'000'000; power *= 10)
+        for (const int64_t k : {power, 2 * power, 5 * power})
+            if (k * step >= size)
+                return k;
+    return std::numeric_limits<int64_t>::max();
+}
+
+namespace {
+// Texts of the lines 0..count of values first + sign x i.
+QList<QString> lineTexts(double first, int sign, int count)
+{
+    QList<QString> texts;
+    for (int i = 0; i <= count; ++i)
+        texts.append(labelText(first + sign * i));
+    return texts;
+}
+
+// The labels of every spacing-th line, where the value's whole part is a
+// multiple of spacing; place gives the corner of line i.
+template <typename Place>
+QList<GridLabel> labelled(const QList<QString> &texts, double first, int sign, int64_t spacing,
+                          Place place)
+{
+    QList<GridLabel> labels;
+    for (int i = 0; i < texts.size(); ++i) {
+        const double v = first + sign * i;
+        if (spacing == 1 || std::fmod(std::floor(v), double(spacing)) == 0)
+            labels.append({i, texts.at(i), place(i)});
+    }
+    return labels;
+}
+} // namespace
+
+GridLabels gridLabels(const View &view, const PaintStyle &style,
+                      const std::function<int(const QString &)> &textWidth, int textHeight,
+                      const QRect &visible)
+{
+    const int64_t step = view.Step;
+    const int m = style.margin;
+    GridLabels labels;
+
+    // across, a label needs its width and a small gap before the next one
+    const QList<QString> top = lineTexts(view.Xmin, 1, static_cast<uint8_t>(view.GridColumns));
+    int widest = 0;
+    for (int c = 0; c < top.size() && c * step + m + style.labelShiftX <= visible.right(); ++c)
+        widest = std::max(widest, textWidth(top.at(c)));
+    const int gap = std::max(1, textHeight / 4);
+    labels.top = labelled(top, view.Xmin, 1, labelSpacing(step, widest + gap), [&](int i) {
+        const int64_t line = i * step + m;
+        int64_t left = line + style.labelShiftX;
+        const int width = textWidth(top.at(i));
+        if (line <= visible.right() && left + width > visible.right() + 1)
+            left = visible.right() + 1 - width;
+        return QPoint(clamp16(left), style.topLabelY);
+    });
+
+    // down, the height of its line of text
+    const QList<QString> left = lineTexts(view.Ymax, -1, static_cast<uint8_t>(view.GridRows));
+    labels.left = labelled(left, view.Ymax, -1, labelSpacing(step, textHeight), [&](int i) {
+        const int64_t line = i * step + m;
+        int64_t top = line + style.labelShiftY;
+        if (line <= visible.bottom() && top + textHeight > visible.bottom() + 1)
+            top = visible.bottom() + 1 - textHeight;
+        return QPoint(style.leftLabelX, clamp16(top));
+    });
+    return labels;
+}
+
 void paintGrid(Canvas &canvas, const View &view, const PaintStyle &style)
 {
     canvas.setPen(style.gridColour, 1);
     canvas.setFont(style.labelColour, style.labelPointSize);
+    const GridLabels labels = gridLabels(
+        view, style, [&](const QString &text) { return canvas.textWidth(text); },
+        canvas.textHeight(), canvas.visibleArea());
     const int64_t step = view.Step;
     const int m = style.margin;
 
     const int columns = static_cast<uint8_t>(view.GridColumns);
     const int64_t lineBottom = step * view.GridRows + m;
+    auto label = labels.top.cbegin();
     for (int c = 0; c <= columns; ++c) {
         const double v = view.Xmin + c;
         const int64_t x = c * step + m;
-        canvas.textOut(clamp16(x + style.labelShiftX), style.topLabelY, labelText(v));
+        if (label != labels.top.cend() && label->line == c) {
+            canvas.textOut(label->at.x(), label->at.y(), label->text);
+            ++label;
+        }
         canvas.setPen(v == 0 ? style.axisColour : style.gridColour, 1);
         canvas.moveTo(clamp16(x), m);
         canvas.lineTo(clamp16(x), clamp16(lineBottom));
@@ -92,10 +178,14 @@ void paintGrid(Canvas &canvas, const View &view, const PaintStyle &style)
 
     const int rows = static_cast<uint8_t>(view.GridRows);
     const int64_t lineRight = int64_t(view.GridColumns) * step + m;
+    label = labels.left.cbegin();
     for (int d = 0; d <= rows; ++d) {
         const double v = view.Ymax - d;
         const int64_t y = d * step + m;
-        canvas.textOut(style.leftLabelX, clamp16(y + style.labelShiftY), labelText(v));
+        if (label != labels.left.cend() && label->line == d) {
+            canvas.textOut(label->at.x(), label->at.y(), label->text);
+            ++label;
+        }
         canvas.setPen(v == 0 ? style.axisColour : style.gridColour, 1);
         canvas.moveTo(m, clamp16(y));
         canvas.lineTo(clamp16(lineRight), clamp16(y));

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace grelfin {
 
@@ -52,8 +56,40 @@ int16_t baseLineY(const View &view, int margin = 24);
 int16_t offsetY(const View &view, double y);
 int16_t pixelY(const View &view, double y, int16_t baseLine);
 
-// A grid label: the value rounded (halves to even), right-aligned in 3 characters.
+// A grid label, right-aligned in 3 characters: a whole value as it is; a
+// value between whole numbers (the lines of a window whose edge is -4.5) with
+// one decimal, halves to even, as whole numbers -4.5 and -3.5 would both read -4.
 QString labelText(double v);
+
+// Every how many lines a label goes so that labels `size` long fit between
+// lines `step` apart: 1, 2, 5, 10, 20, 50, ... (a step of 0 puts every line at
+// one place: only the line of 0 keeps its label).
+int64_t labelSpacing(int64_t step, int size);
+
+// One label of the grid: the line it names (column c or row d, counted from
+// the window's left or top edge), its text and its top-left corner.
+struct GridLabel
+{
+    int line;
+    QString text;
+    QPoint at;
+};
+struct GridLabels
+{
+    QList<GridLabel> top;  // of the vertical lines, value Xmin + c
+    QList<GridLabel> left; // of the horizontal lines, value Ymax - d
+};
+// The labels paintGrid draws. Every line has its label while the labels fit
+// between the lines; on a denser grid every labelSpacing-th line has one, at
+// the lines whose value (its whole part below) is a multiple of the spacing.
+// textWidth measures a label in the label font, textHeight is that font's
+// height; visible is the surface's drawable part. Only labels left of its
+// right edge are measured, as the grid of a cleared board runs on far beyond
+// it, and a label whose line is on the surface but whose text would run off
+// its right or bottom edge is moved left or up to stay whole.
+GridLabels gridLabels(const View &view, const PaintStyle &style,
+                      const std::function<int(const QString &)> &textWidth, int textHeight,
+                      const QRect &visible);
 
 // Step that fits a window of the given size onto width x height pixels
 // (margin included): the smaller of the two whole quotients, at most 32767.

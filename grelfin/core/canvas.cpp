@@ -73,6 +73,24 @@ void Canvas::textOut(int x, int y, const QString &text)
     m_painter.setPen(pen);
 }
 
+int Canvas::textWidth(const QString &text) const
+{
+    return QFontMetrics(m_painter.font(), m_painter.device()).horizontalAdvance(text);
+}
+
+int Canvas::textHeight() const
+{
+    return QFontMetrics(m_painter.font(), m_painter.device()).height();
+}
+
+QRect Canvas::visibleArea() const
+{
+    if (m_painter.hasClipping())
+        return m_painter.clipBoundingRect().toAlignedRect();
+    const QPaintDevice *device = m_painter.device();
+    return m_painter.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+}
+
 void Canvas::clear(int x1, int y1, int x2, int y2)
 {
     m_painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), Qt::white);

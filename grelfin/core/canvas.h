@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -33,6 +34,11 @@ public:
     void rectangle(int x1, int y1, int x2, int y2);
     // Text with its top-left corner at (x, y) over an opaque white background.
     void textOut(int x, int y, const QString &text);
+    // Width and height of a text in the current font, in the surface's units.
+    int textWidth(const QString &text) const;
+    int textHeight() const;
+    // The part of the surface that can be drawn on (its clip), in drawing units.
+    QRect visibleArea() const;
     // Fills a rectangle white (no outline).
     void clear(int x1, int y1, int x2, int y2);
 

@@ -4,6 +4,7 @@
 
 using grelfin::Drawing;
 using grelfin::View;
+Q_DECLARE_METATYPE(grelfin::View)
 
 namespace {
 const QRgb White = qRgb(255, 255, 255);
@@ -23,6 +24,21 @@ void startUp(Drawing &d)
     d.ClearBoard();
     d.startupView();
     d.DrawGrid();
+}
+
+const QRect Board(0, 0, 385, 377);
+
+View view(double xmin, double xmax, double ymin, double ymax, int step)
+{
+    View v;
+    v.Xmin = xmin;
+    v.Xmax = xmax;
+    v.Ymin = ymin;
+    v.Ymax = ymax;
+    v.Step = int16_t(step);
+    v.GridColumns = int16_t(xmax - xmin);
+    v.GridRows = int32_t(ymax - ymin);
+    return v;
 }
 
 bool hasColour(const QImage &image, const QRect &area, QRgb colour)
@@ -80,15 +96,109 @@ private Q_SLOTS:
         QTest::newRow("-12") << -12.0 << "-12";
         QTest::newRow("100") << 100.0 << "100";
         QTest::newRow("-100 not cut") << -100.0 << "-100";
-        QTest::newRow("half to even down") << -2.5 << " -2";
-        QTest::newRow("half to even up") << -1.5 << " -2";
-        QTest::newRow("not a half") << 2.6 << "  3";
+        // lines off the whole numbers name their own value: rounded to whole
+        // numbers, -4.5, -3.5, -2.5, -1.5 read "-4 -4 -2 -2"
+        QTest::newRow("half below") << -4.5 << "-4.5";
+        QTest::newRow("next half") << -3.5 << "-3.5";
+        QTest::newRow("half above 0") << 0.5 << "0.5";
+        QTest::newRow("typed tenths") << 2.6 << "2.6";
+        QTest::newRow("hundredths, halves to even") << -2.25 << "-2.2";
+        QTest::newRow("no minus zero") << -0.04 << "0.0";
+        QTest::newRow("huge whole") << 1e20 << "1e+20";
     }
     void labelText()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(grelfin::labelText(value), text);
+    }
+
+    // Which lines carry a label and what it reads, measured as if every
+    // character were 6 pixels wide and a line of text 12 high.
+    void gridLabels_data()
+    {
+        QTest::addColumn<View>("view");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("start-up") << View() << "-8 -7 -6 -5 -4 -3 -2 -1 0 1 2 3 4 5 6 7 8"
+                                  << "8 7 6 5 4 3 2 1 0 -1 -2 -3 -4 -5 -6 -7 -8";
+        // the fit of (-4.5, 2), (3, -3.5), (1, 4.5): step 44
+        QTest::newRow("fitted to half units")
+            << view(-4.5, 3, -3.5, 4.5, 44) << "-4.5 -3.5 -2.5 -1.5 -0.5 0.5 1.5 2.5"
+            << "4.5 3.5 2.5 1.5 0.5 -0.5 -1.5 -2.5 -3.5";
+        // "-14.5" and a gap need 33 pixels: every 5th of lines 13 apart
+        QTest::newRow("dense half units")
+            << view(-14.5, 13, -3.5, 9.5, 13) << "-14.5 -9.5 -4.5 0.5 5.5 10.5"
+            << "9.5 8.5 7.5 6.5 5.5 4.5 3.5 2.5 1.5 0.5 -0.5 -1.5 -2.5 -3.5";
+        QTest::newRow("dense whole units")
+            << view(-20, 20, -20, 20, 8) << "-20 -15 -10 -5 0 5 10 15 20"
+            << "20 18 16 14 12 10 8 6 4 2 0 -2 -4 -6 -8 -10 -12 -14 -16 -18 -20";
+        // every line in one place: one label, not 17 over each other
+        QTest::newRow("step 0") << view(-8, 8, -8, 8, 0) << "0"
+                                << "0";
+    }
+    void gridLabels()
+    {
+        QFETCH(View, view);
+        QFETCH(QString, top);
+        QFETCH(QString, left);
+        const grelfin::PaintStyle style = grelfin::PaintStyle::board();
+        const grelfin::GridLabels labels = grelfin::gridLabels(
+            view, style, [](const QString &text) { return 6 * int(text.size()); }, 12, Board);
+        QStringList texts;
+        for (const grelfin::GridLabel &label : labels.top) {
+            texts.append(label.text.trimmed());
+            // above its line, 14 pixels to the left of it
+            if (label.line * view.Step + 10 + 6 * label.text.size() <= 385)
+                QCOMPARE(label.at, QPoint(label.line * view.Step + 10, 2));
+            QCOMPARE(label.text.trimmed().toDouble(), view.Xmin + label.line);
+        }
+        QCOMPARE(texts.join(' '), top);
+        texts.clear();
+        for (const grelfin::GridLabel &label : labels.left) {
+            texts.append(label.text.trimmed());
+            if (label.line * view.Step + 20 + 12 <= 377) // not at the board's bottom edge
+                QCOMPARE(label.at, QPoint(0, label.line * view.Step + 20));
+            QCOMPARE(label.text.trimmed().toDouble(), view.Ymax - label.line);
+        }
+        QCOMPARE(texts.join(' '), left);
+    }
+
+    void labelsMeasuredOnTheSurfaceOnly()
+    {
+        // after a clear the grid runs on to 129 columns, far off the board:
+        // "-4.5" and a gap fit twice 14 pixels, the unseen "100.5" would not
+        View v = view(-4.5, 3, -3.5, 4.5, 14);
+        v.GridColumns = 385;
+        const auto width = [](const QString &text) { return 6 * int(text.size()); };
+        const auto firstThree = [&](int visibleRight) {
+            const auto labels = grelfin::gridLabels(v, grelfin::PaintStyle::board(), width, 12,
+                                                    QRect(0, 0, visibleRight, 377));
+            QStringList texts;
+            for (int i = 0; i < 3; ++i)
+                texts.append(labels.top.at(i).text.trimmed());
+            return texts.join(' ');
+        };
+        QCOMPARE(firstThree(385), QStringLiteral("-3.5 -1.5 0.5"));
+        QCOMPARE(firstThree(1 << 20), QStringLiteral("-4.5 0.5 5.5"));
+    }
+
+    void edgeLabelsStayWhole()
+    {
+        // the window moved far left: the lines of -10.5 and of -4 are the
+        // board's last column and row; after a clear the grid runs on below
+        View v = view(-18.5, -10.5, -4, 4, 44);
+        v.GridRows = 377;
+        const auto labels = grelfin::gridLabels(
+            v, grelfin::PaintStyle::board(),
+            [](const QString &text) { return 6 * int(text.size()); }, 12, Board);
+        QCOMPARE(labels.top.last().text, QStringLiteral("-10.5"));
+        QCOMPARE(labels.top.last().at, QPoint(385 - 30, 2));
+        QCOMPARE(labels.left.at(7).at, QPoint(0, 7 * 44 + 20));
+        QCOMPARE(labels.left.at(8).text, QStringLiteral(" -4"));
+        QCOMPARE(labels.left.at(8).at, QPoint(0, 377 - 12));
+        // lines below the board keep their places, out of sight
+        QCOMPARE(labels.left.at(9).at, QPoint(0, 9 * 44 + 20));
     }
 
     void mapping_data()
