@@ -43,8 +43,8 @@ bool contains(const QString &text, const QStringList &patterns)
 
 // The table as Velmora makes it where the server lets it; the shipped script
 // makes the same one with its roles. Never by a pupils' computer: the table
-// would be its own, out of the teachers' reach.
-bool createTable(const QSqlDatabase &db)
+// would be its own, out of the teachers' reach. "" or the server's reason.
+[[nodiscard]] QString createTable(const QSqlDatabase &db)
 {
     QSqlQuery exists(db);
     exists.prepare(
@@ -53,7 +53,7 @@ bool createTable(const QSqlDatabase &db)
                        "AND m.member = (SELECT oid FROM pg_roles WHERE rolname = current_user))"));
     exists.addBindValue(quoted(db, tableName()));
     if (exists.exec() && exists.next() && exists.value(0).toBool())
-        return true;
+        return QString();
     const QStringList fields = fieldNames();
     QStringList columns;
     for (const QString &field : fields)
@@ -63,35 +63,39 @@ bool createTable(const QSqlDatabase &db)
             << quoted(db, QStringLiteral("stored_at")) +
                    QStringLiteral(" timestamptz NOT NULL DEFAULT clock_timestamp()");
     QSqlQuery create(db);
-    return create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                           .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))) &&
-           create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
-                           .arg(quoted(db, QStringLiteral("Base_stored_at")),
-                                quoted(db, tableName()), quoted(db, QStringLiteral("stored_at")),
-                                quoted(db, keyField()))) &&
-           create.exec(QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS \"Answers\" (\"record_key\" uuid NOT NULL "
-               "REFERENCES \"Base\" (\"record_key\") ON DELETE CASCADE, \"question\" integer "
-               "NOT NULL, \"variant\" integer NOT NULL, \"right\" boolean NOT NULL, PRIMARY KEY "
-               "(\"record_key\", \"question\"))"));
+    if (create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                        .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))) &&
+        create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
+                        .arg(quoted(db, QStringLiteral("Base_stored_at")), quoted(db, tableName()),
+                             quoted(db, QStringLiteral("stored_at")), quoted(db, keyField()))) &&
+        create.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"Answers\" (\"record_key\" uuid NOT NULL "
+            "REFERENCES \"Base\" (\"record_key\") ON DELETE CASCADE, \"question\" integer "
+            "NOT NULL, \"variant\" integer NOT NULL, \"right\" boolean NOT NULL, PRIMARY KEY "
+            "(\"record_key\", \"question\"))")))
+        return QString();
+    return reason(create.lastError());
 }
 
 // The record and its answers in one transaction. A server set up before
-// answers were kept has no "Answers": the record goes without them.
-bool insertRun(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error = nullptr)
+// answers were kept has no "Answers": the record goes without them. "" or
+// the server's reason, with its whole answer in *error when given.
+[[nodiscard]] QString insertRun(const QSqlDatabase &db, const ResultRecord &record,
+                                QSqlError *error = nullptr)
 {
     QSqlQuery q(db);
     const auto failed = [&]() {
         if (error)
             *error = q.lastError();
+        const QString refused = reason(q.lastError());
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
+        return refused;
     };
     if (!q.exec(QStringLiteral("BEGIN")))
         return failed();
-    if (!insert(db, record, error).isEmpty()) {
+    if (const QString refused = insert(db, record, error); !refused.isEmpty()) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
+        return refused;
     }
     if (!record.answers.isEmpty() &&
         (!q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NOT NULL")) || !q.next()))
@@ -112,23 +116,25 @@ bool insertRun(const QSqlDatabase &db, const ResultRecord &record, QSqlError *er
     }
     if (!q.exec(QStringLiteral("COMMIT")))
         return failed();
-    return true;
+    return QString();
 }
 
-// Sends what waits over an open connection. -1 and *error when the server
-// refused a record; the rest waits then.
-int sendWaiting(const QSqlDatabase &db, const PendingResults &pending, QSqlError *error)
+// Sends what waits over an open connection, counting in *sent. "" or the
+// server's reason for the record it refused, its whole answer in *error;
+// the rest waits then.
+[[nodiscard]] QString sendWaiting(const QSqlDatabase &db, const PendingResults &pending,
+                                  QSqlError *error, int *sent)
 {
-    int sent = 0;
+    *sent = 0;
     for (const PendingResults::Entry &e : pending.entries()) {
-        if (!insertRun(db, e.record, error))
-            return -1;
+        if (const QString refused = insertRun(db, e.record, error); !refused.isEmpty())
+            return refused;
         // confirmed: only now may the record leave this computer; a file
         // that stays is sent again and skipped by its key
         (void)pending.remove(e);
-        ++sent;
+        ++*sent;
     }
-    return sent;
+    return QString();
 }
 
 } // namespace
@@ -248,7 +254,8 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
     if (const QString reason = c.openServer(connectionString(setting)); !reason.isEmpty())
         return connectFailure(reason);
     const QSqlDatabase db = c.database();
-    createTable(db);
+    // a user who may not create it is told below that it is missing
+    (void)createTable(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT current_database(), current_user, to_regclass(?) IS NOT NULL, "
                              "has_any_column_privilege(to_regclass(?), 'INSERT'), "
@@ -288,10 +295,11 @@ QString ResultsServer::open(ResultsConnection &connection) const
         !reason.isEmpty())
         return connectFailure(reason);
     const QSqlDatabase db = connection.database();
-    createTable(db);
+    (void)createTable(db); // a table that cannot be made shows when it is read
     // a teacher's opening sends what waits here; a refusal is no reason not to browse
     QSqlError ignored;
-    sendWaiting(db, m_pending, &ignored);
+    int sent = 0;
+    (void)sendWaiting(db, m_pending, &ignored, &sent);
     return QString();
 }
 
@@ -303,7 +311,7 @@ QString ResultsServer::connect()
         // the pupil's one clear message; the reason is the teacher's business
         return kKeptMessage;
     }
-    createTable(m_link.database());
+    (void)createTable(m_link.database()); // a pupil's computer never makes it: the insert tells
     return QString();
 }
 
@@ -321,8 +329,8 @@ QString ResultsServer::sendPending(int *sent)
         if (const QString problem = connect(); !problem.isEmpty())
             return problem;
         error = QSqlError(); // the refusal told is the last attempt's
-        const int count = sendWaiting(m_link.database(), m_pending, &error);
-        if (count >= 0) {
+        int count = 0;
+        if (sendWaiting(m_link.database(), m_pending, &error, &count).isEmpty()) {
             if (sent)
                 *sent = count;
             return QString();
@@ -437,7 +445,7 @@ QString ResultsServer::append(const ResultRecord &record)
         return problem;
     }
     // the pending store cannot be written: straight to the server, or lost
-    if (connect().isEmpty() && insertRun(m_link.database(), r))
+    if (connect().isEmpty() && insertRun(m_link.database(), r).isEmpty())
         return QString();
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
