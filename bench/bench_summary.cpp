@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -41,7 +42,9 @@ void fill(const ResultsDatabase &database, int records)
     const QStringList names{"Иванов", "Петрова", "Сидоров", "Кузнецова", "Смирнов", "Попова"};
     QSqlQuery base(db), runs(db), answers(db);
     base.prepare(QStringLiteral("INSERT INTO Base VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    runs.prepare(QStringLiteral("INSERT INTO Runs VALUES (?, ?)"));
+    // as the program writes them: the time beside the record's key and rowid
+    runs.prepare(QStringLiteral(
+        "INSERT INTO Runs (record, stored, base) VALUES (?, ?, last_insert_rowid())"));
     answers.prepare(QStringLiteral("INSERT INTO Answers VALUES (?, ?, ?, ?)"));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; i < records; ++i) {
@@ -65,7 +68,8 @@ void fill(const ResultsDatabase &database, int records)
         base.exec();
         runs.addBindValue(key);
         runs.addBindValue(now - (i % 30) * 86400);
-        runs.exec();
+        if (!runs.exec())
+            qFatal("cannot store a time: %s", qPrintable(runs.lastError().text()));
         for (int k = 0; k < 10; ++k) {
             answers.addBindValue(key);
             answers.addBindValue(k + 1);
@@ -142,6 +146,8 @@ int main(int argc, char *argv[])
         w.findChild<QPushButton *>(QStringLiteral("cmdToday"))->click();
         QApplication::processEvents();
         figures["filter change: stored today"].push_back(seconds(t));
+        if (w.filterModel().rowCount() == 0)
+            qFatal("the records were read without their times");
         w.findChild<QPushButton *>(QStringLiteral("cmdReset"))->click();
         QApplication::processEvents();
 

@@ -552,19 +552,27 @@ void tst_clsINI::bigDocumentWritesAndLoadsWhole()
 
 void tst_clsINI::manyKeysStayIndexed()
 {
-    // the index must keep first-match order through growth, removal and reload
+    // the index must keep first-match order through growth, removal and reload;
+    // every third name lies outside Windows-1251 and is kept apart from the bytes
+    const auto name = [](int i) {
+        return (i % 3 == 0 ? QString::fromUtf8("Ω") : QStringLiteral("Key")) + QString::number(i);
+    };
     clsINI doc;
     for (int i = 0; i < 5000; ++i) {
-        QVERIFY(doc.AddValue("S", QStringLiteral("Key%1").arg(i), QString::number(i)));
+        QVERIFY(doc.AddValue("S", name(i), QString::number(i)));
     }
     QVERIFY(!doc.AddValue("s", "KEY4999", "dup"));
+    QVERIFY(!doc.AddValue("s", QString::fromUtf8("ω4998"), "dup"));
     for (int i = 0; i < 5000; i += 2) {
-        QVERIFY(doc.RemoveValue("S", QStringLiteral("key%1").arg(i)));
+        QVERIFY(doc.RemoveValue("S", name(i).toLower()));
     }
     QCOMPARE(doc.ValuesCount("S"), 2500);
     QCOMPARE(doc.ValueName("S", 1), QString("Key1"));
-    QCOMPARE(doc.Value("S", "KEY4999"), QString("4999"));
-    QVERIFY(clsINI::isMissing(doc.Value("S", "Key4998")));
+    for (int i = 1; i < 5000; i += 2) {
+        QCOMPARE(doc.Value("S", name(i).toLower()), QString::number(i));
+    }
+    QVERIFY(clsINI::isMissing(doc.Value("S", QString::fromUtf8("Ω4998"))));
+    QVERIFY(clsINI::isMissing(doc.Value("S", "Key4996")));
 
     clsINI reloaded;
     reloaded.loadBytes(doc.toBytes() + crlf("[S]\nKey1=second"));

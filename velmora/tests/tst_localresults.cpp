@@ -125,6 +125,7 @@ private Q_SLOTS:
         QCOMPARE(db.append(run(QStringLiteral("Петрова Аня"), marks(5, 1))), QString());
         ResultRecord other = run(QStringLiteral("Сидоров Олег"), marks(2, 2));
         other.testTitle = QStringLiteral("Планеты");
+        other.testTopic = QString(QChar(0)); // a test file without a topic
         QCOMPARE(db.append(other), QString());
 
         LocalResultsSource source(db);
@@ -133,6 +134,9 @@ private Q_SLOTS:
         QCOMPARE(records.size(), 3);
         QCOMPARE(records[1].fields.pupilName, QStringLiteral("Петрова Аня"));
         QCOMPARE(records[1].fields.rightCount, 2);
+        QCOMPARE(records[1].fields.result, QStringLiteral("Работа выполнена на 40%"));
+        QCOMPARE(records[2].fields.testTopic, QString(QChar(0)));
+        QCOMPARE(records[2].fields.usedTime, QStringLiteral("01:05:03"));
         QVERIFY(records[1].stored.isValid());
         QVERIFY(records[1].stored.toSecsSinceEpoch() >= before);
 
@@ -240,6 +244,72 @@ private Q_SLOTS:
         // the rows of a record no longer there are gone
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Answers")), 3);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs")), 2);
+    }
+
+    void fileOfTheCurrentFormatGetsRowidsAndShowsTheSame()
+    {
+        // as made before "Runs" kept the rowid of the record: times by key only
+        QVERIFY(rawExec(
+            {QStringLiteral("CREATE TABLE Base (\"Фамилия и имя\" TEXT, \"Название теста\" "
+                            "TEXT, \"Тематика теста\" TEXT, \"Количество правельных ответов\" "
+                            "INTEGER, \"Время\" TEXT, \"Число вопросов\" TEXT, \"Результат\" "
+                            "TEXT, record_key TEXT)"),
+             QStringLiteral("CREATE UNIQUE INDEX Base_record_key ON Base (record_key)"),
+             QStringLiteral("CREATE TABLE Runs (record TEXT PRIMARY KEY, stored INTEGER) "
+                            "WITHOUT ROWID"),
+             QStringLiteral("CREATE TABLE Answers (record TEXT NOT NULL, question INTEGER NOT "
+                            "NULL, variant INTEGER NOT NULL, \"right\" INTEGER NOT NULL, "
+                            "PRIMARY KEY (record, question)) WITHOUT ROWID"),
+             QStringLiteral("INSERT INTO Base VALUES ('a', 'Дроби', 'М', 1, '00:10:00', '2', "
+                            "'50%', 'k1'), ('b', 'Дроби', 'М', 2, '', '2', '', 'k2'), "
+                            "('c', 'Дроби', 'М', 0, '', '2', '', 'k3')"),
+             // b was stored without a time; kx belongs to no record
+             QStringLiteral("INSERT INTO Runs VALUES ('k1', 1000), ('k3', 3000), ('kx', 9)"),
+             QStringLiteral("INSERT INTO Answers VALUES ('k1', 1, 2, 1)")}));
+        const auto times = [this] {
+            LocalResultsSource source(database());
+            QList<SummaryRecord> records;
+            QStringList out;
+            if (!source.readRecords(&records).isEmpty())
+                return QStringList{QStringLiteral("unreadable")};
+            for (const SummaryRecord &r : records)
+                out << r.fields.pupilName + u'=' +
+                           (r.stored.isValid() ? QString::number(r.stored.toSecsSinceEpoch())
+                                               : QStringLiteral("-"));
+            return out;
+        };
+        QCOMPARE(times(), QStringList({"a=1000", "b=-", "c=3000"}));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs r JOIN Base b ON b.rowid = "
+                                      "r.base AND b.record_key = r.record")),
+                 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs")), 2);
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = "
+                                      "'Runs_base'")),
+                 1);
+
+        // an earlier version writes d without the rowid; a's rowid changes; c's
+        // rowid was a deleted record's, whose time was left behind
+        QVERIFY(rawExec(
+            {QStringLiteral("INSERT INTO Base VALUES ('d', 'Дроби', 'М', 0, '', '2', '', 'k4')"),
+             QStringLiteral("INSERT INTO Runs (record, stored) VALUES ('k4', 4000)"),
+             QStringLiteral("UPDATE Base SET rowid = 10 WHERE record_key = 'k1'"),
+             QStringLiteral("INSERT INTO Runs (record, stored, base) VALUES ('k0', 7, 3)")}));
+        QCOMPARE(times(), QStringList({"b=-", "c=3000", "d=4000", "a=1000"}));
+        QCOMPARE(count(QStringLiteral("SELECT base FROM Runs WHERE record = 'k4'")), 4);
+
+        // a new record gets its rowid with its time (a's stays stale, found by
+        // key); the answers stay by key
+        ResultsDatabase db = database();
+        QCOMPARE(db.append(run(QStringLiteral("e"), marks(2, 0))), QString());
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM Runs r JOIN Base b ON b.rowid = "
+                                      "r.base AND b.record_key = r.record")),
+                 3);
+        QCOMPARE(times().size(), 5);
+        QVERIFY(!times().last().endsWith(QLatin1String("=-")));
+        LocalResultsSource source(db);
+        QHash<QString, AnswerMarks> answers;
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
+        QCOMPARE(describe(answers.value(QStringLiteral("k1"))), QStringLiteral("1:2+"));
     }
 
     void reusedKeyTakesNoStaleAnswers()

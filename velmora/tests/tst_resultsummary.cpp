@@ -88,6 +88,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << -1;
         QTest::newRow("not a time") << "пять минут" << -1;
         QTest::newRow("seconds past 59") << "01:75:00" << -1;
+        QTest::newRow("two parts") << "02:05" << -1;
+        QTest::newRow("four parts") << "02:05:13:00" << -1;
+        QTest::newRow("empty minutes") << ":05:13" << -1;
+        QTest::newRow("spaces and sign as before") << " +2:05:13" << 125;
+        QTest::newRow("minutes past the int range") << "99999999999:00:00" << -1;
     }
     void seconds()
     {

@@ -47,15 +47,17 @@ template <typename Index> int32_t posOf(const Index &index, uint32_t cell)
     return int32_t((cell & uint32_t(index.cells.size() - 1)) - 1);
 }
 
-// The cell of the item whose name has this hash and passes same, or else the
-// empty cell where that name would go. The table is not full.
+// The cell of the item whose name has this hash and passes same (given the
+// item's position and its name's offset), or else the empty cell where that
+// name would go. The table is not full.
 template <typename Index, typename Same> uint32_t slot(const Index &index, uint32_t hash, Same same)
 {
     const uint32_t mask = uint32_t(index.cells.size() - 1);
     const uint32_t tag = hash >> index.bits;
     for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint32_t cell = index.cells[i];
-        if (cell == 0 || (cell >> index.bits == tag && same(posOf(index, cell)))) {
+        const auto cell = index.cells[i];
+        if (cell.code == 0 ||
+            (cell.code >> index.bits == tag && same(posOf(index, cell.code), cell.name))) {
             return i;
         }
     }
@@ -67,13 +69,15 @@ template <typename Index, typename Same> int32_t probe(const Index &index, uint3
     if (index.cells.empty()) {
         return -1;
     }
-    return posOf(index, index.cells[slot(index, hash, same)]);
+    return posOf(index, index.cells[slot(index, hash, same)].code);
 }
 
-// Fills the empty cell i with the item at pos.
-template <typename Index> void place(Index &index, uint32_t i, uint32_t hash, int32_t pos)
+// Fills the empty cell i with the item at pos, whose name starts at name.
+template <typename Index>
+void place(Index &index, uint32_t i, uint32_t hash, int32_t pos, uint32_t name)
 {
-    index.cells[i] = (index.bits < 32 ? (hash >> index.bits) << index.bits : 0) | uint32_t(pos + 1);
+    index.cells[i] = {
+        (index.bits < 32 ? (hash >> index.bits) << index.bits : 0) | uint32_t(pos + 1), name};
 }
 
 // At most three quarters full, so that probes stay short.
@@ -158,8 +162,11 @@ uint32_t clsINI::hashOf(Span span) const
     return h.done();
 }
 
-bool clsINI::matches(Span span, const Name &name) const
+// The offset comes from the table's cell and the length from the item, apart,
+// so that the name's bytes are fetched while the item still is.
+bool clsINI::matches(uint32_t off, uint32_t len, const Name &name) const
 {
+    const Span span{off, len};
     if (span.len == Span::kPooled) {
         // the slow path, for the rare names Windows-1251 cannot hold
         const Name stored(m_pool[span.off]);
@@ -188,21 +195,23 @@ bool clsINI::matches(Span span, const Name &name) const
 
 bool clsINI::sameName(Span a, Span b) const
 {
-    return matches(a, Name(text(b)));
+    return matches(a.off, a.len, Name(text(b)));
 }
 
 // --- index ---
 
 int32_t clsINI::findSection(const Name &name) const
 {
-    return probe(m_sectionIndex, name.hash,
-                 [&](int32_t p) { return matches(m_sections[size_t(p)].name, name); });
+    return probe(m_sectionIndex, name.hash, [&](int32_t p, uint32_t off) {
+        return matches(off, m_sections[size_t(p)].name.len, name);
+    });
 }
 
 int32_t clsINI::findKey(const Section &section, const Name &name) const
 {
-    return probe(section.keys, name.hash,
-                 [&](int32_t p) { return matches(section.entries[size_t(p)].key, name); });
+    return probe(section.keys, name.hash, [&](int32_t p, uint32_t off) {
+        return matches(off, section.entries[size_t(p)].key.len, name);
+    });
 }
 
 // Makes the table anew for the first count items, with room for room of them.
@@ -215,14 +224,14 @@ void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
     }
     index = {};
     index.bits = bits;
-    index.cells.assign(size_t(1) << bits, 0);
+    index.cells.assign(size_t(1) << bits, {});
     for (size_t i = 0; i < count; ++i) {
         const Named item = nameAt(i);
-        const uint32_t at = slot(index, item.hash, [&](int32_t p) {
+        const uint32_t at = slot(index, item.hash, [&](int32_t p, uint32_t) {
             return sameName(nameAt(size_t(p)).name, item.name);
         });
-        if (index.cells[at] == 0) {
-            place(index, at, item.hash, int32_t(i));
+        if (index.cells[at].code == 0) {
+            place(index, at, item.hash, int32_t(i), item.name.off);
         } else {
             index.skipped = true; // a later duplicate stays unseen
         }
@@ -237,7 +246,7 @@ template <typename NameAt> void clsINI::unindex(Index &index, int32_t pos, NameA
     const uint32_t mask = uint32_t(index.cells.size() - 1);
     uint32_t hole = 0;
     for (uint32_t i = 0; i <= mask; ++i) {
-        uint32_t &cell = index.cells[i];
+        uint32_t &cell = index.cells[i].code;
         const int32_t p = posOf(index, cell);
         if (p == pos) {
             hole = i;
@@ -245,11 +254,13 @@ template <typename NameAt> void clsINI::unindex(Index &index, int32_t pos, NameA
             --cell;
         }
     }
-    index.cells[hole] = 0;
-    for (uint32_t i = (hole + 1) & mask; index.cells[i] != 0; i = (i + 1) & mask) {
-        const int32_t p = posOf(index, std::exchange(index.cells[i], 0));
+    index.cells[hole] = {};
+    for (uint32_t i = (hole + 1) & mask; index.cells[i].code != 0; i = (i + 1) & mask) {
+        const auto cell = std::exchange(index.cells[i], {});
+        const int32_t p = posOf(index, cell.code);
         const uint32_t hash = nameAt(size_t(p)).hash;
-        place(index, slot(index, hash, [](int32_t) { return false; }), hash, p);
+        place(index, slot(index, hash, [](int32_t, uint32_t) { return false; }), hash, p,
+              cell.name);
     }
 }
 
@@ -276,8 +287,9 @@ uint32_t clsINI::keySlot(Section &section, const Name &key)
             return Named{section.entries[i].key, section.entries[i].hash};
         });
     }
-    return slot(section.keys, key.hash,
-                [&](int32_t p) { return matches(section.entries[size_t(p)].key, key); });
+    return slot(section.keys, key.hash, [&](int32_t p, uint32_t off) {
+        return matches(off, section.entries[size_t(p)].key.len, key);
+    });
 }
 
 clsINI::Section &clsINI::sectionFor(const QString &name)
@@ -289,13 +301,14 @@ clsINI::Section &clsINI::sectionFor(const QString &name)
             return Named{m_sections[i].name, m_sections[i].hash};
         });
     }
-    const uint32_t at = slot(m_sectionIndex, upper.hash,
-                             [&](int32_t p) { return matches(m_sections[size_t(p)].name, upper); });
-    if (const uint32_t cell = m_sectionIndex.cells[at]; cell != 0) {
+    const uint32_t at = slot(m_sectionIndex, upper.hash, [&](int32_t p, uint32_t off) {
+        return matches(off, m_sections[size_t(p)].name.len, upper);
+    });
+    if (const uint32_t cell = m_sectionIndex.cells[at].code; cell != 0) {
         return m_sections[size_t(posOf(m_sectionIndex, cell))];
     }
     m_sections.push_back({store(name), upper.hash, {}, {}});
-    place(m_sectionIndex, at, upper.hash, int32_t(count));
+    place(m_sectionIndex, at, upper.hash, int32_t(count), m_sections.back().name.off);
     return m_sections.back();
 }
 
@@ -431,12 +444,12 @@ void clsINI::setValue(const QString &section, const QString &valueName, const QS
     Section &s = sectionFor(section);
     const Name key(valueName);
     const uint32_t at = keySlot(s, key);
-    if (const uint32_t cell = s.keys.cells[at]; cell != 0) {
+    if (const uint32_t cell = s.keys.cells[at].code; cell != 0) {
         s.entries[size_t(posOf(s.keys, cell))].value = store(value);
         return;
     }
     s.entries.push_back({store(valueName), store(value), key.hash});
-    place(s.keys, at, key.hash, int32_t(s.entries.size() - 1));
+    place(s.keys, at, key.hash, int32_t(s.entries.size() - 1), s.entries.back().key.off);
 }
 
 bool clsINI::AddSection(const QString &section)
@@ -451,11 +464,11 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
     Section &s = sectionFor(section);
     const Name key(valueName);
     const uint32_t at = keySlot(s, key);
-    if (s.keys.cells[at] != 0) {
+    if (s.keys.cells[at].code != 0) {
         return false;
     }
     s.entries.push_back({store(valueName), store(value), key.hash});
-    place(s.keys, at, key.hash, int32_t(s.entries.size() - 1));
+    place(s.keys, at, key.hash, int32_t(s.entries.size() - 1), s.entries.back().key.off);
     return true;
 }
 

@@ -24,8 +24,9 @@ class QIODevice;
 // - Index: one hash table per section over its keys and one over the
 //   sections, keyed by the upper-cased name and pointing at the position of
 //   the first item of that name, so duplicates stay unseen, as the rules
-//   say. A cell is 4 bytes (position and a few bits of the hash), so that a
-//   big section's table stays close to the cache. Made whole once a file is
+//   say. A cell is 8 bytes: position and a few bits of the hash, and where
+//   the name's bytes are, so that a lookup fetches the name and the item at
+//   once rather than one after the other. Made whole once a file is
 //   read, grown by doubling as items are added. A removed key's cell goes
 //   and the later positions move down; where the table left a duplicate
 //   out, it is remade instead, as that duplicate may come to light.
@@ -108,11 +109,18 @@ private:
         Span name;
         uint32_t hash;
     };
-    // Open addressing, linear probing. A cell is 0 when empty, otherwise the
-    // hash's bits above the table's size, then position + 1 in the low bits.
+    // Open addressing, linear probing. A cell's code is 0 when empty,
+    // otherwise the hash's bits above the table's size, then position + 1 in
+    // the low bits; beside it the offset of the item's name, so that a lookup
+    // reads the name and the item at once instead of one after the other.
+    struct Cell
+    {
+        uint32_t code = 0;
+        uint32_t name = 0; // Span::off of the item's name
+    };
     struct Index
     {
-        std::vector<uint32_t> cells;
+        std::vector<Cell> cells;
         uint32_t bits = 0;    // cells.size() is 1 << bits
         bool skipped = false; // a duplicate name was left out
     };
@@ -130,7 +138,7 @@ private:
     Span store(QStringView text);
     QString text(Span span) const;
     uint32_t hashOf(Span span) const;
-    bool matches(Span span, const Name &name) const;
+    bool matches(uint32_t off, uint32_t len, const Name &name) const;
     bool sameName(Span a, Span b) const;
     int32_t findSection(const Name &name) const;
     int32_t findKey(const Section &section, const Name &name) const;

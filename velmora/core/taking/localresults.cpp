@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <QScopeGuard>
+
+#include <array>
+#include <optional>
+
 namespace {
 
 QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::IdentifierType type)
@@ -17,6 +22,86 @@ QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::Iden
 
 // The key of a record of "Base" (b): the two tables beside it are keyed by it.
 const QString kBaseKey = QStringLiteral("b.\"record_key\"");
+
+// The column of "Runs" with the rowid of the record in "Base".
+const QString kBaseRowid = QStringLiteral("base");
+
+// Gives every row of "Runs" the rowid of its record in "Base" beside the key:
+// reading all records then joins by a number instead of searching by text.
+// The key stays the reference, since a rowid can change or be reused.
+// "" or the database's reason.
+[[nodiscard]] QString addBaseRowids(const QSqlDatabase &db)
+{
+    const QString base = name(db, resultstable::tableName(), QSqlDriver::TableName);
+    const QString key = name(db, resultstable::keyField(), QSqlDriver::FieldName);
+    QSqlQuery q(db);
+    // the refusal, after the transaction is rolled back
+    const auto refused = [&q] {
+        const QString reason = resultstable::reason(q.lastError());
+        q.exec(QStringLiteral("ROLLBACK"));
+        return reason;
+    };
+    if (!db.record(localresults::kRuns).contains(kBaseRowid)) {
+        // under the write lock, so that of two instances only one adds the column
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return resultstable::reason(q.lastError());
+        const bool ok =
+            (db.record(localresults::kRuns).contains(kBaseRowid) ||
+             q.exec(QStringLiteral("ALTER TABLE \"Runs\" ADD COLUMN \"base\" INTEGER"))) &&
+            q.exec(QStringLiteral("COMMIT"));
+        if (!ok)
+            return refused();
+    }
+    // the stored time rides in the index, so reading all records needs no
+    // lookup in the table itself
+    if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"Runs_base\" ON \"Runs\" "
+                               "(\"base\", \"stored\")")))
+        return resultstable::reason(q.lastError());
+    // rows written without it (the upgrade, or an earlier version writing
+    // meanwhile) get it; looked for first, so that an open takes no write
+    // lock when there is nothing to do
+    if (!q.exec(QStringLiteral("SELECT 1 FROM \"Runs\" WHERE \"base\" IS NULL LIMIT 1")))
+        return resultstable::reason(q.lastError());
+    const bool missing = q.next();
+    q.finish();
+    if (!missing)
+        return QString();
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return resultstable::reason(q.lastError());
+    // a row whose record is gone has nothing to show and goes
+    const bool ok =
+        q.exec(QStringLiteral("UPDATE \"Runs\" SET \"base\" = (SELECT b.rowid FROM %1 b WHERE "
+                              "b.%2 = \"Runs\".\"record\") WHERE \"base\" IS NULL")
+                   .arg(base, key)) &&
+        q.exec(QStringLiteral("DELETE FROM \"Runs\" WHERE \"base\" IS NULL")) &&
+        q.exec(QStringLiteral("COMMIT"));
+    return ok ? QString() : refused();
+}
+
+// A prepared SQLite statement, finalized with this object.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_statement, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            m_statement = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool ok() const { return m_statement != nullptr; }
+    int step() { return sqlite3_step(m_statement); }
+    operator sqlite3_stmt *() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
 
 QString unreadable()
 {
@@ -30,14 +115,18 @@ namespace localresults {
 QString createTables(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY "
-                              "KEY, \"stored\" INTEGER) WITHOUT ROWID")) &&
+    const bool created =
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Runs\" (\"record\" TEXT PRIMARY KEY, "
+                              "\"stored\" INTEGER, \"base\" INTEGER) WITHOUT ROWID")) &&
         q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"Answers\" (\"record\" TEXT NOT "
                               "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT "
                               "NULL, \"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
-                              "\"question\")) WITHOUT ROWID")))
-        return QString();
-    return resultstable::reason(q.lastError());
+                              "\"question\")) WITHOUT ROWID"));
+    if (!created)
+        return resultstable::reason(q.lastError());
+    // a speed-up only: without it the records find their times by key
+    (void)addBaseRowids(db);
+    return QString();
 }
 
 QString rekeyFromRowids(const QSqlDatabase &db)
@@ -67,10 +156,13 @@ QString writeRun(const QSqlDatabase &db, const ResultRecord &record)
     const QString &text = record.key;
     QSqlQuery q(db);
     // seconds since 1970, UTC
-    q.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO \"Runs\" (\"record\", \"stored\") VALUES (?, ?)"));
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Runs\" (\"record\", \"stored\", "
+                             "\"base\") VALUES (?, ?, (SELECT rowid FROM %1 WHERE %2 = ?))")
+                  .arg(name(db, resultstable::tableName(), QSqlDriver::TableName),
+                       name(db, resultstable::keyField(), QSqlDriver::FieldName)));
     q.addBindValue(text);
     q.addBindValue(QDateTime::currentSecsSinceEpoch());
+    q.addBindValue(text);
     if (!q.exec())
         return resultstable::reason(q.lastError());
     q.prepare(QStringLiteral("DELETE FROM \"Answers\" WHERE \"record\" = ?"));
@@ -121,32 +213,71 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
         const QSqlDatabase db = connection.database();
         QStringList columns;
         for (const QString &field : ResultsDatabase::fieldNames())
-            columns << QStringLiteral("b.") + name(db, field, QSqlDriver::FieldName);
-        const bool hasRuns = !db.record(localresults::kRuns).isEmpty();
+            columns << name(db, field, QSqlDriver::FieldName);
+        columns << name(db, resultstable::keyField(), QSqlDriver::FieldName);
         const QString base = name(db, ResultsDatabase::tableName(), QSqlDriver::TableName);
-        const QString sql = hasRuns
-                                ? QStringLiteral("SELECT %1, %3, r.\"stored\" FROM %2 b LEFT JOIN "
-                                                 "\"Runs\" r ON r.\"record\" = %3 ORDER BY b.rowid")
-                                      .arg(columns.join(u','), base, kBaseKey)
-                                : QStringLiteral("SELECT %1, %3, NULL FROM %2 b ORDER BY b.rowid")
-                                      .arg(columns.join(u','), base, kBaseKey);
+        const QSqlRecord runs = db.record(localresults::kRuns);
+
         // Read through SQLite itself: Qt's query wraps every value in a
         // variant first, which takes most of the time of a large table.
         const QVariant handle = db.driver()->handle();
         sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                                   ? *static_cast<sqlite3 *const *>(handle.data())
                                   : nullptr;
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        if (!connection || sqlite3_prepare_v2(connection, utf8.constData(), int(utf8.size()),
-                                              &statement, nullptr) != SQLITE_OK)
+        if (!connection)
             return unreadable();
-        const auto text = [statement](int column) {
+        // one snapshot for all the statements
+        Statement begin(connection, QStringLiteral("BEGIN"));
+        if (!begin.ok() || begin.step() != SQLITE_DONE)
+            return unreadable();
+        const auto finish = qScopeGuard(
+            [connection] { sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr); });
+
+        // room for every record at once: growing the list moves them all again
+        Statement count(connection, QStringLiteral("SELECT count(*) FROM %1").arg(base));
+        if (count.ok() && count.step() == SQLITE_ROW)
+            out->reserve(sqlite3_column_int(count, 0));
+
+        Statement records(connection, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                                          .arg(columns.join(u','), base));
+        // The times in the same order, by the rowid of their record (checked
+        // by the key), are matched in one pass; a record whose rowid is not
+        // there (a row written by an earlier version, a rowid changed) finds
+        // its time by its key.
+        std::optional<Statement> byRowid, byKey;
+        if (runs.contains(kBaseRowid))
+            byRowid.emplace(connection,
+                            QStringLiteral("SELECT \"base\", \"record\", \"stored\" FROM \"Runs\" "
+                                           "WHERE \"base\" IS NOT NULL ORDER BY \"base\""));
+        if (!runs.isEmpty())
+            byKey.emplace(connection, QStringLiteral("SELECT \"stored\" FROM \"Runs\" WHERE "
+                                                     "\"record\" = ?"));
+        if (!records.ok() || (byRowid && !byRowid->ok()) || (byKey && !byKey->ok()))
+            return unreadable();
+
+        // the bytes of a text as the file keeps them (UTF-8); null for NULL
+        const auto bytes = [](sqlite3_stmt *statement, int column) {
             const auto *chars =
-                static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-            return chars ? QString(reinterpret_cast<const QChar *>(chars),
-                                   sqlite3_column_bytes16(statement, column) / 2)
-                         : QString();
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+            return chars ? QByteArrayView(chars, sqlite3_column_bytes(statement, column))
+                         : QByteArrayView();
+        };
+        // Qt's decoder is faster than SQLite's UTF-16
+        const auto text = [](QByteArrayView utf8) {
+            return utf8.isNull() ? QString() : QString::fromUtf8(utf8);
+        };
+        // Titles, topics, counts and results repeat from record to record:
+        // one shared text per value saves decoding it again and its memory.
+        std::array<QHash<QByteArray, QString>, 8> seen;
+        const auto shared = [&records, &seen, &bytes](int column) {
+            const QByteArrayView utf8 = bytes(records, column);
+            if (utf8.isNull())
+                return QString();
+            QHash<QByteArray, QString> &values = seen[size_t(column)];
+            auto it = values.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+            if (it == values.cend())
+                it = values.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
+            return *it;
         };
         // the local offset of each quarter hour, as zone changes fall on those
         QHash<qint64, int> offsets;
@@ -157,23 +288,52 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
                     offsets.insert(secs / 900, QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc());
             return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, *it);
         };
-        int step;
-        while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+
+        int step = SQLITE_DONE;
+        int timeStep = SQLITE_DONE;
+        sqlite3_int64 timeRowid = 0; // the rowid of the time row at hand
+        const auto nextTime = [&] {
+            timeStep = byRowid->step();
+            if (timeStep == SQLITE_ROW)
+                timeRowid = sqlite3_column_int64(*byRowid, 0);
+        };
+        if (byRowid)
+            nextTime();
+        while ((step = records.step()) == SQLITE_ROW) {
             SummaryRecord r;
-            r.fields.pupilName = text(0);
-            r.fields.testTitle = text(1);
-            r.fields.testTopic = text(2);
-            r.fields.rightCount = sqlite3_column_int(statement, 3);
-            r.fields.usedTime = text(4);
-            r.fields.questionCount = text(5);
-            r.fields.result = text(6);
-            r.key = text(7);
-            if (sqlite3_column_type(statement, 8) != SQLITE_NULL)
-                r.stored = local(sqlite3_column_int64(statement, 8));
+            r.fields.pupilName = text(bytes(records, 1));
+            r.fields.testTitle = shared(2);
+            r.fields.testTopic = shared(3);
+            r.fields.rightCount = sqlite3_column_int(records, 4);
+            r.fields.usedTime = text(bytes(records, 5));
+            r.fields.questionCount = shared(6);
+            r.fields.result = shared(7);
+            const QByteArrayView key = bytes(records, 8);
+            r.key = text(key);
+
+            const sqlite3_int64 rowid = sqlite3_column_int64(records, 0);
+            std::optional<qint64> stored;
+            while (timeStep == SQLITE_ROW && timeRowid < rowid)
+                nextTime();
+            while (timeStep == SQLITE_ROW && timeRowid == rowid) {
+                if (bytes(*byRowid, 1) == key && sqlite3_column_type(*byRowid, 2) != SQLITE_NULL)
+                    stored = sqlite3_column_int64(*byRowid, 2);
+                nextTime();
+            }
+            if (!stored && byKey && !key.isEmpty()) {
+                sqlite3_reset(*byKey);
+                sqlite3_bind_text(*byKey, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+                const int found = byKey->step();
+                if (found == SQLITE_ROW && sqlite3_column_type(*byKey, 0) != SQLITE_NULL)
+                    stored = sqlite3_column_int64(*byKey, 0);
+                else if (found != SQLITE_DONE)
+                    break;
+            }
+            if (stored)
+                r.stored = local(*stored);
             out->append(std::move(r));
         }
-        sqlite3_finalize(statement);
-        if (step != SQLITE_DONE) {
+        if (step != SQLITE_DONE || (timeStep != SQLITE_DONE && timeStep != SQLITE_ROW)) {
             out->clear();
             return unreadable();
         }

@@ -39,14 +39,37 @@ std::optional<int> Score(const ResultRecord &record)
     return *score;
 }
 
+namespace {
+
+// A number of up to nine plain digits read directly, as times nearly always
+// are; anything else as toInt reads it (signs, spaces).
+int toNumber(QStringView part, bool *ok)
+{
+    const bool digits =
+        !part.isEmpty() && part.size() <= 9 &&
+        std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits)
+        return part.toInt(ok);
+    int value = 0;
+    for (QChar c : part)
+        value = value * 10 + (c.unicode() - u'0');
+    *ok = true;
+    return value;
+}
+
+} // namespace
+
 std::optional<int> Seconds(const QString &usedTime)
 {
-    const QList<QStringView> parts = QStringView(usedTime).split(u':');
-    if (parts.size() != 3)
+    // three parts between two colons; found in place, as this runs for every record
+    const QStringView text(usedTime);
+    const qsizetype first = text.indexOf(u':');
+    const qsizetype second = first < 0 ? -1 : text.indexOf(u':', first + 1);
+    if (second < 0 || text.indexOf(u':', second + 1) >= 0)
         return std::nullopt;
     bool okMinutes = false, okSeconds = false;
-    const int minutes = parts[0].toInt(&okMinutes);
-    const int seconds = parts[1].toInt(&okSeconds);
+    const int minutes = toNumber(text.first(first), &okMinutes);
+    const int seconds = toNumber(text.sliced(first + 1, second - first - 1), &okSeconds);
     if (!okMinutes || !okSeconds || minutes < 0 || seconds < 0 || seconds > 59)
         return std::nullopt;
     return minutes * 60 + seconds;
@@ -321,6 +344,10 @@ void SummaryFilterModel::setSourceModel(QAbstractItemModel *source)
 
 void SummaryFilterModel::setFilter(const resultsummary::Filter &filter)
 {
+    // the same filter lets the same rows through: the first view would
+    // otherwise filter every record twice
+    if (filter == m_filter)
+        return;
     m_filter = filter;
     // rebuilt whole: removing scattered rows one range at a time is far slower
     invalidate();

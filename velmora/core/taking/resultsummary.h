@@ -44,6 +44,7 @@ struct Filter
     bool hasDates() const { return from.isValid() || to.isValid(); }
     // The filters in words, for the printed report.
     QString describe() const;
+    bool operator==(const Filter &) const = default;
 };
 
 struct Stats
