@@ -249,6 +249,20 @@ private Q_SLOTS:
         QCOMPARE(proxy.index(1, 0).data().toString(), QStringLiteral("Яна"));
     }
 
+    void longColumnTitlesGoOnTwoLines()
+    {
+        SummaryTableModel model;
+        for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
+            const QString title = SummaryTableModel::columnTitle(c);
+            const QString shown = model.headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
+            QCOMPARE(QString(shown).replace(u'\n', u' '), title);
+            QCOMPARE(shown.contains(u'\n'), title.size() > 16 && title.contains(u' '));
+        }
+        QCOMPARE(model.headerData(SummaryTableModel::Right, Qt::Horizontal).toString(),
+                 QStringLiteral("Количество\nправельных ответов"));
+    }
+
     void sortedAndFilteredTogether()
     {
         SummaryTableModel model;

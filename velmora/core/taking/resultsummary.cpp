@@ -321,8 +321,19 @@ QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && orientation == Qt::Horizontal))
         return QVariant();
-    if (orientation == Qt::Horizontal)
-        return columnTitle(section);
+    if (orientation == Qt::Horizontal) {
+        const QString title = columnTitle(section);
+        if (role == Qt::ToolTipRole || title.size() <= 16)
+            return title;
+        // a long title goes on two lines, broken at the space nearest its middle,
+        // so that a column of numbers need not be as wide as its title
+        int best = -1;
+        for (int i = 0; i < title.size(); ++i)
+            if (title.at(i) == u' ' &&
+                (best < 0 || qAbs(i - title.size() / 2) < qAbs(best - title.size() / 2)))
+                best = i;
+        return best < 0 ? title : title.left(best) + u'\n' + title.mid(best + 1);
+    }
     return section + 1;
 }
 

@@ -261,8 +261,10 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     tblResults->verticalHeader()->setDefaultSectionSize(tblResults->fontMetrics().height() + 6);
     tblResults->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};
+    // wide enough for the data, and never narrower than the column's title
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
-        tblResults->setColumnWidth(c, widths[c]);
+        tblResults->setColumnWidth(
+            c, qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c)));
 
     lblStats = new QLabel(this);
     named(lblStats, QStringLiteral("lblStats"));
