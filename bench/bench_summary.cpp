@@ -5,12 +5,13 @@
 // Fills a fresh base.mdb in a temporary TMP folder (10 answers per record),
 // then times the window's first view (read, model, table shown), a filter
 // change, the statistics with the chart, the item analysis of one test, a
-// sort by name, and a full CSV export. Prints the median of the runs.
+// sort by name, and a full CSV and .xlsx export. Prints the median of the runs.
 
 #include "csvexport.h"
 #include "frmSummary.h"
 #include "localresults.h"
 #include "resultstable.h"
+#include "xlsxexport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,11 +176,17 @@ int main(int argc, char *argv[])
 
         const QString path = tmp.filePath(QStringLiteral("export.csv"));
         t.restart();
-        QString message;
-        if (csvexport::Save(path, w.tableModel(), w.filterModel().shownRows(), {}, &message) !=
-            csvexport::Outcome::Written)
-            qFatal("export failed: %s", qPrintable(message));
+        const QString problem = csvexport::Save(path, w.tableModel(), w.filterModel().shownRows());
+        if (!problem.isEmpty())
+            qFatal("export failed: %s", qPrintable(problem));
         figures["full CSV export"].push_back(seconds(t));
+
+        t.restart();
+        const QString bookProblem = xlsxexport::Save(tmp.filePath(QStringLiteral("export.xlsx")),
+                                                     w.tableModel(), w.filterModel().shownRows());
+        if (!bookProblem.isEmpty())
+            qFatal("export failed: %s", qPrintable(bookProblem));
+        figures["full .xlsx export"].push_back(seconds(t));
     }
     for (auto &[name, values] : figures) {
         std::sort(values.begin(), values.end());

@@ -103,8 +103,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
-        QString message;
-        QCOMPARE(csvexport::Save(path, model, {1, 0}, {}, &message), csvexport::Outcome::Written);
+        QCOMPARE(csvexport::Save(path, model, {1, 0}), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -151,23 +150,19 @@ private Q_SLOTS:
             old.write("earlier export");
         }
         int calls = 0;
-        QString message;
-        const csvexport::Outcome outcome = csvexport::Save(
-            path, model, rows,
-            [&](qsizetype done, qsizetype total) {
+        const QString problem =
+            csvexport::Save(path, model, rows, [&](qsizetype done, qsizetype total) {
                 ++calls;
                 return !(stop && done >= total / 2);
-            },
-            &message);
+            });
         if (stop) {
-            QCOMPARE(outcome, csvexport::Outcome::Cancelled);
+            QCOMPARE(problem, QString());
             QVERIFY(calls >= 2);
             QFile old(path);
             QVERIFY(old.open(QIODevice::ReadOnly));
             QCOMPARE(old.readAll(), QByteArray("earlier export"));
         } else {
-            QCOMPARE(outcome, csvexport::Outcome::Failed);
-            QVERIFY2(message.startsWith(QStringLiteral("Не удалось")), qPrintable(message));
+            QVERIFY2(problem.startsWith(QStringLiteral("Не удалось")), qPrintable(problem));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), stop ? 1 : 0);
     }

@@ -10,9 +10,11 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -23,6 +25,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -193,16 +196,122 @@ private Q_SLOTS:
         QVERIFY(report.readAll().startsWith("%PDF"));
     }
 
-    void cancelledReportLeavesNoFile()
+    // The format follows the file dialog's choice, or the extension typed.
+    void exportFormatAsChosen_data()
     {
-        // enough records for the report to take a while and show its progress
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("written");
+        const QString csv = QStringLiteral("Таблица CSV (*.csv)");
+        const QString book = QStringLiteral("Книга Excel (*.xlsx)");
+        QTest::newRow("book chosen") << "класс" << book << "класс.xlsx";
+        QTest::newRow("CSV chosen") << "класс" << csv << "класс.csv";
+        QTest::newRow("book typed") << "класс.XLSX" << csv << "класс.XLSX";
+        QTest::newRow("CSV typed") << "класс.csv" << book << "класс.csv";
+    }
+
+    void exportFormatAsChosen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, written);
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        Prompt::setNextFileName(m_tmp->filePath(name), filter);
+        QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
+        QCOMPARE(Prompt::fileDialogs().last().filter,
+                 QStringLiteral("Таблица CSV (*.csv);;Книга Excel (*.xlsx)"));
+        QFile file(m_tmp->filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4) == "PK\x03\x04", written.endsWith(u"xlsx", Qt::CaseInsensitive));
+        QCOMPARE(QDir(m_tmp->path()).entryList({"класс*"}), QStringList{written});
+        QCOMPARE(Prompt::shown().last().text, QStringLiteral("Записей сохранено: 4, файл «%1».")
+                                                  .arg(QDir::toNativeSeparators(file.fileName())));
+    }
+
+    // The real dialog: the book's filter chosen and a bare name typed give a
+    // book at once, with no further question.
+    void realDialogChoosesTheFormatOnce()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.show();
+        Prompt::setTestMode(false);
+        const auto back = qScopeGuard([] { Prompt::setTestMode(true); });
+        // watched on every tick, not once as ModalDriver does: a Return that the
+        // name's completer takes leaves the same dialog open, and is typed again
+        QSet<QFileDialog *> dialogs;
+        QStringList told;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *d = qobject_cast<QFileDialog *>(modal)) {
+                dialogs.insert(d);
+                const auto giveUp = qScopeGuard([d] {
+                    if (QTest::currentTestFailed())
+                        d->reject();
+                });
+                QCOMPARE(d->windowTitle(), QStringLiteral("Экспорт в таблицу"));
+                QCOMPARE(d->nameFilters(), (QStringList{QStringLiteral("Таблица CSV (*.csv)"),
+                                                        QStringLiteral("Книга Excel (*.xlsx)")}));
+                d->setDirectory(m_tmp->path());
+                d->selectNameFilter(QStringLiteral("Книга Excel (*.xlsx)"));
+                auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(edit);
+                edit->setFocus();
+                edit->clear();
+                QTest::keyClicks(edit, QStringLiteral("class7b")); // keys for Latin letters only
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                told << box->text();
+                box->accept();
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
+        poll.stop();
+        // one file dialog and one message: the format is asked for once
+        QCOMPARE(dialogs.size(), 1);
+        const QString book = m_tmp->filePath(QStringLiteral("class7b.xlsx"));
+        QCOMPARE(told, QStringList{QStringLiteral("Записей сохранено: 4, файл «%1».")
+                                       .arg(QDir::toNativeSeparators(book))});
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(4), QByteArray("PK\x03\x04"));
+        QVERIFY(!QFile::exists(m_tmp->filePath(QStringLiteral("class7b.csv"))));
+    }
+
+    void cancelledWorkLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("records"); // enough for the work to last past 0.5 s
+        QTest::newRow("report") << "cmdPdf"
+                                << "большой.pdf"
+                                << ""
+                                << "Запись отчёта…" << 30000;
+        QTest::newRow("book") << "cmdExport"
+                              << "большой.xlsx"
+                              << "Книга Excel (*.xlsx)"
+                              << "Запись таблицы…" << 100000;
+    }
+
+    void cancelledWorkLeavesNoFile()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QFETCH(QString, filter);
+        QFETCH(QString, label);
+        QFETCH(int, records);
         {
             ResultsConnection c;
             QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
             QSqlQuery q(c.database());
             QVERIFY(q.exec(QStringLiteral("BEGIN")));
             // the key comes from the store's own trigger
-            for (int i = 0; i < 30000; ++i)
+            for (int i = 0; i < records; ++i)
                 QVERIFY(q.exec(
                     QStringLiteral("INSERT INTO Base VALUES ('Ученик %1', 'Дроби', 'Математика', "
                                    "1, '00:10:00', '3', 'Работа выполнена на 33%', NULL)")
@@ -213,23 +322,27 @@ private Q_SLOTS:
         frmSummary w(source);
         w.show();
         bool cancelled = false;
-        const QString pdf = m_tmp->filePath(QStringLiteral("большой.pdf"));
+        const QString path = m_tmp->filePath(name);
         {
-            // the progress shows only after a while: watched for as long as the report takes
+            // the progress shows only after a while: watched for as long as the work takes
             ModalDriver driver;
             driver.actions[QStringLiteral("progress")] = [&](QWidget *modal) {
                 auto *progress = qobject_cast<QProgressDialog *>(modal);
                 QVERIFY(progress);
-                QCOMPARE(progress->labelText(), QStringLiteral("Запись отчёта…"));
+                QCOMPARE(progress->labelText(), label);
                 progress->cancel();
                 cancelled = true;
             };
-            Prompt::setNextFileName(pdf);
-            QTest::mouseClick(child<QPushButton>(w, "cmdPdf"), Qt::LeftButton);
+            Prompt::setNextFileName(path, filter);
+            QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
         }
         QVERIFY(cancelled);
-        QVERIFY(!QFile::exists(pdf));
-        QCOMPARE(QDir(m_tmp->path()).entryList({QStringLiteral("*.pdf")}), QStringList());
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(m_tmp->path())
+                     .entryList({QStringLiteral("*.pdf"), QStringLiteral("*.xlsx")},
+                                QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(Prompt::shown().size(), 0); // neither done nor failed
     }
 
     void teacherCommandInTheMenu()

@@ -446,6 +446,44 @@ private Q_SLOTS:
         QCOMPARE(m_pg->value(QStringLiteral("SELECT count(*) FROM \"Answers\"")).toInt(), 0);
     }
 
+    // The summary's local times across a change of the clocks (the zone is
+    // asked once per quarter hour), and records stored at one instant in the
+    // order of their keys.
+    void summaryTimesAcrossAZoneChange()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const auto back = qScopeGuard([&] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        // the clocks went forward at 01:00 UTC on 29 March 2026
+        QCOMPARE(m_pg->superuser(QStringLiteral(
+                     "INSERT INTO \"Base\" (\"Фамилия и имя\", record_key, stored_at) VALUES "
+                     "('после', 'ffffffff-0000-0000-0000-000000000000', '2026-03-29 01:00:00+00'),"
+                     "('до', '00000000-0000-0000-0000-000000000001', '2026-03-29 00:59:59+00'),"
+                     "('после, второй ключ', '0000000f-0000-0000-0000-000000000000', "
+                     "'2026-03-29 01:00:00+00')")),
+                 QString());
+        ServerResultsSource source(teacher(), m_pending->path());
+        QList<SummaryRecord> records;
+        QCOMPARE(source.readRecords(&records), QString());
+        QCOMPARE(records.size(), 3);
+        QStringList names;
+        for (const SummaryRecord &r : records)
+            names << r.fields.pupilName;
+        QCOMPARE(names, (QStringList{"до", "после, второй ключ", "после"}));
+        QCOMPARE(records[0].stored.offsetFromUtc(), 3600);
+        QCOMPARE(records[0].stored.time(), QTime(1, 59, 59));
+        QCOMPARE(records[1].stored.offsetFromUtc(), 7200);
+        QCOMPARE(records[1].stored.time(), QTime(3, 0));
+        QCOMPARE(records[1].stored.date(), QDate(2026, 3, 29));
+    }
+
     // A database without the script: its owner's Velmora makes the table; a
     // user who may not is told what is missing, and the record waits.
     void theTableIsMadeWhereTheUserMay()

@@ -99,16 +99,13 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Отчёт.pdf"));
-        QString message;
         QList<int> seen;
-        QCOMPARE(summaryreport::SavePdf(
-                     path, content,
-                     [&](int done, int total) {
-                         seen << done;
-                         return total == pages;
-                     },
-                     &message),
-                 summaryreport::Outcome::Done);
+        QCOMPARE(summaryreport::SavePdf(path, content,
+                                        [&](int done, int total) {
+                                            seen << done;
+                                            return total == pages;
+                                        }),
+                 QString());
         QCOMPARE(pdfPages(path), pages);
         QCOMPARE(seen.size(), pages);
         QCOMPARE(seen.last(), pages);
@@ -122,11 +119,14 @@ private Q_SLOTS:
             content.rows << i;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("r.pdf"));
-        QString message;
-        QCOMPARE(summaryreport::SavePdf(
-                     path, content, [](int done, int) { return done < 2; }, &message),
-                 summaryreport::Outcome::Cancelled);
-        QVERIFY(message.isEmpty());
+        int calls = 0;
+        QCOMPARE(summaryreport::SavePdf(path, content,
+                                        [&](int done, int) {
+                                            ++calls;
+                                            return done < 2;
+                                        }),
+                 QString());
+        QCOMPARE(calls, 2); // stopped at the second page
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 };

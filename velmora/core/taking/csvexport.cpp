@@ -12,6 +12,13 @@ namespace {
 
 constexpr qsizetype kChunk = 2000; // rows between writes and progress reports
 
+// Never empty: an empty reason would read as done.
+QString failure(const QIODevice *device)
+{
+    const QString reason = device->errorString();
+    return reason.isEmpty() ? QStringLiteral("ошибка записи") : reason;
+}
+
 QString number(qint64 value)
 {
     return QString::number(value);
@@ -45,7 +52,7 @@ QStringList Header()
     return header;
 }
 
-Outcome Write(QIODevice *device, const SummaryTableModel &model, const QList<int> &rows,
+QString Write(QIODevice *device, const SummaryTableModel &model, const QList<int> &rows,
               const Progress &progress)
 {
     QString chunk;
@@ -56,7 +63,7 @@ Outcome Write(QIODevice *device, const SummaryTableModel &model, const QList<int
     };
 
     if (device->write("\xEF\xBB\xBF") != 3)
-        return Outcome::Failed;
+        return failure(device);
     for (const QString &title : Header())
         chunk += Field(title) + u';';
     chunk.chop(1);
@@ -82,44 +89,39 @@ Outcome Write(QIODevice *device, const SummaryTableModel &model, const QList<int
         chunk += QStringLiteral("\r\n");
         if ((i + 1) % kChunk == 0) {
             if (!flush())
-                return Outcome::Failed;
+                return failure(device);
             if (progress && !progress(i + 1, total))
-                return Outcome::Cancelled;
+                return QString();
         }
     }
     if (!flush())
-        return Outcome::Failed;
-    if (progress && !progress(total, total))
-        return Outcome::Cancelled;
-    return Outcome::Written;
+        return failure(device);
+    if (progress)
+        (void)progress(total, total); // a stop now is seen by the caller
+    return QString();
 }
 
-Outcome Save(const QString &path, const SummaryTableModel &model, const QList<int> &rows,
-             const Progress &progress, QString *message)
+QString Save(const QString &path, const SummaryTableModel &model, const QList<int> &rows,
+             const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (message)
-            *message =
-                QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
-        return Outcome::Failed;
-    }
-    const Outcome outcome = Write(&file, model, rows, progress);
-    if (outcome != Outcome::Written) {
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
+    bool stopped = false;
+    const Progress watched = [&](qsizetype done, qsizetype total) {
+        stopped = progress && !progress(done, total);
+        return !stopped;
+    };
+    const QString problem = Write(&file, model, rows, watched);
+    if (!problem.isEmpty() || stopped) {
         file.cancelWriting();
-        if (outcome == Outcome::Failed && message)
-            *message =
-                QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
-        return outcome;
+        return stopped ? QString()
+                       : QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, problem);
     }
-    if (!file.commit()) {
-        if (message)
-            *message =
-                QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
-        return Outcome::Failed;
-    }
-    return Outcome::Written;
+    if (!file.commit())
+        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
+    return QString();
 }
 
 } // namespace csvexport

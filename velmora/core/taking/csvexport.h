@@ -17,8 +17,6 @@ namespace csvexport {
 // Rows written so far of all; returns false to stop.
 using Progress = std::function<bool(qsizetype done, qsizetype total)>;
 
-enum class Outcome { Written, Cancelled, Failed };
-
 // One text field: quoted when it holds ";", a quote, CR or LF (quotes
 // doubled). A text a spreadsheet would take for a formula (=, +, -, @ first)
 // gets a leading apostrophe, so a name never runs as one.
@@ -27,12 +25,15 @@ QString Field(const QString &text);
 QStringList Header();
 
 // Writes the header and the given rows of model (source rows, in order).
-Outcome Write(QIODevice *device, const SummaryTableModel &model, const QList<int> &rows,
-              const Progress &progress = {});
+// Returns "" when all is written or progress asked to stop, else the
+// device's reason.
+[[nodiscard]] QString Write(QIODevice *device, const SummaryTableModel &model,
+                            const QList<int> &rows, const Progress &progress = {});
 
 // Writes the file at path whole or not at all: a failure or a stop leaves any
-// earlier file as it was. *message says why it failed, in Russian.
-Outcome Save(const QString &path, const SummaryTableModel &model, const QList<int> &rows,
-             const Progress &progress, QString *message);
+// earlier file as it was. Returns "" when written, or when progress asked to
+// stop (the caller knows it did); else why not, in Russian.
+[[nodiscard]] QString Save(const QString &path, const SummaryTableModel &model,
+                           const QList<int> &rows, const Progress &progress = {});
 
 } // namespace csvexport

@@ -279,15 +279,7 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
                 it = values.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
             return *it;
         };
-        // the local offset of each quarter hour, as zone changes fall on those
-        QHash<qint64, int> offsets;
-        const auto local = [&offsets](qint64 secs) {
-            auto it = offsets.find(secs / 900);
-            if (it == offsets.end())
-                it =
-                    offsets.insert(secs / 900, QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc());
-            return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, *it);
-        };
+        LocalTimes local;
 
         int step = SQLITE_DONE;
         int timeStep = SQLITE_DONE;
@@ -330,7 +322,7 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
                     break;
             }
             if (stored)
-                r.stored = local(*stored);
+                r.stored = local.at(*stored);
             out->append(std::move(r));
         }
         if (step != SQLITE_DONE || (timeStep != SQLITE_DONE && timeStep != SQLITE_ROW)) {

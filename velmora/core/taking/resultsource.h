@@ -18,6 +18,24 @@ struct SummaryRecord
     QString key; // the store's own key of the record
 };
 
+// Local times of stored seconds for a reader of many records: the zone is
+// asked once per quarter hour, as zone changes fall on those; asking it for
+// every record took most of a read of 100000 records.
+class LocalTimes
+{
+public:
+    QDateTime at(qint64 secs)
+    {
+        auto it = m_offsets.find(secs / 900);
+        if (it == m_offsets.end())
+            it = m_offsets.insert(secs / 900, QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc());
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, *it);
+    }
+
+private:
+    QHash<qint64, int> m_offsets;
+};
+
 // What the summary window reads of a results store.
 class ResultsSource
 {

@@ -467,10 +467,13 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
         QStringList columns;
         for (const QString &field : fieldNames())
             columns << quoted(db, field);
+        LocalTimes local;
         QSqlQuery q(db);
         q.setForwardOnly(true);
+        // ordered by the table's own key, not the text of it (named alike in
+        // the result), so the index gives the order and nothing is sorted
         if (!q.exec(QStringLiteral("SELECT %1, %2::text, extract(epoch FROM \"stored_at\")::bigint "
-                                   "FROM %3 ORDER BY \"stored_at\", %2")
+                                   "FROM %3 b ORDER BY b.\"stored_at\", b.%2")
                         .arg(columns.join(QStringLiteral(", ")), quoted(db, keyField()),
                              quoted(db, tableName()))))
             return QStringLiteral("Не удалось прочитать записи сервера результатов.") +
@@ -486,8 +489,7 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
             r.fields.result = fromServerText(q.value(6));
             r.key = q.value(7).toString();
             // local time with its offset, so that its date is the local day
-            const QDateTime stored = QDateTime::fromSecsSinceEpoch(q.value(8).toLongLong());
-            r.stored = stored.toOffsetFromUtc(stored.offsetFromUtc());
+            r.stored = local.at(q.value(8).toLongLong());
             r.fields.key = r.key;
             out->append(std::move(r));
         }

@@ -153,8 +153,9 @@ void SetUpPage(QPagedPaintDevice *device)
                                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
 }
 
-Outcome Render(QPagedPaintDevice *device, const Content &content, const Progress &progress)
+QString Render(QPagedPaintDevice *device, const Content &content, const Progress &progress)
 {
+    const QString failed = QStringLiteral("Отчёт не напечатан: принтер сообщил об ошибке.");
     const Fonts f = fonts();
     const Page p = measure(device, f);
     const Geometry g{rowsBetween(p, p.firstTableTop()), rowsBetween(p, 0)};
@@ -163,14 +164,14 @@ Outcome Render(QPagedPaintDevice *device, const Content &content, const Progress
 
     QPainter painter;
     if (!painter.begin(device))
-        return Outcome::Failed;
+        return failed;
     painter.setPen(QPen(Qt::black, 0));
 
     qsizetype next = 0;
     for (int page = 1; page <= pages; ++page) {
         if (page > 1 && !device->newPage()) {
             painter.end();
-            return Outcome::Failed;
+            return failed;
         }
         double top = 0;
         if (page == 1) {
@@ -216,39 +217,37 @@ Outcome Render(QPagedPaintDevice *device, const Content &content, const Progress
                          QStringLiteral("Страница %1 из %2").arg(page).arg(pages));
         if (progress && !progress(page, pages)) {
             painter.end();
-            return Outcome::Cancelled;
+            return QString();
         }
     }
-    return painter.end() ? Outcome::Done : Outcome::Failed;
+    return painter.end() ? QString() : failed;
 }
 
-Outcome SavePdf(const QString &path, const Content &content, const Progress &progress,
-                QString *message)
+QString SavePdf(const QString &path, const Content &content, const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (message)
-            *message =
-                QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
-        return Outcome::Failed;
-    }
-    Outcome outcome;
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
+    bool stopped = false;
+    QString problem;
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
         writer.setTitle(QStringLiteral("Сводная таблица результатов"));
         writer.setCreator(QStringLiteral("Velmora"));
         SetUpPage(&writer);
-        outcome = Render(&writer, content, progress);
+        problem = Render(&writer, content, [&](int done, int total) {
+            stopped = progress && !progress(done, total);
+            return !stopped;
+        });
     }
-    if (outcome == Outcome::Done && file.commit())
-        return Outcome::Done;
+    if (problem.isEmpty() && !stopped && file.commit())
+        return QString();
     file.cancelWriting();
-    if (outcome != Outcome::Cancelled && message)
-        *message =
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
-    return outcome == Outcome::Cancelled ? Outcome::Cancelled : Outcome::Failed;
+    if (stopped)
+        return QString();
+    return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
 }
 
 } // namespace summaryreport

@@ -29,8 +29,6 @@ struct Content
 // Pages done so far of all; returns false to stop.
 using Progress = std::function<bool(int done, int total)>;
 
-enum class Outcome { Done, Cancelled, Failed };
-
 // Table rows that fit on the first page and on each later one.
 struct Geometry
 {
@@ -44,13 +42,16 @@ int PageCount(const Geometry &geometry, qsizetype rows);
 QStringList StatsLines(const resultsummary::Stats &stats);
 
 // Draws the report on device, whose page size and margins are set already.
-Outcome Render(QPagedPaintDevice *device, const Content &content, const Progress &progress = {});
+// Returns "" when drawn or when progress asked to stop, else why not.
+[[nodiscard]] QString Render(QPagedPaintDevice *device, const Content &content,
+                             const Progress &progress = {});
 
 // The page setting of the report: A4 landscape, 12 mm margins.
 void SetUpPage(QPagedPaintDevice *device);
 
-// The report as a PDF file, whole or not at all; *message says why not.
-Outcome SavePdf(const QString &path, const Content &content, const Progress &progress,
-                QString *message);
+// The report as a PDF file, whole or not at all. Returns "" when written,
+// or when progress asked to stop (then no file is left); else why not.
+[[nodiscard]] QString SavePdf(const QString &path, const Content &content,
+                              const Progress &progress = {});
 
 } // namespace summaryreport

@@ -13,7 +13,7 @@ struct State
 {
     bool testMode = false;
     QQueue<QMessageBox::StandardButton> answers;
-    QQueue<QString> fileNames;
+    QQueue<std::pair<QString, QString>> fileNames; // name, filter chosen
     QList<Shown> shown;
     QList<FileDialogCall> dialogs;
     int beeps = 0;
@@ -56,12 +56,18 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, con
 }
 
 QString showFileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
-                       const QString &filter, const QString &initialName)
+                       const QString &filter, const QString &initialName,
+                       QString *selectedFilter = nullptr)
 {
     State &s = state();
     if (s.testMode) {
         s.dialogs.append({caption, folder, filter, initialName});
-        return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
+        if (s.fileNames.isEmpty())
+            return QString();
+        const auto [name, chosen] = s.fileNames.dequeue();
+        if (selectedFilter && !chosen.isEmpty())
+            *selectedFilter = chosen;
+        return name;
     }
     // Qt's own dialog: a desktop's native one cannot be made read-only.
     QFileDialog dialog(parent, caption, folder, filter);
@@ -69,10 +75,14 @@ QString showFileDialog(bool save, QWidget *parent, const QString &caption, const
                       QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
     if (!initialName.isEmpty())
         dialog.selectFile(initialName);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
+    if (selectedFilter)
+        *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
 }
 } // namespace
@@ -112,12 +122,14 @@ QString openFile(QWidget *parent, const QString &caption, const QString &folder,
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName, const WrittenAs &writtenAs)
+                 const QString &filter, const QString &initialName, const WrittenAs &writtenAs,
+                 QString *selectedFilter)
 {
     QString name = initialName;
     QString start = folder;
     for (;;) {
-        const QString chosen = showFileDialog(true, parent, caption, start, filter, name);
+        const QString chosen =
+            showFileDialog(true, parent, caption, start, filter, name, selectedFilter);
         if (chosen.isEmpty())
             return chosen;
         const QString target = writtenAs ? writtenAs(chosen) : chosen;
@@ -156,9 +168,9 @@ void setNextAnswer(QMessageBox::StandardButton answer)
     state().answers.enqueue(answer);
 }
 
-void setNextFileName(const QString &path)
+void setNextFileName(const QString &path, const QString &filter)
 {
-    state().fileNames.enqueue(path);
+    state().fileNames.enqueue({path, filter});
 }
 
 QList<Shown> shown()

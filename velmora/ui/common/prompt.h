@@ -39,10 +39,12 @@ QString openFile(QWidget *parent, const QString &caption, const QString &folder,
 // extension appended, say); empty: the chosen name itself.
 using WrittenAs = std::function<QString(const QString &chosen)>;
 // When that file exists the user is asked whether to replace it, by its own
-// name; "Нет" shows the dialog again.
+// name; "Нет" shows the dialog again. Where filter offers several formats
+// (";;" between), selectedFilter holds the one chosen first and receives
+// the one the user chose, before writtenAs is asked.
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString(),
-                 const WrittenAs &writtenAs = {});
+                 const WrittenAs &writtenAs = {}, QString *selectedFilter = nullptr);
 // The text of that question.
 QString replaceQuestion(const QString &path);
 
@@ -61,7 +63,8 @@ bool testMode();
 // Answers for the next ask() calls, in order; without one, ask() returns defaultButton.
 void setNextAnswer(QMessageBox::StandardButton answer);
 // Answers for the next openFile()/saveFile() calls; without one, they return "" (cancel).
-void setNextFileName(const QString &path);
+// filter: the format chosen in the dialog; empty keeps the one chosen first.
+void setNextFileName(const QString &path, const QString &filter = QString());
 // Everything message() and ask() showed since the last clearRecord(), oldest first.
 QList<Shown> shown();
 // Folders, filters and captions the file dialogs were opened with.

@@ -6,6 +6,7 @@
 #include "prompt.h"
 #include "resultsource.h"
 #include "settingsstore.h"
+#include "xlsxexport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -316,7 +317,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     tabs->addTab(split, QStringLiteral("&Результаты"));
     tabs->addTab(itemsPage, QStringLiteral("&Вопросы"));
 
-    cmdExport = new QPushButton(QStringLiteral("&Экспорт в CSV…"), this);
+    cmdExport = new QPushButton(QStringLiteral("&Экспорт в таблицу…"), this);
     named(cmdExport, QStringLiteral("cmdExport"));
     cmdPrint = new QPushButton(QStringLiteral("&Печать…"), this);
     named(cmdPrint, QStringLiteral("cmdPrint"));
@@ -374,7 +375,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
         if (page == 1)
             showItems();
     });
-    connect(cmdExport, &QPushButton::clicked, this, &frmSummary::exportCsv);
+    connect(cmdExport, &QPushButton::clicked, this, &frmSummary::exportTable);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSummary::printReport);
     connect(cmdPdf, &QPushButton::clicked, this, &frmSummary::savePdf);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -578,28 +579,42 @@ void frmSummary::showItems()
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
-void frmSummary::exportCsv()
+void frmSummary::exportTable()
 {
-    QString path =
+    const QString csvFilter = QStringLiteral("Таблица CSV (*.csv)");
+    const QString bookFilter = QStringLiteral("Книга Excel (*.xlsx)");
+    // the name a file gets: the format its extension names, else the chosen one
+    QString filter = csvFilter;
+    const auto writtenAs = [&](const QString &chosen) {
+        if (chosen.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ||
+            chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            return chosen;
+        return chosen + (filter == bookFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
+    };
+    const QString chosen =
         Prompt::saveFile(this, QStringLiteral("Экспорт в таблицу"),
                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                         QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("Результаты.csv"));
-    if (path.isEmpty())
+                         csvFilter + QStringLiteral(";;") + bookFilter,
+                         QStringLiteral("Результаты.csv"), writtenAs, &filter);
+    if (chosen.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        path += QStringLiteral(".csv");
+    const QString path = writtenAs(chosen);
+    const bool book = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
     const QList<int> rows = m_filter.shownRows();
-    QString message;
-    csvexport::Outcome outcome;
+    QString problem;
+    bool stopped = false;
     {
         Progress progress(this, QStringLiteral("Запись таблицы…"), int(rows.size()));
-        outcome = csvexport::Save(
-            path, m_model, rows,
-            [&](qsizetype done, qsizetype total) { return progress.step(done, total); }, &message);
+        const auto step = [&](qsizetype done, qsizetype total) {
+            stopped = !progress.step(done, total);
+            return !stopped;
+        };
+        problem = book ? xlsxexport::Save(path, m_model, rows, step)
+                       : csvexport::Save(path, m_model, rows, step);
     }
-    if (outcome == csvexport::Outcome::Failed)
-        Prompt::error(this, message);
-    else if (outcome == csvexport::Outcome::Written)
+    if (!problem.isEmpty())
+        Prompt::error(this, problem);
+    else if (!stopped)
         Prompt::info(this, QStringLiteral("Записей сохранено: %1, файл «%2».")
                                .arg(rows.size())
                                .arg(QDir::toNativeSeparators(path)));
@@ -621,11 +636,14 @@ bool frmSummary::render(QPagedPaintDevice *device)
     const summaryreport::Content content = reportContent();
     const int pages = summaryreport::PageCount(summaryreport::Measure(device), content.rows.size());
     Progress progress(this, QStringLiteral("Печать отчёта…"), pages);
-    const summaryreport::Outcome outcome = summaryreport::Render(
-        device, content, [&](int done, int total) { return progress.step(done, total); });
-    if (outcome == summaryreport::Outcome::Failed)
-        Prompt::error(this, QStringLiteral("Отчёт не напечатан: принтер сообщил об ошибке."));
-    return outcome == summaryreport::Outcome::Done;
+    bool stopped = false;
+    const QString problem = summaryreport::Render(device, content, [&](int done, int total) {
+        stopped = !progress.step(done, total);
+        return !stopped;
+    });
+    if (!problem.isEmpty())
+        Prompt::error(this, problem);
+    return problem.isEmpty() && !stopped;
 }
 
 void frmSummary::printReport()
@@ -658,14 +676,12 @@ void frmSummary::savePdf()
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
     const summaryreport::Content content = reportContent();
-    QString message;
-    summaryreport::Outcome outcome;
+    QString problem;
     {
         Progress progress(this, QStringLiteral("Запись отчёта…"), 1);
-        outcome = summaryreport::SavePdf(
-            path, content, [&](int done, int total) { return progress.step(done, total); },
-            &message);
+        problem = summaryreport::SavePdf(
+            path, content, [&](int done, int total) { return progress.step(done, total); });
     }
-    if (outcome == summaryreport::Outcome::Failed)
-        Prompt::error(this, message);
+    if (!problem.isEmpty())
+        Prompt::error(this, problem);
 }

@@ -45,7 +45,8 @@ private:
 
 // "Сводная таблица результатов": every stored record as a row, filters by
 // test, topic, name and date, the statistics and band chart of what is
-// shown, the item analysis of one test, export to CSV and a printed report.
+// shown, the item analysis of one test, export to CSV or a spreadsheet book
+// and a printed report.
 class frmSummary : public QDialog
 {
     Q_OBJECT
@@ -63,7 +64,8 @@ public:
 
     void applyFilter();
     void showItems();
-    void exportCsv();
+    // CSV or a spreadsheet book, as the file dialog chose
+    void exportTable();
     void printReport();
     void savePdf();
 
