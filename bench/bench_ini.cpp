@@ -182,8 +182,8 @@ int inihHandler(void *, const char *, const char *name, const char *value)
 }
 #endif
 
-// Writes a test of this many questions to path; false if it could not.
-bool writeTest(const QString &path, const testfile::Content &content)
+// Writes a test of this many questions to path; "" or the reason it could not.
+QString writeTest(const QString &path, const testfile::Content &content)
 {
     QFile::remove(path);
     clsINI doc;
@@ -227,8 +227,8 @@ int main(int argc, char *argv[])
     // a realistic classroom test beside the big one
     const QString smallPath = dir.filePath(QStringLiteral("small.vlm"));
     constexpr int kSmallLoads = 200;
-    if (!writeTest(smallPath, makeTest(300))) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(smallPath));
+    if (const QString error = writeTest(smallPath, makeTest(300)); !error.isEmpty()) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(smallPath), qPrintable(error));
         return 1;
     }
 
@@ -296,8 +296,8 @@ int main(int argc, char *argv[])
         if (want("wizard"))
             wizard.push_back(timeMs([&] {
                 clsINI doc;
-                QString error;
-                if (!tess::WriteTest(doc, path, content, &error)) {
+                const QString error = tess::WriteTest(doc, path, content);
+                if (!error.isEmpty()) {
                     std::fprintf(stderr, "wizard write failed: %s\n", qPrintable(error));
                     std::exit(1);
                 }

@@ -109,7 +109,10 @@ int main(int argc, char *argv[])
         {
             QList<SummaryRecord> records;
             t.restart();
-            source.readRecords(records);
+            if (const QString error = source.readRecords(&records); !error.isEmpty()) {
+                std::fprintf(stderr, "reading failed: %s\n", qPrintable(error));
+                return 1;
+            }
             figures["  of it: reading the records"].push_back(seconds(t));
             SummaryTableModel model;
             t.restart();

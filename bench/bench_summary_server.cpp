@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
         {
             QList<SummaryRecord> read;
             t.restart();
-            error = source.readRecords(read);
+            error = source.readRecords(&read);
             figures["  of it: reading the records"].push_back(seconds(t));
             if (!error.isEmpty() || read.size() != records)
                 qFatal("read %d records: %s", int(read.size()), qPrintable(error));

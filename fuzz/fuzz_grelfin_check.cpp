@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
-    const kpt::ReadResult read = kpt::read(&in);
+    kpt::Contents read;
+    (void)kpt::read(&in, &read); // a buffer never fails to read
 
     QList<segmentcheck::Row> rows;
     for (qsizetype i = 0; i + 1 < read.triples.size(); ++i) {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     help3 help;
-    help.LoadHelpTopic(&in);
+    (void)help.LoadHelpTopic(&in); // a refused file is as good an input as a read one
     if (help.HelpLines.size() > help3::MaxLines) {
         std::abort();
     }

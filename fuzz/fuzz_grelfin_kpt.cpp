@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
-    const grelfin::kpt::ReadResult first = grelfin::kpt::read(&in);
+    grelfin::kpt::Contents first;
+    if (!grelfin::kpt::read(&in, &first).isEmpty())
+        std::abort(); // a buffer never fails to read
     if (first.triples.size() > grelfin::kpt::MaxTriples) {
         std::abort();
     }
@@ -27,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     out.close();
     QBuffer again(&written);
     again.open(QIODevice::ReadOnly);
-    const grelfin::kpt::ReadResult second = grelfin::kpt::read(&again);
-    if (second.triples != first.triples || second.truncated) {
+    grelfin::kpt::Contents second;
+    if (!grelfin::kpt::read(&again, &second).isEmpty() || second.triples != first.triples ||
+        second.truncated) {
         std::abort();
     }
     return 0;

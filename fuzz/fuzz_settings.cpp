@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 {section + u'\n' + key, ReadSetting(section, key, QStringLiteral("\x01"))});
         }
     }
-    if (WriteSetting(QStringLiteral("Options"), QStringLiteral("fuzz"), QStringLiteral("1"))) {
+    if (WriteSetting(QStringLiteral("Options"), QStringLiteral("fuzz"), QStringLiteral("1"))
+            .isEmpty()) {
         for (const auto &[where, value] : before) {
             const QString section = where.section(u'\n', 0, 0);
             const QString key = where.section(u'\n', 1);

@@ -20,27 +20,33 @@
 #include <cstdio>
 
 namespace {
-// Where the program takes its files from, one line each; false when one is missing.
-bool foldersReport(const QString &startFolder, const QString &data, QString &report)
+// Where the program takes its files from, one line each, in *report; "" or
+// what is missing.
+[[nodiscard]] QString foldersReport(const QString &startFolder, const QString &data,
+                                    QString *report)
 {
     const QDir start(startFolder);
-    bool complete = true;
-    report = QStringLiteral("Начальная папка: %1\n").arg(startFolder);
-    report +=
+    QStringList missing;
+    *report = QStringLiteral("Начальная папка: %1\n").arg(startFolder);
+    *report +=
         QStringLiteral("Установленные файлы: %1\n")
             .arg(data.isEmpty() ? QStringLiteral("нет, программа работает из папки сборки") : data);
     for (const QString &name : grelfin::startfiles::requiredFiles()) {
         const bool there = start.exists(name);
-        complete = complete && there;
-        report += QStringLiteral("%1: %2\n")
-                      .arg(name, there ? QStringLiteral("есть") : QStringLiteral("нет"));
+        if (!there)
+            missing << name;
+        *report += QStringLiteral("%1: %2\n")
+                       .arg(name, there ? QStringLiteral("есть") : QStringLiteral("нет"));
     }
     const QStringList tables = QDir(start.filePath(QStringLiteral("pict")))
                                    .entryList({QStringLiteral("*.kpt")}, QDir::Files);
-    report += QStringLiteral("pict: %1\n")
-                  .arg(tables.isEmpty() ? QStringLiteral("нет рисунков")
-                                        : tables.join(QStringLiteral(", ")));
-    return complete && !tables.isEmpty();
+    *report += QStringLiteral("pict: %1\n")
+                   .arg(tables.isEmpty() ? QStringLiteral("нет рисунков")
+                                         : tables.join(QStringLiteral(", ")));
+    if (tables.isEmpty())
+        missing << QStringLiteral("рисунки в pict");
+    return missing.isEmpty() ? QString()
+                             : QStringLiteral("Нет: %1.").arg(missing.join(QStringLiteral(", ")));
 }
 } // namespace
 
@@ -93,9 +99,9 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(folders)) {
         QString report;
-        const bool complete = foldersReport(startFolder, data, report);
+        const QString missing = foldersReport(startFolder, data, &report);
         std::fputs(report.toLocal8Bit().constData(), stdout);
-        return complete ? 0 : 1;
+        return missing.isEmpty() ? 0 : 1;
     }
 
     Form1 form;

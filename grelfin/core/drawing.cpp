@@ -128,8 +128,8 @@ QString Drawing::saveTo(const QString &chosenPath)
     if (!QFileInfo(path).fileName().contains(QLatin1String("kpt")))
         path += QStringLiteral(".kpt");
 
-    QString problem;
-    const QList<kpt::Triple> triples = kpt::triplesForTable(m_table, FirstEmptyRow - 1, &problem);
+    QList<kpt::Triple> triples;
+    const QString problem = kpt::triplesForTable(m_table, FirstEmptyRow - 1, &triples);
     if (!problem.isEmpty())
         return problem;
     const QString failure = kpt::save(path, triples);
@@ -144,9 +144,10 @@ QString Drawing::saveTo(const QString &chosenPath)
 
 QString Drawing::loadFrom(const QString &path)
 {
-    const kpt::ReadResult read = kpt::load(path);
-    if (read.triples.isEmpty() && !read.error.isEmpty())
-        return read.error; // nothing read: the table stays as it was
+    kpt::Contents read;
+    const QString error = kpt::load(path, &read);
+    if (read.triples.isEmpty() && !error.isEmpty())
+        return error; // nothing read: the table stays as it was
 
     const auto &triples = read.triples;
     const int stored = std::min<int>(triples.size(), PointTable::Rows);
@@ -157,12 +158,12 @@ QString Drawing::loadFrom(const QString &path)
     }
 
     QString note;
-    if (read.truncated || !read.error.isEmpty()) {
+    if (read.truncated || !error.isEmpty()) {
         // the trailer was in the part that is lost: every whole triple is a point
         m_table.clearRows(stored + 1, PointTable::Rows);
         note = read.truncated ? QStringLiteral("Файл «%1» обрывается внутри записи точки.")
                                     .arg(QFileInfo(path).fileName())
-                              : read.error;
+                              : error;
         note += QStringLiteral(" Загружены точки, записанные полностью: %1.").arg(stored);
     } else {
         // drop the trailer: empty rows T..255

@@ -83,7 +83,7 @@ public:
     bool saveQuestionDue() const;
     // Saving goes into "pict": a missing folder is made again (*created), a
     // folder that cannot be made gives the Russian message.
-    QString makePictFolder(bool *created);
+    [[nodiscard]] QString makePictFolder(bool *created);
     QString pictFolderCreatedText() const;
     QString pictFolderMissingText() const;
     // Row 0 keeps its titles; rows 1..255, board, view and counters as after a
@@ -97,7 +97,7 @@ public:
     [[nodiscard]] QString saveTo(const QString &chosenPath);
     // Loading a chosen file into the table, then fit and draw. Returns "" or a
     // Russian message; a damaged file loads what it holds and says so.
-    QString loadFrom(const QString &path);
+    [[nodiscard]] QString loadFrom(const QString &path);
     // BaseName of a chosen path: inside StartFolder + "/pict/" the file name up
     // to its first ".kpt" (at most 12 characters); elsewhere the path is cut
     // before its first ".kpt" and the 12 characters from where a name inside
@@ -106,9 +106,9 @@ public:
     QString deriveBaseName(const QString &path) const { return deriveBaseName(path, StartFolder); }
     // "pic": first line into BaseName (at most 80 characters); "" or a message
     // (BaseName is then empty). Only a regular file is read.
-    QString readPicFile();
+    [[nodiscard]] QString readPicFile();
     // Replaces "pic" with BaseName and CR LF; "" or a message.
-    QString writePicFile() const;
+    [[nodiscard]] QString writePicFile() const;
 
     // --- the board ---
     // The message shown when a fit finds no width or height.

@@ -16,6 +16,6 @@ QString errnoReason(int code);
 // Opens path for reading when it names a regular file (or a link to one).
 // A FIFO, a device or a folder is refused without waiting on it. Returns ""
 // when the file is open, else the reason in Russian.
-QString openRegularFile(QFile &file, const QString &path);
+[[nodiscard]] QString openRegularFile(QFile &file, const QString &path);
 
 } // namespace grelfin

@@ -39,10 +39,10 @@ public:
     // Reads topic HelpTopic from the help file in startFolder and sets HelpPage to 0.
     // Returns "" on success, else a Russian message; on failure the lines loaded
     // before stay as they were.
-    QString LoadHelpTopic(const QString &startFolder);
+    [[nodiscard]] QString LoadHelpTopic(const QString &startFolder);
     // The same from an open device; reading stops after the topic's last kept
     // line, and of each line at most what ReadLineLimit characters need is held.
-    QString LoadHelpTopic(QIODevice *device);
+    [[nodiscard]] QString LoadHelpTopic(QIODevice *device);
 
     // Page turning; each returns true when the page changed.
     bool Back();

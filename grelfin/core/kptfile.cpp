@@ -51,9 +51,9 @@ QString markerText(int16_t code)
     }
 }
 
-QList<Triple> triplesForTable(const PointTable &table, int n, QString *problem)
+QString triplesForTable(const PointTable &table, int n, QList<Triple> *triples)
 {
-    QList<Triple> triples;
+    triples->clear();
     for (int row = 1; row <= n + 1; ++row) {
         const bool closing = row == n + 1;
         const QString marker = table.marker(row);
@@ -62,18 +62,16 @@ QList<Triple> triplesForTable(const PointTable &table, int n, QString *problem)
         Triple t;
         t.marker = markerCode(marker);
         if (!closing && !halfUnits(table.x(row), &t.x2)) {
-            if (problem)
-                *problem = rangeProblem(row, QStringLiteral("X"), table.cell(row, 0));
-            return {};
+            triples->clear();
+            return rangeProblem(row, QStringLiteral("X"), table.cell(row, 0));
         }
         if (!halfUnits(table.y(row), &t.y2)) {
-            if (problem)
-                *problem = rangeProblem(row, QStringLiteral("Y"), table.cell(row, 1));
-            return {};
+            triples->clear();
+            return rangeProblem(row, QStringLiteral("Y"), table.cell(row, 1));
         }
-        triples.append(t);
+        triples->append(t);
     }
-    return triples;
+    return QString();
 }
 
 QString write(QIODevice *device, const QList<Triple> &triples)
@@ -111,19 +109,18 @@ QString save(const QString &path, const QList<Triple> &triples)
     return QString();
 }
 
-ReadResult read(QIODevice *device)
+QString read(QIODevice *device, Contents *contents)
 {
-    ReadResult result;
+    Contents &result = *contents;
+    result = Contents();
     for (;;) {
         char bytes[TripleBytes];
         const qint64 got = device->read(bytes, TripleBytes);
-        if (got < 0) {
-            result.error =
-                QStringLiteral("Ошибка чтения файла: %1").arg(systemReason(device->errorString()));
-            return result;
-        }
+        if (got < 0)
+            return QStringLiteral("Ошибка чтения файла: %1")
+                .arg(systemReason(device->errorString()));
         if (got == 0)
-            return result;
+            return QString();
         if (got < TripleBytes) {
             // a short read may still be followed by more bytes on a slow device
             qint64 more = got;
@@ -135,12 +132,12 @@ ReadResult read(QIODevice *device)
             }
             if (more < TripleBytes) {
                 result.truncated = true;
-                return result;
+                return QString();
             }
         }
         if (result.triples.size() == MaxTriples) {
             result.tooLong = true;
-            return result;
+            return QString();
         }
         result.triples.append({qFromLittleEndian<int16_t>(bytes),
                                qFromLittleEndian<int16_t>(bytes + 2),
@@ -148,18 +145,17 @@ ReadResult read(QIODevice *device)
     }
 }
 
-ReadResult load(const QString &path)
+QString load(const QString &path, Contents *contents)
 {
     QFile file;
     const QString reason = openRegularFile(file, path);
     if (!reason.isEmpty()) {
-        ReadResult result;
-        result.error = QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, reason);
-        return result;
+        *contents = Contents();
+        return QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, reason);
     }
-    ReadResult result = read(&file);
+    const QString error = read(&file, contents);
     file.close();
-    return result;
+    return error;
 }
 
 } // namespace grelfin::kpt

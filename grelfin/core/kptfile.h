@@ -35,26 +35,26 @@ QString markerText(int16_t code);
 // The triples a table of n points is saved as: rows 1..n except those marked
 // exactly "-", then always the trailer from the closing row n + 1 (X 0, its
 // Y cell, its marker code, a "-" marker counting as any other non-empty one).
-// A value whose doubled, truncated value does not fit 16 bits makes the result
-// empty and sets *problem to a Russian message naming the row.
-[[nodiscard]] QList<Triple> triplesForTable(const PointTable &table, int n, QString *problem);
+// "" with them in *triples; a value whose doubled, truncated value does not
+// fit 16 bits gives a Russian message naming the row and no triples.
+[[nodiscard]] QString triplesForTable(const PointTable &table, int n, QList<Triple> *triples);
 
 // Writes the triples to an open device; "" on success or a Russian message.
 [[nodiscard]] QString write(QIODevice *device, const QList<Triple> &triples);
 // Writes the whole file atomically; on any failure the old file stays as it was.
 [[nodiscard]] QString save(const QString &path, const QList<Triple> &triples);
 
-struct ReadResult
+struct Contents
 {
     QList<Triple> triples;  // the whole triples read, at most MaxTriples
     bool truncated = false; // the file ended inside a triple
     bool tooLong = false;   // the file held more than MaxTriples triples
-    QString error;          // the device could not be read ("" when it could)
 };
-// Reads from an open device up to its end.
-ReadResult read(QIODevice *device);
-// Opens, reads and closes the file; error names a file that cannot be opened.
-ReadResult load(const QString &path);
+// Reads from an open device up to its end into *contents: "" when the device
+// could be read, else a Russian message; what was read before stays.
+[[nodiscard]] QString read(QIODevice *device, Contents *contents);
+// Opens, reads and closes the file; the message names a file that cannot be opened.
+[[nodiscard]] QString load(const QString &path, Contents *contents);
 
 } // namespace kpt
 } // namespace grelfin

@@ -45,9 +45,9 @@ struct Stroke
 // in table mode; a release there only takes off the rubber line of a stroke
 // begun in board mode. Each returns a message for an information box, or "".
 // A press that returns a message starts no stroke (no rubber line follows).
-QString MouseDown(Drawing &drawing, Stroke stroke, QPoint at);
+[[nodiscard]] QString MouseDown(Drawing &drawing, Stroke stroke, QPoint at);
 void MouseMove(Drawing &drawing, Stroke stroke, QPoint at);
-QString MouseUp(Drawing &drawing, Stroke stroke, QPoint at);
+[[nodiscard]] QString MouseUp(Drawing &drawing, Stroke stroke, QPoint at);
 
 // The red 3-pixel line from `from` to `to`. In NOT-XOR mode each pixel becomes
 // the inverse of the exclusive or of pen and board, so drawing the same line

@@ -66,9 +66,9 @@ QList<Row> tableRows(const PointTable &table, int n)
 QString loadReference(const QString &path, QList<Row> *rows)
 {
     rows->clear();
-    const kpt::ReadResult read = kpt::load(path);
-    if (!read.error.isEmpty())
-        return read.error;
+    kpt::Contents read;
+    if (const QString error = kpt::load(path, &read); !error.isEmpty())
+        return error;
     const QString name = QDir::toNativeSeparators(QFileInfo(path).fileName());
     if (read.truncated)
         return QStringLiteral("Файл образца \"%1\" обрывается внутри записи точки, "

@@ -48,7 +48,7 @@ QList<Row> tableRows(const PointTable &table, int n);
 // The points of a ".kpt" file read whole, as loading would put them into the
 // table: "" on success, else a Russian message and no rows. A damaged file
 // is refused, since a part of a reference would mark good lines as extra.
-QString loadReference(const QString &path, QList<Row> *rows);
+[[nodiscard]] QString loadReference(const QString &path, QList<Row> *rows);
 
 struct Result
 {

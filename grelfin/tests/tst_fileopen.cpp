@@ -101,7 +101,8 @@ private Q_SLOTS:
         QString message;
         if (reader == "kpt") {
             QVERIFY(fifo("pipe.kpt"));
-            message = grelfin::kpt::load(start.filePath("pipe.kpt")).error;
+            grelfin::kpt::Contents contents;
+            message = grelfin::kpt::load(start.filePath("pipe.kpt"), &contents);
         } else if (reader == "pic") {
             QVERIFY(fifo("pic"));
             Drawing drawing;

@@ -46,12 +46,16 @@ QByteArray bytesOf(const QList<kpt::Triple> &triples)
     return buffer.data();
 }
 
-kpt::ReadResult readBytes(const QByteArray &bytes)
+// What a device holding bytes reads as; the device itself never fails.
+kpt::Contents readBytes(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return kpt::read(&buffer);
+    kpt::Contents contents;
+    if (const QString error = kpt::read(&buffer, &contents); !error.isEmpty())
+        qFatal("reading a buffer failed: %s", qPrintable(error));
+    return contents;
 }
 
 void fill(PointTable &table, const QList<QStringList> &rows)
@@ -92,9 +96,8 @@ private Q_SLOTS:
     {
         PointTable table;
         fill(table, {{"1", "2", "+"}, {"3.5", "-1", ""}});
-        QString problem;
-        const auto triples = kpt::triplesForTable(table, table.CountPoints(), &problem);
-        QCOMPARE(problem, QString());
+        QList<kpt::Triple> triples;
+        QCOMPARE(kpt::triplesForTable(table, table.CountPoints(), &triples), QString());
         QCOMPARE(bytesOf(triples), QByteArray::fromHex("020004000100"
                                                        "0700FEFF0000"
                                                        "000000000000"));
@@ -126,9 +129,9 @@ private Q_SLOTS:
         QFETCH(QList<kpt::Triple>, triples);
         PointTable table;
         fill(table, rows);
-        QString problem;
-        QCOMPARE(kpt::triplesForTable(table, table.CountPoints(), &problem), triples);
-        QCOMPARE(problem, QString());
+        QList<kpt::Triple> made;
+        QCOMPARE(kpt::triplesForTable(table, table.CountPoints(), &made), QString());
+        QCOMPARE(made, triples);
     }
 
     void outOfRangeIsRefused_data()
@@ -212,11 +215,10 @@ private Q_SLOTS:
         QFETCH(int, triples);
         QFETCH(bool, truncated);
         QFETCH(bool, tooLong);
-        const kpt::ReadResult result = readBytes(bytes);
+        const kpt::Contents result = readBytes(bytes);
         QCOMPARE(result.triples.size(), triples);
         QCOMPARE(result.truncated, truncated);
         QCOMPARE(result.tooLong, tooLong);
-        QCOMPARE(result.error, QString());
     }
 
     void loadIntoTable_data()

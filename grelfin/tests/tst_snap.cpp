@@ -229,7 +229,7 @@ void TestSnap::tableModeDuringStrokeEndsIt()
     startUp(drawing);
     const QImage before = drawing.board();
     Mouse mouse;
-    MouseDown(drawing, mouse.stroke(), node(1, 1));
+    QCOMPARE(MouseDown(drawing, mouse.stroke(), node(1, 1)), QString());
     MouseMove(drawing, mouse.stroke(), node(4, 3));
     drawing.BoardMode = false; // the table took over while the button was down
     QCOMPARE(MouseUp(drawing, mouse.stroke(), node(4, 3)), QString());
@@ -248,7 +248,7 @@ void TestSnap::rubberLineLeavesBoardUnchanged()
     startUp(drawing);
     const QImage before = drawing.board();
     Mouse mouse;
-    MouseDown(drawing, mouse.stroke(), QPoint(100, 100));
+    QCOMPARE(MouseDown(drawing, mouse.stroke(), QPoint(100, 100)), QString());
     QCOMPARE(drawing.board(), before); // the press draws nothing
     for (const QPoint to : {QPoint(150, 120), QPoint(300, 40), QPoint(101, 350)}) {
         MouseMove(drawing, mouse.stroke(), to);
@@ -266,9 +266,9 @@ void TestSnap::releaseLeavesRedStroke()
     startUp(drawing);
     Mouse mouse;
     // the last move is not at the release: no inverted pixels may stay behind
-    MouseDown(drawing, mouse.stroke(), QPoint(60, 300));
+    QCOMPARE(MouseDown(drawing, mouse.stroke(), QPoint(60, 300)), QString());
     MouseMove(drawing, mouse.stroke(), QPoint(60, 100));
-    MouseUp(drawing, mouse.stroke(), QPoint(300, 300));
+    QCOMPARE(MouseUp(drawing, mouse.stroke(), QPoint(300, 300)), QString());
 
     Drawing expected;
     startUp(expected);
@@ -286,12 +286,12 @@ void TestSnap::secondPressLeavesNoRubberLine()
     Drawing drawing;
     startUp(drawing);
     Mouse mouse;
-    MouseDown(drawing, mouse.stroke(), node(-5, -5));
+    QCOMPARE(MouseDown(drawing, mouse.stroke(), node(-5, -5)), QString());
     MouseMove(drawing, mouse.stroke(), node(5, -5));
     // another button goes down before the first comes up
-    MouseDown(drawing, mouse.stroke(), node(-5, 5));
+    QCOMPARE(MouseDown(drawing, mouse.stroke(), node(-5, 5)), QString());
     MouseMove(drawing, mouse.stroke(), node(5, 5));
-    MouseUp(drawing, mouse.stroke(), node(5, 5));
+    QCOMPARE(MouseUp(drawing, mouse.stroke(), node(5, 5)), QString());
 
     Drawing expected;
     startUp(expected);

@@ -210,9 +210,9 @@ void Form1::FormCreate()
     const QString pic = m_drawing.readPicFile();
     if (!pic.isEmpty())
         problems << pic;
-    if (!showModePicture(true)) {
+    if (const QString missing = showModePicture(true); !missing.isEmpty()) {
         m_reportedPictures << modePictureName(true);
-        problems << missingPictureText(modePictureName(true));
+        problems << missing;
     }
 
     m_drawing.NextRow = 1;
@@ -243,7 +243,7 @@ QString Form1::missingPictureText(const QString &name)
     return QStringLiteral("Не удалось открыть файл «%1» с картинкой режима.").arg(name);
 }
 
-bool Form1::showModePicture(bool boardMode)
+QString Form1::showModePicture(bool boardMode)
 {
     // only a regular file is read, so a FIFO in its place cannot hold the window
     QPixmap picture;
@@ -257,11 +257,11 @@ bool Form1::showModePicture(bool boardMode)
     if (picture.isNull()) {
         ui->Image2->setIcon(QIcon());
         ui->Image2->setText(boardMode ? QStringLiteral("Д") : QStringLiteral("Т"));
-        return false;
+        return missingPictureText(modePictureName(boardMode));
     }
     ui->Image2->setText(QString());
     ui->Image2->setIcon(QIcon(picture));
-    return true;
+    return QString();
 }
 
 // --- commands --------------------------------------------------------------
@@ -373,14 +373,15 @@ void Form1::StringGrid1Click()
 
 void Form1::setModePicture(bool boardMode)
 {
-    if (showModePicture(boardMode))
+    const QString missing = showModePicture(boardMode);
+    if (missing.isEmpty())
         return;
     // a missing picture is told once; the mode changes all the same
     const QString name = modePictureName(boardMode);
     if (m_reportedPictures.contains(name))
         return;
     m_reportedPictures << name;
-    Prompt::error(this, missingPictureText(name));
+    Prompt::error(this, missing);
 }
 
 void Form1::reportFitFailure(Drawing::FitResult fit)

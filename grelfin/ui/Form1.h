@@ -91,8 +91,9 @@ protected:
 private:
     void FormCreate();
     void setupControls();
-    // Loads "tr35.bmp" (board mode) or "tr11.bmp" into Image2; false when missing.
-    bool showModePicture(bool boardMode);
+    // Loads "tr35.bmp" (board mode) or "tr11.bmp" into Image2; "" or the
+    // message that it is missing.
+    [[nodiscard]] QString showModePicture(bool boardMode);
     // The same, telling a missing picture once per run.
     void setModePicture(bool boardMode);
     static QString modePictureName(bool boardMode);

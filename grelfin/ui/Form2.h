@@ -24,7 +24,7 @@ public:
     // The help command: reload topic 0 from startFolder, start at page 0 and
     // show the window on top, not modal. Returns "" on success; on failure
     // returns a Russian message and leaves the window as it was.
-    QString ShowHelp(const QString &startFolder);
+    [[nodiscard]] QString ShowHelp(const QString &startFolder);
 
     help3 &help() { return m_help; }
     const help3 &help() const { return m_help; }

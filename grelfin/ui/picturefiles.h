@@ -32,10 +32,14 @@ Format formatFor(const QString &path, Format filterFormat);
 QString pathFor(const QString &path, Format format);
 
 // Each returns "" on success or a Russian message.
-QString savePng(const QString &path, const View &view, const PointTable &table, int n, int factor);
-QString saveSvg(const QString &path, const View &view, const PointTable &table, int n);
-QString savePdf(const QString &path, const View &view, const PointTable &table, int n);
-QString save(const QString &path, Format format, const View &view, const PointTable &table, int n);
+[[nodiscard]] QString savePng(const QString &path, const View &view, const PointTable &table, int n,
+                              int factor);
+[[nodiscard]] QString saveSvg(const QString &path, const View &view, const PointTable &table,
+                              int n);
+[[nodiscard]] QString savePdf(const QString &path, const View &view, const PointTable &table,
+                              int n);
+[[nodiscard]] QString save(const QString &path, Format format, const View &view,
+                           const PointTable &table, int n);
 
 // The command: the save dialog, then the file; failures through the message seam.
 void SavePicture(QWidget *parent, Drawing &drawing);

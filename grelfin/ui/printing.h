@@ -28,11 +28,13 @@ public:
     virtual bool installed() const = 0;
     // One page painted in dots at 300 dots per inch from the printable area's
     // corner; "" on success, else a Russian message.
-    virtual QString printPage(const QString &documentName, const PagePainter &paint) = 0;
+    [[nodiscard]] virtual QString printPage(const QString &documentName,
+                                            const PagePainter &paint) = 0;
     // Pages of one document on A4, each painted from the paper's corner in the
     // device's own dots (the painter's device tells its resolution); "" on
     // success, else a Russian message. By default each page is printed alone.
-    virtual QString printDocument(const QString &documentName, const QList<PagePainter> &pages);
+    [[nodiscard]] virtual QString printDocument(const QString &documentName,
+                                                const QList<PagePainter> &pages);
 };
 
 // The printer PrintPicture uses; nullptr gives back the system's printer.
@@ -41,10 +43,11 @@ Printer &printer();
 
 // Writes one A4 page at 300 dots per inch as a PDF file, whole or not at all.
 // "" on success, else a Russian message.
-QString savePdf(const QString &path, const PagePainter &paint);
+[[nodiscard]] QString savePdf(const QString &path, const PagePainter &paint);
 // Writes A4 pages as one PDF file, whole or not at all; each page is painted
 // from the paper's corner at the given resolution.
-QString savePdfDocument(const QString &path, const QList<PagePainter> &pages, int dpi);
+[[nodiscard]] QString savePdfDocument(const QString &path, const QList<PagePainter> &pages,
+                                      int dpi);
 // The folder a PDF is offered in: "pict" when it is there, else the start folder.
 QString pdfFolder(const Drawing &drawing);
 

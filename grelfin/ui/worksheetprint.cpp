@@ -37,36 +37,31 @@ QString tooLargeMessage()
                           "не помещается на страницу.");
 }
 
-QList<printing::PagePainter> pages(const Drawing &drawing, QString *problem)
+QString pages(const Drawing &drawing, QList<printing::PagePainter> *sheets)
 {
-    problem->clear();
+    sheets->clear();
     const int n = std::max(drawing.FirstEmptyRow - 1, 0);
-    if (n == 0) {
-        *problem = noPointsMessage();
-        return {};
-    }
+    if (n == 0)
+        return noPointsMessage();
     const PointTable &table = drawing.table();
     const View &view = drawing.view;
     // the pages keep their own copy: the table may change after they are made
     auto layout = std::make_shared<worksheet::Layout>(worksheet::layout(
         view.Xmin, view.Xmax, view.Ymin, view.Ymax, n, worksheet::entryWidth(table, n)));
-    if (layout->unitMm == 0) {
-        *problem = tooLargeMessage();
-        return {};
-    }
+    if (layout->unitMm == 0)
+        return tooLargeMessage();
     auto rows = std::make_shared<PointTable>();
     for (int r = 1; r <= n; ++r)
         rows->setRow(r, table.cell(r, PointTable::ColumnX), table.cell(r, PointTable::ColumnY),
                      table.marker(r));
     const QString name = title(drawing);
-    QList<printing::PagePainter> list;
     for (int page = 0; page < layout->pages.size(); ++page)
-        list.append([layout, rows, n, name, page](QPainter &painter) {
+        sheets->append([layout, rows, n, name, page](QPainter &painter) {
             const QPaintDevice *device = painter.device();
             worksheet::drawPage(painter, device->logicalDpiX(), device->logicalDpiY(), *layout,
                                 page, *rows, n, name);
         });
-    return list;
+    return QString();
 }
 
 void PrintWorksheet(QWidget *parent, Drawing &drawing, bool toPdf)
@@ -76,9 +71,8 @@ void PrintWorksheet(QWidget *parent, Drawing &drawing, bool toPdf)
         Prompt::error(parent, Drawing::zeroSizeMessage());
         return;
     }
-    QString problem;
-    const QList<printing::PagePainter> sheets = pages(drawing, &problem);
-    if (sheets.isEmpty()) {
+    QList<printing::PagePainter> sheets;
+    if (const QString problem = pages(drawing, &sheets); !problem.isEmpty()) {
         Prompt::info(parent, problem);
         return;
     }

@@ -16,9 +16,9 @@ class Drawing;
 // printed or saved as PDF at true scale.
 namespace worksheetprint {
 
-// The pages of the worksheet for the fitted board, or none with a Russian
-// message in *problem.
-QList<printing::PagePainter> pages(const Drawing &drawing, QString *problem);
+// The pages of the worksheet for the fitted board into *sheets: "" or a
+// Russian message and no pages.
+[[nodiscard]] QString pages(const Drawing &drawing, QList<printing::PagePainter> *sheets);
 
 // The command: fit the board, then the printer, or a PDF file when there is
 // no printer or toPdf is set; every failure is told through the message seam.

@@ -77,7 +77,7 @@ private Q_SLOTS:
     // The window shows the same contents and index as the help file.
     void contentsAndIndexOfTheHelpFile()
     {
-        QVERIFY(frmHelp::ShowPages(nullptr));
+        QCOMPARE(frmHelp::ShowPages(nullptr), QString());
         frmHelp *w = frmHelp::current();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Справка Velmora"));
@@ -101,13 +101,13 @@ private Q_SLOTS:
         QVERIFY(!w->findChild<QTextBrowser *>("page")->toPlainText().isEmpty());
 
         // a second F1 raises the same window
-        QVERIFY(frmHelp::ShowPages(nullptr));
+        QCOMPARE(frmHelp::ShowPages(nullptr), QString());
         QCOMPARE(frmHelp::current(), w);
     }
 
     void contentsIndexAndLinksOpenPages()
     {
-        QVERIFY(frmHelp::ShowPages(nullptr));
+        QCOMPARE(frmHelp::ShowPages(nullptr), QString());
         frmHelp *w = frmHelp::current();
         auto *tree = w->findChild<QTreeWidget *>("contents");
         auto *list = w->findChild<QListWidget *>("index");

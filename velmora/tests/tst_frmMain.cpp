@@ -63,7 +63,7 @@ private:
         clsINI doc;
         const QString path = QDir(m_dir->path()).filePath(fileName);
         doc.setFileName(path);
-        if (!testfile::writeContent(doc, content))
+        if (!testfile::writeContent(doc, content).isEmpty())
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -249,10 +249,10 @@ private Q_SLOTS:
 
     void startupFillsTheSortedList()
     {
-        QVERIFY(WriteSetting("Options", "Tests", "3"));
-        QVERIFY(WriteSetting("List", "Test1", "Планеты"));
-        QVERIFY(WriteSetting("List", "Test2", "Алгебра"));
-        QVERIFY(WriteSetting("List", "Test3", "Звёзды"));
+        QCOMPARE(WriteSetting("Options", "Tests", "3"), QString());
+        QCOMPARE(WriteSetting("List", "Test1", "Планеты"), QString());
+        QCOMPARE(WriteSetting("List", "Test2", "Алгебра"), QString());
+        QCOMPARE(WriteSetting("List", "Test3", "Звёзды"), QString());
         frmMain w;
         QStringList items;
         for (int i = 0; i < w.spis->count(); ++i)
@@ -587,7 +587,7 @@ private Q_SLOTS:
     // commands: its "Pass" would read as "0".
     void unreadableSettingsStartInPupilMode()
     {
-        QVERIFY(WriteSetting("Options", "Pass", "1"));
+        QCOMPARE(WriteSetting("Options", "Pass", "1"), QString());
         QVERIFY(QFile::remove(SettingsFilePath()));
         QVERIFY(QDir().mkdir(SettingsFilePath())); // exists, cannot be read as a file
         frmMain w;

@@ -135,12 +135,14 @@ private Q_SLOTS:
         QFETCH(QString, shownTime);
         QFETCH(bool, ticked);
         if (!time.isNull())
-            QVERIFY(WriteSetting(kOptions, QStringLiteral("Time"), time));
+            QCOMPARE(WriteSetting(kOptions, QStringLiteral("Time"), time), QString());
         if (!pass.isNull())
-            QVERIFY(WriteSetting(kOptions, QStringLiteral("Pass"), pass));
-        QVERIFY(WriteSetting(kOptions, QStringLiteral("Login"), QStringLiteral("Учитель")));
-        QVERIFY(WriteSetting(kOptions, QStringLiteral("Password"),
-                             password::hash(QStringLiteral("мел"))));
+            QCOMPARE(WriteSetting(kOptions, QStringLiteral("Pass"), pass), QString());
+        QCOMPARE(WriteSetting(kOptions, QStringLiteral("Login"), QStringLiteral("Учитель")),
+                 QString());
+        QString hashed;
+        QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+        QCOMPARE(WriteSetting(kOptions, QStringLiteral("Password"), hashed), QString());
 
         frmOptions window;
         QCOMPARE(child<QLineEdit>(window, "txttime")->text(), shownTime);
@@ -230,9 +232,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, storedTime);
         QFETCH(QString, storedPass);
-        QVERIFY(WriteSetting(kOptions, QStringLiteral("Login"), QStringLiteral("Учитель")));
-        QVERIFY(
-            WriteSetting(kOptions, QStringLiteral("Password"), QStringLiteral("$argon2id$kept")));
+        QCOMPARE(WriteSetting(kOptions, QStringLiteral("Login"), QStringLiteral("Учитель")),
+                 QString());
+        QCOMPARE(
+            WriteSetting(kOptions, QStringLiteral("Password"), QStringLiteral("$argon2id$kept")),
+            QString());
 
         frmOptions window;
         window.show();
@@ -298,7 +302,7 @@ private Q_SLOTS:
     void enterOutsideButtonsDoesNothing()
     {
         QFETCH(QString, focus);
-        QVERIFY(WriteSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("1")));
+        QCOMPARE(WriteSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("1")), QString());
         frmOptions window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));

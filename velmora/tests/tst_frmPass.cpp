@@ -71,10 +71,13 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, outcome);
         if (stored) {
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
-                                 QStringLiteral("Учитель")));
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
-                                 password::hash(QStringLiteral("мел"))));
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
+                                  QStringLiteral("Учитель")),
+                     QString());
+            QString hashed;
+            QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed),
+                     QString());
         }
 
         int pupilCalls = 0;

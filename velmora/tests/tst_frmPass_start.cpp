@@ -70,7 +70,8 @@ private Q_SLOTS:
         QFETCH(QString, pass);
         QFETCH(bool, shown);
         if (!pass.isNull())
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), pass));
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), pass),
+                     QString());
 
         bool mainVisible = true;
         ModalDriver watcher;
@@ -96,12 +97,16 @@ private Q_SLOTS:
     void entryModes()
     {
         QFETCH(bool, pupil);
-        QVERIFY(
-            WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("1")));
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
-                             QStringLiteral("Учитель")));
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"),
-                             password::hash(QStringLiteral("мел"))));
+        QCOMPARE(
+            WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("1")),
+            QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
+                              QStringLiteral("Учитель")),
+                 QString());
+        QString hashed;
+        QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed),
+                 QString());
 
         auto watcher = std::make_unique<ModalDriver>();
         watcher->answer = [&](QWidget *modal) {

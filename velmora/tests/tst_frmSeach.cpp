@@ -46,11 +46,12 @@ struct Catalogue
         spis.setSortingEnabled(true);
         bool written = true;
         for (const auto &[title, path] : tests) {
-            written &= WriteSetting(QStringLiteral("Tests"), title, path);
+            written &= WriteSetting(QStringLiteral("Tests"), title, path).isEmpty();
             spis.addItem(title);
         }
         written &= WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"),
-                                QString::number(tests.size()));
+                                QString::number(tests.size()))
+                       .isEmpty();
         if (!written)
             qFatal("the catalogue could not be written to the settings");
     }

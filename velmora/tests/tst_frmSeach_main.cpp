@@ -44,14 +44,19 @@ private Q_SLOTS:
     {
         const QString physics = QStringLiteral(VELMORA_TEST_DATA "/access_physics.vlm");
         const QString other = QStringLiteral(VELMORA_TEST_DATA "/access_notopic.vlm");
-        QVERIFY(
-            WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"), QStringLiteral("2")));
-        QVERIFY(WriteSetting(QStringLiteral("List"), QStringLiteral("Test1"),
-                             QStringLiteral("Физика")));
-        QVERIFY(WriteSetting(QStringLiteral("List"), QStringLiteral("Test2"),
-                             QStringLiteral("Без темы")));
-        QVERIFY(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Физика"), physics));
-        QVERIFY(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Без темы"), other));
+        QCOMPARE(
+            WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"), QStringLiteral("2")),
+            QString());
+        QCOMPARE(
+            WriteSetting(QStringLiteral("List"), QStringLiteral("Test1"), QStringLiteral("Физика")),
+            QString());
+        QCOMPARE(WriteSetting(QStringLiteral("List"), QStringLiteral("Test2"),
+                              QStringLiteral("Без темы")),
+                 QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Физика"), physics),
+                 QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Без темы"), other),
+                 QString());
 
         frmMain window;
         window.show();

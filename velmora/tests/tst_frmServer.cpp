@@ -234,10 +234,11 @@ private Q_SLOTS:
     void waitingRecordsAreSentAtTheStart()
     {
         needServer();
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), pupil()));
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), pupil()),
+                 QString());
         ResultRecord r = record(QStringLiteral("вчерашний"));
         r.key = resultstable::newKey();
-        QVERIFY(PendingResults().add(r));
+        QCOMPARE(PendingResults().add(r), QString());
         {
             frmMain w; // the store's sending thread sends, and finishes before it closes
         }

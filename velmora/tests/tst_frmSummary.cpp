@@ -92,8 +92,9 @@ private Q_SLOTS:
         other.testTopic = QStringLiteral("Математика");
         QCOMPARE(db.append(other), QString());
         // the catalogue knows the test, so its questions can be shown
-        QVERIFY(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Планеты"),
-                             QStringLiteral(VELMORA_TEST_DATA "/taking_three.vlm")));
+        QCOMPARE(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Планеты"),
+                              QStringLiteral(VELMORA_TEST_DATA "/taking_three.vlm")),
+                 QString());
     }
 
     void cleanup() { frmSummary::setPrinterRun({}); }

@@ -193,7 +193,7 @@ void tst_frmtest::limitFromSettings()
     QFETCH(QString, firstTick);
     QFETCH(int, timeOutTick);
     if (!key.isEmpty()) {
-        QVERIFY(WriteSetting(QStringLiteral("Options"), key, value));
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), key, value), QString());
     }
     testr run(kThree);
     frmtest w(run, m_services, &m_clock);
@@ -579,7 +579,7 @@ void tst_frmtest::ampersandShownAsWritten()
                                  1});
     clsINI doc;
     doc.setFileName(path);
-    QVERIFY(testfile::writeContent(doc, content));
+    QCOMPARE(testfile::writeContent(doc, content), QString());
     testr run(path);
     frmtest w(run, m_services, &m_clock);
     w.show();

@@ -131,7 +131,7 @@ private Q_SLOTS:
 
         LocalResultsSource source(db);
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 3);
         QCOMPARE(records[1].fields.pupilName, QStringLiteral("Петрова Аня"));
         QCOMPARE(records[1].fields.rightCount, 2);
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(records[1].stored.toSecsSinceEpoch() >= before);
 
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
         QCOMPARE(answers.size(), 2);
         QCOMPARE(describe(answers.value(records[0].key)), describe(marks(3, 0)));
         QCOMPARE(describe(answers.value(records[1].key)), describe(marks(5, 1)));
@@ -199,19 +199,19 @@ private Q_SLOTS:
                                         "'Работа выполнена на 33%')")}));
         LocalResultsSource source(database());
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 1);
         QVERIFY(!records[0].stored.isValid());
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
         QVERIFY(answers.isEmpty());
 
         QCOMPARE(database().append(run(QStringLiteral("Новый Ученик"), marks(3, 1))), QString());
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 2);
         QVERIFY(!records[0].stored.isValid());
         QVERIFY(records[1].stored.isValid());
-        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
         QCOMPARE(answers.keys(), QStringList{records[1].key});
     }
 
@@ -234,12 +234,12 @@ private Q_SLOTS:
                             "('2', 1, 4, 0), ('3', 1, 1, 1)")}));
         LocalResultsSource source(database());
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].stored.toSecsSinceEpoch(), 1000);
         QCOMPARE(records[1].stored.toSecsSinceEpoch(), 2000);
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
         QCOMPARE(describe(answers.value(records[0].key)), QStringLiteral("1:2+ 2:3-"));
         QCOMPARE(describe(answers.value(records[1].key)), QStringLiteral("1:4-"));
         // the rows of a record no longer there are gone
@@ -271,7 +271,7 @@ private Q_SLOTS:
             LocalResultsSource source(database());
             QList<SummaryRecord> records;
             QStringList out;
-            if (!source.readRecords(records).isEmpty())
+            if (!source.readRecords(&records).isEmpty())
                 return QStringList{QStringLiteral("unreadable")};
             for (const SummaryRecord &r : records)
                 out << r.fields.pupilName + u'=' +
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(!times().last().endsWith(QLatin1String("=-")));
         LocalResultsSource source(db);
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
         QCOMPARE(describe(answers.value(QStringLiteral("k1"))), QStringLiteral("1:2+"));
     }
 
@@ -324,11 +324,11 @@ private Q_SLOTS:
 
         LocalResultsSource source(db);
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[1].fields.pupilName, QStringLiteral("c"));
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), answers), QString());
+        QCOMPARE(source.readAnswers(QStringLiteral("Дроби"), &answers), QString());
         QCOMPARE(describe(answers.value(records[1].key)), describe(marks(3, 2)));
     }
 

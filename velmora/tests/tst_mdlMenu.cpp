@@ -70,7 +70,7 @@ private:
         const QString path = QDir(m_dir->path()).filePath(fileName);
         QFile::remove(path); // a fresh file, not added to an old one
         doc.setFileName(path);
-        if (!testfile::writeContent(doc, content))
+        if (!testfile::writeContent(doc, content).isEmpty())
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -202,7 +202,7 @@ private Q_SLOTS:
         const QString first = makeTest("a.vlm", "Планеты");
         add(w, m, first);
         add(w, m, makeTest("b.vlm", "Звёзды"));
-        QVERIFY(m.ClearList());
+        QCOMPARE(m.ClearList(), QString());
         QCOMPARE(w.items, QStringList());
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("0"));
         QCOMPARE(ReadSetting("Tests", "Планеты"), first); // the path stays stored
@@ -215,9 +215,9 @@ private Q_SLOTS:
 
     void absentListValueIsAnEmptyItem()
     {
-        QVERIFY(WriteSetting("Options", "Tests", "3"));
-        QVERIFY(WriteSetting("List", "Test1", "Б"));
-        QVERIFY(WriteSetting("List", "Test3", "А"));
+        QCOMPARE(WriteSetting("Options", "Tests", "3"), QString());
+        QCOMPARE(WriteSetting("List", "Test1", "Б"), QString());
+        QCOMPARE(WriteSetting("List", "Test3", "А"), QString());
         FakeWindow w;
         mdlMenu m(w);
         m.LoadTestList();
@@ -247,8 +247,8 @@ private Q_SLOTS:
 
     void badCountStartsAgainAtOne()
     {
-        QVERIFY(WriteSetting("Options", "Tests", "7 tests"));
-        QVERIFY(WriteSetting("List", "Test1", "Старый"));
+        QCOMPARE(WriteSetting("Options", "Tests", "7 tests"), QString());
+        QCOMPARE(WriteSetting("List", "Test1", "Старый"), QString());
         FakeWindow w;
         mdlMenu m(w);
         m.LoadTestList();
@@ -260,7 +260,8 @@ private Q_SLOTS:
 
     void fullCatalogueRefusesAndKeepsTheCount()
     {
-        QVERIFY(WriteSetting("Options", "Tests", QString::number(mdlMenu::kMaxEntries)));
+        QCOMPARE(WriteSetting("Options", "Tests", QString::number(mdlMenu::kMaxEntries)),
+                 QString());
         FakeWindow w;
         w.items = {"Планеты"};
         mdlMenu m(w);
@@ -297,7 +298,7 @@ private Q_SLOTS:
         w.items = {"Планеты"};
         mdlMenu m(w);
         add(w, m, makeTest("a.vlm", "Кометы"));
-        QVERIFY(!m.ClearList());
+        QVERIFY(!m.ClearList().isEmpty());
         QCOMPARE(w.messages,
                  (QStringList{mdlMenu::storeFailedMessage(), mdlMenu::storeFailedMessage()}));
         QCOMPARE(w.items, QStringList{"Планеты"});
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(paths.size(), 3);
         FakeWindow w;
         mdlMenu m(w);
-        QVERIFY(m.AddFirstTests(paths));
+        QCOMPARE(m.AddFirstTests(paths), QString());
         QVERIFY(mdlMenu::catalogueExists());
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("3"));
         m.LoadTestList();
@@ -399,7 +400,7 @@ private Q_SLOTS:
             QCOMPARE(ReadSetting("Tests", title), paths[n - 1]);
         }
 
-        QVERIFY(m.ClearList());
+        QCOMPARE(m.ClearList(), QString());
         QVERIFY(mdlMenu::catalogueExists());
     }
 

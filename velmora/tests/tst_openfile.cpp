@@ -35,7 +35,7 @@ class tst_openfile : public QObject
         clsINI doc;
         const QString path = QDir(m_dir->path()).filePath(fileName);
         doc.setFileName(path);
-        if (!testfile::writeContent(doc, content))
+        if (!testfile::writeContent(doc, content).isEmpty())
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }

@@ -36,8 +36,10 @@ private Q_SLOTS:
     void hashIsSaltedAndNeverTheText()
     {
         QFETCH(QString, plain);
-        const QString first = password::hash(plain);
-        const QString second = password::hash(plain);
+        QString first;
+        QString second;
+        QCOMPARE(password::hash(plain, &first), QString());
+        QCOMPARE(password::hash(plain, &second), QString());
         QVERIFY(password::isHash(first));
         QVERIFY(first != plain);
         QVERIFY2(first != second, "every hash takes a new salt");
@@ -89,7 +91,7 @@ private Q_SLOTS:
         QFETCH(bool, match);
         QFETCH(bool, clearText);
         if (stored.startsWith(u'#'))
-            stored = password::hash(stored.mid(1));
+            QCOMPARE(password::hash(stored.mid(1), &stored), QString());
         bool wasClear = !clearText;
         QCOMPARE(password::matches(typed, stored, &wasClear), match);
         QCOMPARE(wasClear, clearText);
@@ -141,11 +143,11 @@ private Q_SLOTS:
 
         const QString options = QStringLiteral("Options");
         if (!storedLogin.isNull())
-            QVERIFY(WriteSetting(options, QStringLiteral("Login"), storedLogin));
+            QCOMPARE(WriteSetting(options, QStringLiteral("Login"), storedLogin), QString());
         if (storedPassword.startsWith(u'#'))
-            storedPassword = password::hash(storedPassword.mid(1));
+            QCOMPARE(password::hash(storedPassword.mid(1), &storedPassword), QString());
         if (!storedPassword.isNull())
-            QVERIFY(WriteSetting(options, QStringLiteral("Password"), storedPassword));
+            QCOMPARE(WriteSetting(options, QStringLiteral("Password"), storedPassword), QString());
 
         QCOMPARE(password::teacherAccess(login, typed), granted);
 

@@ -112,7 +112,7 @@ void tst_redact::unchangedRoundTripIsByteForByte()
     for (int32_t n = 1; n <= e.Count(); ++n) {
         e.Record(n, asShown(e.ShowQuestion(n)));
     }
-    QVERIFY(e.Rewrite());
+    QCOMPARE(e.Rewrite(), QString());
     QCOMPARE(readAll(path), before);
 }
 
@@ -129,7 +129,7 @@ void tst_redact::loweringTheCountDropsQuestions()
     for (int32_t n = 1; n <= 3; ++n) {
         e.Record(n, asShown(e.ShowQuestion(n)));
     }
-    QVERIFY(e.Rewrite());
+    QCOMPARE(e.Rewrite(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(doc.Value("Main", "Kolvo"), QStringLiteral("3"));
@@ -159,7 +159,7 @@ void tst_redact::raisingTheCountAddsEmptyQuestions()
     for (int32_t n = 1; n <= 4; ++n) {
         e.Record(n, asShown(e.ShowQuestion(n)));
     }
-    QVERIFY(e.Rewrite());
+    QCOMPARE(e.Rewrite(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(doc.Value("Main", "Kolvo"), QStringLiteral("4"));
@@ -180,7 +180,7 @@ void tst_redact::otherSectionsMoveBeforeMain()
     for (int32_t n = 1; n <= e.Count(); ++n) {
         e.Record(n, asShown(e.ShowQuestion(n)));
     }
-    QVERIFY(e.Rewrite());
+    QCOMPARE(e.Rewrite(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(sectionNames(doc),
@@ -267,7 +267,7 @@ void tst_redact::duplicateMainSectionIsReplaced()
     redact::Editor e;
     e.Begin(path, {"New", "m", "1", "a"});
     e.Record(1, asShown(e.ShowQuestion(1)));
-    QVERIFY(e.Rewrite());
+    QCOMPARE(e.Rewrite(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(sectionNames(doc), (QStringList{"Main", "Questions", "Variants", "PravVariants"}));
@@ -286,13 +286,11 @@ void tst_redact::failedRewriteLeavesTheFileAndAllowsAnotherTarget()
     }
     const QString blocker = m_dir.filePath("plain");
     writeAll(blocker, "x");
-    QString error;
-    QVERIFY(!e.Rewrite(blocker + "/out.vlm", &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!e.Rewrite(blocker + "/out.vlm").isEmpty());
     QCOMPARE(readAll(path), before);
 
     const QString other = m_dir.filePath("other.vlm");
-    QVERIFY(e.Rewrite(other, &error));
+    QCOMPARE(e.Rewrite(other), QString());
     QCOMPARE(readAll(path), before); // the file being edited stays as it was
     clsINI doc;
     doc.setFileName(other);
@@ -310,7 +308,7 @@ void tst_redact::missingFileIsCreated()
     QCOMPARE(shown.select, 0);
     e.Record(1, asShown(shown));
     QVERIFY(!QFile::exists(path));
-    QVERIFY(e.Rewrite());
+    QCOMPARE(e.Rewrite(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(doc.Value("Main", "Kolvo"), QStringLiteral("1"));

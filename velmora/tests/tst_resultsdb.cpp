@@ -274,16 +274,18 @@ private Q_SLOTS:
         QCOMPARE(db.open(c), QString());
         {
             ResultsBrowser browser(c.database());
-            QVERIFY(browser.first());
+            QCOMPARE(browser.first(), QString());
             for (int i = 0; i < row; ++i)
-                QVERIFY(browser.next());
+                QCOMPARE(browser.next(), QString());
             const auto done = browser.deleteRecord();
             QCOMPARE(done,
                      names.isEmpty() ? ResultsBrowser::Change::Gone : ResultsBrowser::Change::Done);
             QCOMPARE(browser.hasRecord(), !next.isEmpty());
             if (!next.isEmpty())
                 QCOMPARE(browser.record().pupilName, next);
-            QCOMPARE(browser.count(), int(left.size()));
+            int counted = -1;
+            QCOMPARE(browser.count(&counted), QString());
+            QCOMPARE(counted, int(left.size()));
             // a further delete on an emptied table does nothing
             if (left.isEmpty())
                 QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Gone);
@@ -303,7 +305,8 @@ private Q_SLOTS:
         QCOMPARE(db.open(c), QString());
         {
             ResultsBrowser browser(c.database());
-            QVERIFY(browser.first() && browser.next());
+            QCOMPARE(browser.first(), QString());
+            QCOMPARE(browser.next(), QString());
             QCOMPARE(browser.setResult(QStringLiteral("исправлено")), ResultsBrowser::Change::Done);
         }
         QCOMPARE(rows(tmpPath()),
@@ -320,19 +323,23 @@ private Q_SLOTS:
             QSqlQuery fill(c.database());
             QVERIFY(fill.exec(QStringLiteral("BEGIN")));
             for (int i = 0; i < 300; ++i)
-                QVERIFY(resultstable::insert(c.database(), [&] {
-                    ResultRecord r = record(QString::number(i));
-                    r.key = resultstable::newKey();
-                    return r;
-                }()));
+                QCOMPARE(resultstable::insert(c.database(),
+                                              [&] {
+                                                  ResultRecord r = record(QString::number(i));
+                                                  r.key = resultstable::newKey();
+                                                  return r;
+                                              }()),
+                         QString());
             QVERIFY(fill.exec(QStringLiteral("COMMIT")));
         }
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.last());
+        QCOMPARE(browser.last(), QString());
         QCOMPARE(browser.record().pupilName, QStringLiteral("299"));
-        QVERIFY(browser.previous());
+        QCOMPARE(browser.previous(), QString());
         QCOMPARE(browser.record().pupilName, QStringLiteral("298"));
-        QCOMPARE(browser.count(), 300);
+        int counted = -1;
+        QCOMPARE(browser.count(&counted), QString());
+        QCOMPARE(counted, 300);
     }
 
     // SQLite gives a new record the rowid of a deleted last one; a window
@@ -345,7 +352,7 @@ private Q_SLOTS:
         ResultsConnection teacher;
         QCOMPARE(db.open(teacher), QString());
         ResultsBrowser shown(teacher.database());
-        QVERIFY(shown.last());
+        QCOMPARE(shown.last(), QString());
         QCOMPARE(shown.record().pupilName, QStringLiteral("old"));
 
         // meanwhile another window deletes it and a pupil's record comes in
@@ -353,7 +360,7 @@ private Q_SLOTS:
             ResultsConnection other;
             QCOMPARE(db.open(other), QString());
             ResultsBrowser browser(other.database());
-            QVERIFY(browser.last());
+            QCOMPARE(browser.last(), QString());
             QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
         }
         QCOMPARE(db.append(record(QStringLiteral("pupil"))), QString());
@@ -399,9 +406,11 @@ private Q_SLOTS:
         QCOMPARE(q.value(1).toInt(), 3);
         // the two identical old records are told apart: one is deleted, one stays
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first());
+        QCOMPARE(browser.first(), QString());
         QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
-        QCOMPARE(browser.count(), 2);
+        int counted = -1;
+        QCOMPARE(browser.count(&counted), QString());
+        QCOMPARE(counted, 2);
     }
 
     void failedWriteIsKeptAndWrittenOnce_data()
@@ -493,7 +502,7 @@ private Q_SLOTS:
         ResultRecord r = record(QStringLiteral("once"));
         r.key = resultstable::newKey();
         QCOMPARE(db.append(r), QString());
-        QVERIFY(db.pending().add(r));
+        QCOMPARE(db.pending().add(r), QString());
         ResultsConnection c;
         QCOMPARE(db.open(c), QString());
         QCOMPARE(rows(tmpPath()).size(), 1);
@@ -509,7 +518,7 @@ private Q_SLOTS:
         r.key = resultstable::newKey();
         r.answers = {{1, 3, true}, {2, 0, false}, {7, 4, false}};
         const PendingResults pending(m_pending->path());
-        QVERIFY(pending.add(r));
+        QCOMPARE(pending.add(r), QString());
         const QList<PendingResults::Entry> back = pending.entries();
         QCOMPARE(back.size(), 1);
         const ResultRecord &b = back.first().record;

@@ -62,7 +62,7 @@ int runWriter(const QStringList &args)
         }
     }
     for (int tries = 0; drain && server.pendingCount() > 0 && tries < 600; ++tries) {
-        if (server.sendPending() < 0)
+        if (!server.sendPending().isEmpty())
             QThread::msleep(50);
     }
     return server.pendingCount() == 0 ? 0 : 2;
@@ -164,10 +164,12 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first());
+        QCOMPARE(browser.first(), QString());
         QVERIFY(browser.hasRecord());
         QCOMPARE(stringOf(browser.record()), stringOf(rec));
-        QCOMPARE(browser.count(), 1);
+        int counted = -1;
+        QCOMPARE(browser.count(&counted), QString());
+        QCOMPARE(counted, 1);
         // the server stored the time itself; the count is a number there
         QCOMPARE(
             m_pg->value(QStringLiteral("SELECT pg_typeof(\"Количество правельных ответов\")"
@@ -183,8 +185,10 @@ private Q_SLOTS:
         ResultsServer store(pupil(), m_pending->path());
         QCOMPARE(store.append(r), QString());
         // as after a connection that broke before the answer came
-        QVERIFY(store.pending().add(r));
-        QCOMPARE(store.sendPending(), 1);
+        QCOMPARE(store.pending().add(r), QString());
+        int sent = 0;
+        QCOMPARE(store.sendPending(&sent), QString());
+        QCOMPARE(sent, 1);
         QCOMPARE(serverCount(), 1);
         QCOMPARE(m_pg->value(QStringLiteral("SELECT record_key::text FROM \"Base\"")).toString(),
                  r.key);
@@ -305,7 +309,7 @@ private Q_SLOTS:
             for (int i = 0; i < 2; ++i) {
                 ResultRecord r = record(QStringLiteral("waited"), QString::number(round * 2 + i));
                 r.key = resultstable::newKey();
-                QVERIFY(waiting.add(r));
+                QCOMPARE(waiting.add(r), QString());
             }
             {
                 ResultsServer store(pupil(), m_pending->path());
@@ -335,14 +339,14 @@ private Q_SLOTS:
 
         // the computer starts again and sends what was left waiting
         ResultsServer store(pupil(), m_pending->path());
-        QVERIFY(store.sendPending() >= 0);
+        QCOMPARE(store.sendPending(), QString());
         QCOMPARE(store.pendingCount(), 0);
 
         QSet<QString> stored;
         const int total = serverCount();
         {
             ResultsConnection c;
-            QVERIFY(c.openServer(teacher()));
+            QCOMPARE(c.openServer(teacher()), QString());
             QSqlQuery q(c.database());
             QVERIFY(q.exec(QStringLiteral("SELECT \"Название теста\" FROM \"Base\"")));
             while (q.next())
@@ -363,7 +367,7 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(store.open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(!browser.first());
+        QVERIFY(!browser.first().isEmpty());
         QVERIFY2(
             ResultsServer::explain(browser.lastError()).contains(QStringLiteral("нет на это прав")),
             qPrintable(browser.lastError().text()));
@@ -372,10 +376,9 @@ private Q_SLOTS:
         QVERIFY(!q.exec(QStringLiteral("UPDATE \"Base\" SET \"Результат\" = 'x'")));
         QVERIFY(!q.exec(QStringLiteral("UPDATE \"Base\" SET \"stored_at\" = now()")));
         QCOMPARE(serverCount(), 1);
-        bool ok = false;
-        const QString tried = ResultsServer::tryConnection(pupil(), &ok);
+        QString tried;
+        QCOMPARE(ResultsServer::tryConnection(pupil(), &tried), QString());
         QVERIFY2(tried.contains(QStringLiteral("только сохранять")), qPrintable(tried));
-        QVERIFY(ok);
     }
 
     void teacherEditsAndDeletesTheRecordShown()
@@ -386,15 +389,17 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first() && browser.next());
+        QCOMPARE(browser.first(), QString());
+        QCOMPARE(browser.next(), QString());
         QCOMPARE(browser.record().pupilName, QStringLiteral("b"));
         QCOMPARE(browser.setResult(QStringLiteral("исправлено")), ResultsBrowser::Change::Done);
-        QVERIFY(browser.next());
+        QCOMPARE(browser.next(), QString());
         QCOMPARE(store.append(record(QStringLiteral("d"))), QString());
         QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
         // the record that followed: the one a pupil wrote meanwhile
         QCOMPARE(browser.record().pupilName, QStringLiteral("d"));
-        QVERIFY(browser.last() && browser.previous());
+        QCOMPARE(browser.last(), QString());
+        QCOMPARE(browser.previous(), QString());
         QCOMPARE(browser.record().result, QStringLiteral("исправлено"));
         QCOMPARE(
             m_pg->value(QStringLiteral("SELECT string_agg(\"Фамилия и имя\" || '=' || "
@@ -420,13 +425,13 @@ private Q_SLOTS:
 
         ServerResultsSource source(teacher(), m_pending->path());
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[0].fields.pupilName, QStringLiteral("с ответами"));
         QVERIFY(records[0].stored.isValid());
         QVERIFY(qAbs(records[0].stored.secsTo(QDateTime::currentDateTime())) < 60);
         QHash<QString, AnswerMarks> answers;
-        QCOMPARE(source.readAnswers(withAnswers.testTitle, answers), QString());
+        QCOMPARE(source.readAnswers(withAnswers.testTitle, &answers), QString());
         QCOMPARE(answers.keys(), QStringList{records[0].key});
         const AnswerMarks &back = answers.value(records[0].key);
         QCOMPARE(back.size(), 3);
@@ -438,7 +443,7 @@ private Q_SLOTS:
         ResultsConnection c;
         QCOMPARE(ResultsServer(teacher(), m_pending->path()).open(c), QString());
         ResultsBrowser browser(c.database());
-        QVERIFY(browser.first());
+        QCOMPARE(browser.first(), QString());
         QCOMPARE(browser.deleteRecord(), ResultsBrowser::Change::Done);
         QCOMPARE(m_pg->value(QStringLiteral("SELECT count(*) FROM \"Answers\"")).toInt(), 0);
     }
@@ -468,7 +473,7 @@ private Q_SLOTS:
                  QString());
         ServerResultsSource source(teacher(), m_pending->path());
         QList<SummaryRecord> records;
-        QCOMPARE(source.readRecords(records), QString());
+        QCOMPARE(source.readRecords(&records), QString());
         QCOMPARE(records.size(), 3);
         QStringList names;
         for (const SummaryRecord &r : records)
@@ -509,7 +514,9 @@ private Q_SLOTS:
         QCOMPARE(m_pg->superuser(QStringLiteral("GRANT INSERT ON \"Base\" TO pupil"),
                                  QStringLiteral("fresh")),
                  QString());
-        QCOMPARE(pupils.sendPending(), 2);
+        int sent = 0;
+        QCOMPARE(pupils.sendPending(&sent), QString());
+        QCOMPARE(sent, 2);
         QCOMPARE(pupils.pendingCount(), 0);
     }
 
@@ -551,10 +558,10 @@ private Q_SLOTS:
         // no password file to fall back on
         qputenv("PGPASSFILE", m_pending->filePath(QStringLiteral("none")).toLocal8Bit());
         qputenv("PGSERVICEFILE", m_pending->filePath(QStringLiteral("none")).toLocal8Bit());
-        bool ok = true;
-        const QString shown = ResultsServer::tryConnection(connection, &ok);
-        QVERIFY(!ok);
+        QString works;
+        const QString shown = ResultsServer::tryConnection(connection, &works);
         QVERIFY2(shown.startsWith(message), qPrintable(shown));
+        QCOMPARE(works, QString());
     }
 
     void theSettingComesFromTheEnvironmentTheUserOrTheSystem()
@@ -569,8 +576,9 @@ private Q_SLOTS:
             file.setValue(QStringLiteral("Results/Server"), QStringLiteral("service=school"));
         }
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("service=school"));
-        QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"),
-                             QStringLiteral("host=mine")));
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"),
+                              QStringLiteral("host=mine")),
+                 QString());
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("host=mine"));
         qputenv(ResultsServer::environmentVariable(), "velmora");
         QCOMPARE(ResultsServer::setting().connection, QStringLiteral("velmora"));

@@ -113,8 +113,9 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, asked);
         QFETCH(QString, topic);
-        QVERIFY(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Физика"),
-                             QStringLiteral(VELMORA_TEST_DATA "/") + file));
+        QCOMPARE(WriteSetting(QStringLiteral("Tests"), QStringLiteral("Физика"),
+                              QStringLiteral(VELMORA_TEST_DATA "/") + file),
+                 QString());
         QCOMPARE(testsearch::catalogueTopic(asked), topic);
     }
 
@@ -133,7 +134,8 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(int, count);
         if (!stored.isNull())
-            QVERIFY(WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"), stored));
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Tests"), stored),
+                     QString());
         QCOMPARE(testsearch::catalogueCount(), count);
     }
 };

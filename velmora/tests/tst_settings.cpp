@@ -27,20 +27,21 @@ int runWorker(const QString &job)
     const int count = parts[2].toInt();
     for (int i = 0; i < count; ++i) {
         if (!WriteSetting(QStringLiteral("Worker"), id + u'-' + QString::number(i),
-                          QStringLiteral("значение %1").arg(i)))
+                          QStringLiteral("значение %1").arg(i))
+                 .isEmpty())
             return 1;
         // differently cased names of one shared value
         const QString shared = i % 2 ? QStringLiteral("ОБЩИЙ") : QStringLiteral("общий");
-        if (!WriteSetting(QStringLiteral("Shared"), shared, id))
+        if (!WriteSetting(QStringLiteral("Shared"), shared, id).isEmpty())
             return 1;
         // read and written under one lock: no increment may be lost
-        const bool counted = ModifySettings([](SettingsTransaction &t) {
+        const QString failure = ModifySettings([](SettingsTransaction &t) {
             const int n =
                 t.read(QStringLiteral("Counter"), QStringLiteral("n"), QStringLiteral("0")).toInt();
             t.write(QStringLiteral("Counter"), QStringLiteral("n"), QString::number(n + 1));
-            return true;
+            return QString();
         });
-        if (!counted)
+        if (!failure.isEmpty())
             return 1;
     }
     return 0;
@@ -110,11 +111,11 @@ private Q_SLOTS:
         QFETCH(QString, writeKey);
         QFETCH(QString, readSection);
         QFETCH(QString, readKey);
-        QVERIFY(WriteSetting(writeSection, writeKey, QStringLiteral("first")));
+        QCOMPARE(WriteSetting(writeSection, writeKey, QStringLiteral("first")), QString());
         QCOMPARE(ReadSetting(readSection, readKey, QStringLiteral("none")),
                  QStringLiteral("first"));
         // a write under the other spelling replaces the one value
-        QVERIFY(WriteSetting(readSection, readKey, QStringLiteral("second")));
+        QCOMPARE(WriteSetting(readSection, readKey, QStringLiteral("second")), QString());
         QCOMPARE(ReadSetting(writeSection, writeKey), QStringLiteral("second"));
         QCOMPARE(SettingKeys(writeSection), QStringList{writeKey});
     }
@@ -122,10 +123,10 @@ private Q_SLOTS:
     void readsDefaultOnlyWhenAbsent()
     {
         QCOMPARE(ReadSetting("Options", "Tests", "0"), QStringLiteral("0"));
-        QVERIFY(WriteSetting("Options", "Login", QString()));
+        QCOMPARE(WriteSetting("Options", "Login", QString()), QString());
         QCOMPARE(ReadSetting("Options", "Login", "x"), QString());
         // "Tests" the key of "Options" and "Tests" the section are unrelated
-        QVERIFY(WriteSetting("Tests", "Tests", "path"));
+        QCOMPARE(WriteSetting("Tests", "Tests", "path"), QString());
         QCOMPARE(ReadSetting("Options", "Tests", "0"), QStringLiteral("0"));
     }
 
@@ -142,8 +143,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         // the same text as section, key and value
-        QVERIFY(WriteSetting(text, text, text));
-        QVERIFY(WriteSetting("Other", "key", "after"));
+        QCOMPARE(WriteSetting(text, text, text), QString());
+        QCOMPARE(WriteSetting("Other", "key", "after"), QString());
         SetSettingsFolder(QString()); // drops the cached copy
         SetSettingsFolder(m_dir->path());
         QCOMPARE(ReadSetting(text, text, "absent"), text);
@@ -152,27 +153,29 @@ private Q_SLOTS:
 
     void transactionIsAllOrNothing()
     {
-        QVERIFY(WriteSetting("Options", "Tests", "1"));
-        const bool declined = ModifySettings([](SettingsTransaction &t) {
+        QCOMPARE(WriteSetting("Options", "Tests", "1"), QString());
+        const QString declined = ModifySettings([](SettingsTransaction &t) {
             t.write("List", "Test2", "Б");
             t.write("Options", "Tests", "2");
-            return false;
+            return QStringLiteral("отказ");
         });
-        QVERIFY(!declined);
+        QCOMPARE(declined, QStringLiteral("отказ"));
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
         QCOMPARE(ReadSetting("List", "Test2", "absent"), QStringLiteral("absent"));
-        QVERIFY(ModifySettings([](SettingsTransaction &t) {
-            t.write("list", "test2", "Б");
-            t.write("Options", "Tests", QString::number(t.read("OPTIONS", "TESTS").toInt() + 1));
-            return true;
-        }));
+        QCOMPARE(ModifySettings([](SettingsTransaction &t) {
+                     t.write("list", "test2", "Б");
+                     t.write("Options", "Tests",
+                             QString::number(t.read("OPTIONS", "TESTS").toInt() + 1));
+                     return QString();
+                 }),
+                 QString());
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("2"));
         QCOMPARE(ReadSetting("List", "Test2"), QStringLiteral("Б"));
     }
 
     void seesWritesOfAnotherProcess()
     {
-        QVERIFY(WriteSetting("Options", "Time", "2"));
+        QCOMPARE(WriteSetting("Options", "Time", "2"), QString());
         QCOMPARE(ReadSetting("Options", "time"), QStringLiteral("2"));
         QVERIFY(startWorkers(1, 1));
         QCOMPARE(ReadSetting("Counter", "N"), QStringLiteral("1"));
@@ -204,24 +207,24 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         SetSettingsFolder(blocker + "/Velmora");
-        QVERIFY(!WriteSetting("Options", "Time", "5"));
+        QCOMPARE(WriteSetting("Options", "Time", "5"),
+                 QStringLiteral("не удалось создать папку настроек «%1»")
+                     .arg(QDir::toNativeSeparators(blocker + "/Velmora")));
         QCOMPARE(ReadSetting("Options", "Time", "2"), QStringLiteral("2"));
     }
 
     void unreadableStoreIsNeverReplaced()
     {
-        QVERIFY(WriteSetting("Options", "Time", "3"));
+        QCOMPARE(WriteSetting("Options", "Time", "3"), QString());
         // a folder where the file should be: it exists but cannot be read
         const QString path = SettingsFilePath();
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
-        QString reason;
-        QVERIFY(!SettingsReadable(&reason));
-        QCOMPARE(reason, QStringLiteral("это папка, а не файл"));
-        QVERIFY(!WriteSetting("Options", "Time", "4"));
+        QCOMPARE(SettingsReadError(), QStringLiteral("это папка, а не файл"));
+        QCOMPARE(WriteSetting("Options", "Time", "4"), QStringLiteral("это папка, а не файл"));
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QDir().rmdir(path));
-        QVERIFY(SettingsReadable()); // no file yet is no fault
+        QCOMPARE(SettingsReadError(), QString()); // no file yet is no fault
 
         // a plain file where the folder should be
         const QString blocker = QDir(m_dir->path()).filePath("blocker");
@@ -229,15 +232,14 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         SetSettingsFolder(blocker);
-        QVERIFY(!SettingsReadable(&reason));
-        QCOMPARE(reason, QStringLiteral("часть пути не является папкой"));
+        QCOMPARE(SettingsReadError(), QStringLiteral("часть пути не является папкой"));
     }
 
     void fileAndFolderAreTheOwnersOnly()
     {
         const QString folder = QDir(m_dir->path()).filePath("config/Velmora");
         SetSettingsFolder(folder);
-        QVERIFY(WriteSetting("Options", "Password", "hash"));
+        QCOMPARE(WriteSetting("Options", "Password", "hash"), QString());
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         QCOMPARE(QFileInfo(folder).permissions() & ~QFileDevice::Permissions(0x7700),
                  QFileDevice::Permissions());
@@ -246,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(QFile::permissions(SettingsFilePath()) & ownerOnly, ownerOnly);
         // a file made readable by others earlier is closed again on the next write
         QVERIFY(QFile::setPermissions(SettingsFilePath(), ownerOnly | QFileDevice::ReadOther));
-        QVERIFY(WriteSetting("Options", "Time", "4"));
+        QCOMPARE(WriteSetting("Options", "Time", "4"), QString());
         QCOMPARE(QFile::permissions(SettingsFilePath()) & QFileDevice::ReadOther,
                  QFileDevice::Permissions());
     }
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-10),
                                  QFileDevice::FileModificationTime));
         file.close();
-        QVERIFY(WriteSetting("Options", "Time", "7"));
+        QCOMPARE(WriteSetting("Options", "Time", "7"), QString());
         QCOMPARE(ReadSetting("Options", "Time"), QStringLiteral("7"));
     }
 

@@ -224,8 +224,7 @@ void tst_tess::wizardWritesTheExampleFile()
         QStringLiteral("Сколько спутников у Марса?"),
         {QStringLiteral("Один"), QStringLiteral("Два"), QStringLiteral("Три"), QString()}, 2));
     QVERIFY(!QFile::exists(path)); // nothing is written before the end
-    QString error;
-    QVERIFY2(w.Write(&error), qPrintable(error));
+    QCOMPARE(w.Write(), QString());
     QCOMPARE(readAll(path), readAll(VELMORA_TEST_DATA "/authoring_example.vlm"));
 }
 
@@ -243,7 +242,7 @@ void tst_tess::countAsTypedAsksThatManyQuestions()
             w.Advance();
         }
     }
-    QVERIFY(w.Write());
+    QCOMPARE(w.Write(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(doc.Value("Main", "Kolvo"), QStringLiteral("03"));
@@ -262,7 +261,7 @@ void tst_tess::newTestReplacesAnExistingFile()
     tess::Wizard w;
     w.Begin(path, header("1"));
     w.Record(question("Q", {"a", "", "", ""}, 1));
-    QVERIFY(w.Write());
+    QCOMPARE(w.Write(), QString());
     const QByteArray expected =
         cp1251::encode(QStringLiteral("[Main]\r\nAuthor=Иванова\r\nTema=Математика\r\nKolvo=1\r\n"
                                       "Title=Дроби\r\n\r\n[Questions]\r\nQuestion1=Q\r\n\r\n"
@@ -284,7 +283,7 @@ void tst_tess::laterRunForgetsTheEarlierOne()
     QCOMPARE(w.k(), 1);
     QVERIFY(w.IsLast());
     w.Record(question("second run", {"", "", "", ""}, 1));
-    QVERIFY(w.Write());
+    QCOMPARE(w.Write(), QString());
     clsINI doc;
     doc.setFileName(path);
     QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("second run"));
@@ -302,14 +301,12 @@ void tst_tess::failedWriteKeepsTheEntries()
     tess::Wizard w;
     w.Begin(blocker + "/test.vlm", header("1"));
     w.Record(question("Q", {"a", "b", "c", "d"}, 2));
-    QString error;
-    QVERIFY(!w.Write(&error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!w.Write().isEmpty());
     QCOMPARE(w.content().questions.size(), size_t(1));
 
     const QString elsewhere = m_dir.filePath("elsewhere.vlm");
     w.setPath(elsewhere);
-    QVERIFY(w.Write(&error));
+    QCOMPARE(w.Write(), QString());
     clsINI doc;
     doc.setFileName(elsewhere);
     QCOMPARE(doc.Value("Questions", "Question1"), QStringLiteral("Q"));

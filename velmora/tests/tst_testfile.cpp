@@ -15,6 +15,8 @@ private slots:
     void keys_data();
     void keys();
     void writesExampleByteForByte();
+    void failedWriteAlwaysHasAReason_data();
+    void failedWriteAlwaysHasAReason();
     void countKeptAsTyped();
     void numbersPastEachPowerOfTen();
     void sectionsPresentKeepTheirKeys();
@@ -77,10 +79,31 @@ void tst_testfile::writesExampleByteForByte()
 
     clsINI doc;
     doc.setFileName(path);
-    QVERIFY(testfile::writeContent(doc, exampleContent()));
+    QCOMPARE(testfile::writeContent(doc, exampleContent()), QString());
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), fixture.readAll());
+}
+
+// "" means written: a failure must never come back empty.
+void tst_testfile::failedWriteAlwaysHasAReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no file bound") << QString();
+    QTest::newRow("folder is a plain file") << QStringLiteral("plain/test.vlm");
+}
+
+void tst_testfile::failedWriteAlwaysHasAReason()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    clsINI doc;
+    if (!name.isEmpty())
+        doc.setFileName(dir.filePath(name));
+    QVERIFY(!testfile::writeContent(doc, exampleContent()).isEmpty());
 }
 
 void tst_testfile::countKeptAsTyped()

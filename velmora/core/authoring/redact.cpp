@@ -72,12 +72,12 @@ void Editor::Record(int32_t n, const testfile::Question &question)
     }
 }
 
-bool Editor::Rewrite(QString *error)
+QString Editor::Rewrite()
 {
-    return Rewrite(m_path, error);
+    return Rewrite(m_path);
 }
 
-bool Editor::Rewrite(const QString &target, QString *error)
+QString Editor::Rewrite(const QString &target)
 {
     m_doc.setFileName(m_path);
     if (target != m_path) {
@@ -92,11 +92,7 @@ bool Editor::Rewrite(const QString &target, QString *error)
         while (m_doc.RemoveSection(name)) {
         }
     }
-    const bool ok = testfile::writeContent(m_doc, m_content);
-    if (error) {
-        *error = ok ? QString() : m_doc.errorString();
-    }
-    return ok;
+    return testfile::writeContent(m_doc, m_content);
 }
 
 } // namespace redact

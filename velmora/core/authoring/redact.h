@@ -52,9 +52,10 @@ public:
 
     // Rewrites the file: other sections stay in their order, the header and
     // questions 1 to Count() follow them. With a target other than path() the
-    // result goes there and the file being edited stays as it is.
-    [[nodiscard]] bool Rewrite(QString *error = nullptr);
-    [[nodiscard]] bool Rewrite(const QString &target, QString *error);
+    // result goes there and the file being edited stays as it is. "" when
+    // written, else the system's reason.
+    [[nodiscard]] QString Rewrite();
+    [[nodiscard]] QString Rewrite(const QString &target);
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }

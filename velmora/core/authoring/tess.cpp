@@ -9,14 +9,10 @@ QString NewTestPath(const QString &dialogFileName)
     return dialogFileName + QStringLiteral(".vlm");
 }
 
-bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content, QString *error)
+QString WriteTest(clsINI &Test, const QString &path, const testfile::Content &content)
 {
     Test.bindEmpty(path); // the new test replaces whatever stands at the path
-    const bool ok = testfile::writeContent(Test, content);
-    if (error) {
-        *error = ok ? QString() : Test.errorString();
-    }
-    return ok;
+    return testfile::writeContent(Test, content);
 }
 
 void Wizard::Begin(const QString &path, const testentry::Header &header)
@@ -39,9 +35,9 @@ void Wizard::Record(const testfile::Question &question)
     }
 }
 
-bool Wizard::Write(QString *error)
+QString Wizard::Write()
 {
-    return WriteTest(m_test, m_path, m_content, error);
+    return WriteTest(m_test, m_path, m_content);
 }
 
 } // namespace tess

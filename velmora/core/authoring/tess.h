@@ -21,9 +21,9 @@ QString NewTestPath(const QString &dialogFileName);
 
 // Writes content as a new test at path: Test is bound to path with an empty
 // document (an existing file there is replaced whole), filled by the test file
-// writer and written atomically. False with the reason in *error.
-[[nodiscard]] bool WriteTest(clsINI &Test, const QString &path, const testfile::Content &content,
-                             QString *error = nullptr);
+// writer and written atomically. "" when written, else the system's reason.
+[[nodiscard]] QString WriteTest(clsINI &Test, const QString &path,
+                                const testfile::Content &content);
 
 class Wizard
 {
@@ -42,8 +42,8 @@ public:
     // Goes on to the next question.
     void Advance() { ++m_k; }
 
-    // Writes the header and questions 1 to Count() to path().
-    [[nodiscard]] bool Write(QString *error = nullptr);
+    // Writes the header and questions 1 to Count() to path(); "" or the reason.
+    [[nodiscard]] QString Write();
 
     QString path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }

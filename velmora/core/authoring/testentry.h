@@ -38,7 +38,7 @@ struct Header
 // "" when the header can be taken; otherwise the message to show. The count
 // must be a whole decimal number from 1 to 90000; text made only of spaces
 // counts as filled in.
-QString CheckHeader(const Header &header);
+[[nodiscard]] QString CheckHeader(const Header &header);
 
 // The number of questions of a header that passed CheckHeader.
 int32_t Count(const QString &countText);
@@ -48,14 +48,14 @@ int32_t Count(const QString &countText);
 // the file is read, a line break would split the value, and characters
 // outside Windows-1251 cannot be stored. Closing blanks and text of blanks
 // alone are taken as they are.
-QString CheckText(const QString &field, const QString &text);
+[[nodiscard]] QString CheckText(const QString &field, const QString &text);
 
 // The question box is multi-line, the file holds one line per value: the
 // lines are joined with one blank, empty lines dropped.
 QString JoinLines(const QString &text);
 
 // Joins the question's lines and checks every text; "" or the message.
-QString PrepareQuestion(testfile::Question &question);
+[[nodiscard]] QString PrepareQuestion(testfile::Question &question);
 
 // Whether a stored variant number reads as a number at all (blanks, an
 // optional sign, then at least one digit), as the platform's conversion sees it.

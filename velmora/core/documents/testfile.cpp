@@ -83,10 +83,15 @@ void addContent(clsINI &doc, const Content &content)
     }
 }
 
-bool writeContent(clsINI &doc, const Content &content)
+QString writeContent(clsINI &doc, const Content &content)
 {
     addContent(doc, content);
-    return doc.UpdateFile();
+    if (doc.UpdateFile()) {
+        return QString();
+    }
+    // the document gives no reason only when it is bound to no file
+    const QString reason = doc.errorString();
+    return reason.isEmpty() ? QStringLiteral("Не задано имя файла.") : reason;
 }
 
 int64_t leadingNumber(const QString &text, bool *whole)

@@ -51,9 +51,9 @@ struct Content
 // yet. Does not write the file.
 void addContent(clsINI &doc, const Content &content);
 
-// addContent, then UpdateFile. False (with doc.errorString()) if the file
-// could not be written; the old file then stays whole.
-[[nodiscard]] bool writeContent(clsINI &doc, const Content &content);
+// addContent, then UpdateFile. "" when written, else the system's reason
+// (doc.errorString()); the old file then stays whole.
+[[nodiscard]] QString writeContent(clsINI &doc, const Content &content);
 
 // The platform's text-to-number reading of a count or a variant number:
 // leading blanks skipped, then an optional sign and decimal digits; the

@@ -29,27 +29,33 @@ QStringList parse(const QCoreApplication &app)
     parser.process(app);
     if (parser.isSet(folders)) {
         QString report;
-        const bool complete = foldersReport(report);
+        const QString missing = foldersReport(&report);
         std::fputs(report.toLocal8Bit().constData(), stdout);
-        std::exit(complete ? EXIT_SUCCESS : EXIT_FAILURE);
+        std::exit(missing.isEmpty() ? EXIT_SUCCESS : EXIT_FAILURE);
     }
     return parser.positionalArguments();
 }
 
-bool foldersReport(QString &report)
+QString foldersReport(QString *report)
 {
     const QString help = helpcommands::helpFilePath();
     const bool helpThere = QFileInfo(help).isFile();
     const QStringList samples =
         QDir(programfolder::path()).entryList({QStringLiteral("*.vlm")}, QDir::Files);
-    report =
+    *report =
         QStringLiteral("Папка программы: %1\n").arg(programfolder::path()) +
         QStringLiteral("Справка: %1 (%2)\n")
             .arg(help, helpThere ? QStringLiteral("есть") : QStringLiteral("нет")) +
         QStringLiteral("Примеры тестов: %1\n")
             .arg(samples.isEmpty() ? QStringLiteral("нет") : samples.join(QStringLiteral(", "))) +
         QStringLiteral("Новые тесты: %1\n").arg(programfolder::testsFolder());
-    return helpThere && !samples.isEmpty();
+    QStringList missing;
+    if (!helpThere)
+        missing << QStringLiteral("справка");
+    if (samples.isEmpty())
+        missing << QStringLiteral("примеры тестов");
+    return missing.isEmpty() ? QString()
+                             : QStringLiteral("Нет: %1.").arg(missing.join(QStringLiteral(", ")));
 }
 
 } // namespace commandline

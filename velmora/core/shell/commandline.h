@@ -13,8 +13,8 @@ namespace commandline {
 // folders; otherwise returns the files given.
 QStringList parse(const QCoreApplication &app);
 
-// Where the program finds its files, one line each; false when the help file
-// or the sample tests are missing.
-bool foldersReport(QString &report);
+// Where the program finds its files, one line each, in *report; "" or what
+// is missing (the help file, the sample tests).
+[[nodiscard]] QString foldersReport(QString *report);
 
 } // namespace commandline

@@ -12,9 +12,10 @@
 namespace helpcommands {
 
 namespace {
-Outcome outcome(bool ok)
+// The launcher's reason is not shown: unavailableMessage says it for the user.
+Outcome outcome(const QString &failure)
 {
-    return ok ? Outcome::Opened : Outcome::Failed;
+    return failure.isEmpty() ? Outcome::Opened : Outcome::Failed;
 }
 
 QString &programFolderOverride()

@@ -1,6 +1,7 @@
 #include "launcher.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QProcess>
 #include <QQueue>
 #include <QStandardPaths>
@@ -28,20 +29,32 @@ bool recorded(const Request &request)
     s.requests.append(request);
     return s.results.isEmpty() ? true : s.results.dequeue();
 }
-} // namespace
 
-bool openUrl(const QUrl &url)
+QString notOpened(const QUrl &url)
 {
-    if (state().testMode)
-        return recorded({url, QString(), QStringList()});
-    return QDesktopServices::openUrl(url);
+    return QStringLiteral("система не открыла «%1»")
+        .arg(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString());
 }
 
-bool startProgram(const QString &program, const QStringList &arguments)
+QString notStarted(const QString &program)
 {
-    if (state().testMode)
-        return recorded({QUrl(), program, arguments});
-    return QProcess::startDetached(program, arguments);
+    return QStringLiteral("не удалось запустить программу «%1»")
+        .arg(QDir::toNativeSeparators(program));
+}
+} // namespace
+
+QString openUrl(const QUrl &url)
+{
+    const bool opened = state().testMode ? recorded({url, QString(), QStringList()})
+                                         : QDesktopServices::openUrl(url);
+    return opened ? QString() : notOpened(url);
+}
+
+QString startProgram(const QString &program, const QStringList &arguments)
+{
+    const bool started = state().testMode ? recorded({QUrl(), program, arguments})
+                                          : QProcess::startDetached(program, arguments);
+    return started ? QString() : notStarted(program);
 }
 
 Handler defaultHandler(const QStringList &mimeTypes)

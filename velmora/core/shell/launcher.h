@@ -11,10 +11,11 @@
 // with the outcome set by setNextResult (success when none is queued).
 namespace Launcher {
 
-// Opens a file or an address with the system's default handler.
-bool openUrl(const QUrl &url);
-// Starts a program with arguments, detached from this one.
-bool startProgram(const QString &program, const QStringList &arguments);
+// Opens a file or an address with the system's default handler; "" or a
+// Russian message (the system tells no reason).
+[[nodiscard]] QString openUrl(const QUrl &url);
+// Starts a program with arguments, detached from this one; "" or a message.
+[[nodiscard]] QString startProgram(const QString &program, const QStringList &arguments);
 
 // Whether the desktop names a default program for files of these types.
 enum class Handler { Registered, None, Unknown };

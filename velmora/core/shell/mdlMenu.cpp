@@ -89,7 +89,7 @@ void mdlMenu::AddTest()
     Outcome outcome = Outcome::Added;
     // The count is read and the three values written under one lock, so a
     // second Velmora adding at the same moment cannot take the same number.
-    const bool stored = ModifySettings([&](SettingsTransaction &t) {
+    const QString failure = ModifySettings([&](SettingsTransaction &t) {
         int32_t n = entryCount(t.read(kOptions, kCountKey, QStringLiteral("0")));
         if (n == 0) {
             n = 1;
@@ -100,12 +100,12 @@ void mdlMenu::AddTest()
                 const QString item = pos < items.size() ? items.at(pos) : QString();
                 if (item == fileTitle) {
                     outcome = Outcome::Duplicate;
-                    return false;
+                    return duplicateMessage();
                 }
             }
             if (n >= kMaxEntries) {
                 outcome = Outcome::Full;
-                return false;
+                return fullMessage();
             }
             ++n;
         }
@@ -113,7 +113,7 @@ void mdlMenu::AddTest()
         t.write(kTests, m_title, m_path);
         t.write(kOptions, kCountKey, QString::number(n));
         t.write(kList, listKey(n), m_title);
-        return true;
+        return QString();
     });
 
     switch (outcome) {
@@ -126,7 +126,7 @@ void mdlMenu::AddTest()
     case Outcome::Added:
         break;
     }
-    if (!stored) {
+    if (!failure.isEmpty()) {
         m_window.showInfo(storeFailedMessage());
         return;
     }
@@ -155,7 +155,7 @@ QStringList mdlMenu::sampleTests(const QString &folder)
     return paths;
 }
 
-bool mdlMenu::AddFirstTests(const QStringList &paths)
+QString mdlMenu::AddFirstTests(const QStringList &paths)
 {
     QList<std::pair<QString, QString>> entries; // title, path
     for (const QString &path : paths) {
@@ -167,18 +167,18 @@ bool mdlMenu::AddFirstTests(const QStringList &paths)
             entries.append({title, path});
     }
     if (entries.isEmpty())
-        return true;
+        return QString();
     return ModifySettings([&](SettingsTransaction &t) {
         int32_t n = entryCount(t.read(kOptions, kCountKey, QStringLiteral("0")));
         if (n != 0)
-            return false; // another Velmora made a catalogue meanwhile
+            return QStringLiteral("список тестов уже составлен другой копией программы");
         for (const auto &[title, path] : entries) {
             ++n;
             t.write(kTests, title, path);
             t.write(kList, listKey(n), title);
         }
         t.write(kOptions, kCountKey, QString::number(n));
-        return true;
+        return QString();
     });
 }
 
@@ -193,15 +193,16 @@ void mdlMenu::ShowTestInfo()
     m_window.setAuthorCaption(QStringLiteral(" Автор: ") + m_author);
 }
 
-bool mdlMenu::ClearList()
+QString mdlMenu::ClearList()
 {
-    if (!WriteSetting(kOptions, kCountKey, QStringLiteral("0"))) {
+    if (const QString reason = WriteSetting(kOptions, kCountKey, QStringLiteral("0"));
+        !reason.isEmpty()) {
         m_window.showInfo(storeFailedMessage());
-        return false;
+        return reason;
     }
     m_count = 0;
     m_window.clearItems();
-    return true;
+    return QString();
 }
 
 bool mdlMenu::listsBefore(const QString &a, const QString &b)

@@ -59,8 +59,9 @@ public:
     // Shows "Tema" and "Author" of the selected test's file.
     void ShowTestInfo();
     // Sets the count to 0 and empties spis; "List" and "Tests" stay stored.
-    // False (and a message) if the count could not be stored; spis is then kept.
-    bool ClearList();
+    // "" when done; else the store's reason, after the message has been
+    // shown, and spis is kept.
+    [[nodiscard]] QString ClearList();
 
     // Whether the store holds a catalogue at all (an entry count, "0"
     // included); false on a first start.
@@ -70,8 +71,8 @@ public:
     static QStringList sampleTests(const QString &folder);
     // On a first start: enters the files at paths one after the other as the
     // add-test command would, without messages; a file without a title or
-    // with a title already entered is left out. False if the store failed.
-    bool AddFirstTests(const QStringList &paths);
+    // with a title already entered is left out. "" or why nothing was stored.
+    [[nodiscard]] QString AddFirstTests(const QStringList &paths);
 
     // The entry count "Options"/"Tests": a whole decimal number from 0 to
     // 32767, anything else counts as 0.

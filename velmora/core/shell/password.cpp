@@ -17,17 +17,19 @@ bool sodiumReady()
 }
 } // namespace
 
-QString hash(const QString &plain)
+QString hash(const QString &plain, QString *hashed)
 {
+    hashed->clear();
     if (!sodiumReady())
-        return QString();
+        return QStringLiteral("не удалось подготовить шифрование пароля");
     const QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return QString();
-    return QString::fromLatin1(out);
+        return QStringLiteral("не хватило памяти, чтобы зашифровать пароль");
+    *hashed = QString::fromLatin1(out);
+    return QString();
 }
 
 bool isHash(const QString &stored)
@@ -89,8 +91,8 @@ bool teacherAccess(const QString &login, const QString &typedPassword)
     const bool passwordOk = matches(typedPassword, stored, &clearText);
     if (passwordOk && clearText) {
         // Replace the old clear-text value; if that fails the entry still counts.
-        const QString hashed = hash(typedPassword);
-        if (!hashed.isEmpty())
+        QString hashed;
+        if (hash(typedPassword, &hashed).isEmpty())
             (void)WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed);
     }
     return passwordOk && login == storedLogin;

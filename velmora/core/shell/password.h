@@ -9,8 +9,8 @@
 // password kept in the clear.
 namespace password {
 
-// The salted hash of plain; empty if hashing failed (out of memory).
-QString hash(const QString &plain);
+// The salted hash of plain into *hashed: "" or why it failed (out of memory).
+[[nodiscard]] QString hash(const QString &plain, QString *hashed);
 
 // True when stored is in the hash form (and so never a clear password): the
 // whole text parses as such a hash, not merely its beginning.

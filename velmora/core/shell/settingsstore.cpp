@@ -243,14 +243,14 @@ QByteArray newHeader()
     return kMagic + QByteArray::number(token, 16) + '\n';
 }
 
-bool writeStore(const QString &path, const QByteArray &header, const Store &store)
+QString writeStore(const QString &path, const QByteArray &header, const Store &store)
 {
     // unbuffered: a short write (full disk) shows in the count instead of
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
+        return systemreason::of(file);
     QByteArray bytes = header;
     for (const Entry &e : store.entries) {
         bytes += escape(e.section);
@@ -261,10 +261,11 @@ bool writeStore(const QString &path, const QByteArray &header, const Store &stor
         bytes += '\n';
     }
     if (file.write(bytes) != bytes.size()) {
+        const QString reason = systemreason::of(file);
         file.cancelWriting();
-        return false;
+        return reason;
     }
-    return file.commit();
+    return file.commit() ? QString() : systemreason::of(file);
 }
 
 } // namespace
@@ -306,56 +307,60 @@ private:
 };
 } // namespace
 
-bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change)
+QString ModifySettings(const std::function<QString(SettingsTransaction &)> &change)
 {
     State &s = state();
     QMutexLocker locker(&s.mutex);
     const QString folder = folderLocked(s);
-    if (folder.isEmpty() || !makeFolder(folder))
-        return false;
+    if (folder.isEmpty())
+        return QStringLiteral("у пользователя нет папки для настроек");
+    if (!makeFolder(folder))
+        return QStringLiteral("не удалось создать папку настроек «%1»")
+            .arg(QDir::toNativeSeparators(folder));
     const QDir dir(folder);
     QLockFile lock(dir.filePath(kLockName));
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockTimeoutMs))
-        return false;
+        return lock.error() == QLockFile::LockFailedError
+                   ? QStringLiteral("настройки заняты другой копией программы")
+                   : QStringLiteral("нет доступа к папке настроек «%1»")
+                         .arg(QDir::toNativeSeparators(folder));
     const QString path = dir.filePath(kFileName);
     // A file that exists but cannot be read is never overwritten: its
     // values would be lost.
     if (refresh(s, path) == Load::Failed)
-        return false;
+        return s.readError;
     Store updated = s.cache;
     Transaction transaction(updated);
-    if (!change(transaction))
-        return false;
+    if (const QString declined = change(transaction); !declined.isEmpty())
+        return declined;
     if (!transaction.changed())
-        return true;
+        return QString();
     const QByteArray header = newHeader();
-    if (!writeStore(path, header, updated)) {
+    if (const QString failed = writeStore(path, header, updated); !failed.isEmpty()) {
         s.cachedHeader.clear();
-        return false;
+        return failed;
     }
     s.cache = std::move(updated);
     s.cachedHeader = header;
-    return true;
+    return QString();
 }
 
-bool WriteSetting(const QString &section, const QString &key, const QString &value)
+QString WriteSetting(const QString &section, const QString &key, const QString &value)
 {
     return ModifySettings([&](SettingsTransaction &t) {
         t.write(section, key, value);
-        return true;
+        return QString();
     });
 }
 
-bool SettingsReadable(QString *reason)
+QString SettingsReadError()
 {
     State &s = state();
     QMutexLocker locker(&s.mutex);
     if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Failed)
-        return true;
-    if (reason)
-        *reason = s.readError;
-    return false;
+        return QString();
+    return s.readError;
 }
 
 QStringList SettingKeys(const QString &section)

@@ -11,14 +11,16 @@
 // Section and key names match regardless of letter case.
 QString ReadSetting(const QString &section, const QString &key,
                     const QString &defaultValue = QString());
-// Writes at once and durably; false if the value could not be stored.
-[[nodiscard]] bool WriteSetting(const QString &section, const QString &key, const QString &value);
+// Writes at once and durably; "" when stored, else why not, in Russian.
+[[nodiscard]] QString WriteSetting(const QString &section, const QString &key,
+                                   const QString &value);
 
 // Several reads and writes as one step: the change sees the store as it is
 // under the lock and writes through the transaction; nothing is stored if it
-// returns false, and all of its writes land together or not at all, also
-// when another Velmora process writes at the same time. The change must not
-// wait for the user. False if the change declined or the store failed.
+// declines (returns why, not ""), and all of its writes land together or not
+// at all, also when another Velmora process writes at the same time. The
+// change must not wait for the user. "" when stored, else the change's reason
+// or why the store failed, in Russian.
 class SettingsTransaction
 {
 public:
@@ -27,13 +29,12 @@ public:
                          const QString &defaultValue = QString()) const = 0;
     virtual void write(const QString &section, const QString &key, const QString &value) = 0;
 };
-[[nodiscard]] bool ModifySettings(const std::function<bool(SettingsTransaction &)> &change);
+[[nodiscard]] QString ModifySettings(const std::function<QString(SettingsTransaction &)> &change);
 
-// Whether the store can be read; true also while there is no file yet.
-// False, with the system's reason in Russian in *reason, when the file exists
-// but cannot be read: every read then gives its default and writes are
-// refused, so the values in the file are never lost.
-bool SettingsReadable(QString *reason = nullptr);
+// Why the store cannot be read, the system's reason in Russian; "" when it
+// can, also while there is no file yet. While it cannot, every read gives
+// its default and writes are refused, so the values in the file are never lost.
+[[nodiscard]] QString SettingsReadError();
 
 // The key names of one section as first written, in the order of writing.
 QStringList SettingKeys(const QString &section);

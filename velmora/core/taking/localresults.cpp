@@ -29,40 +29,45 @@ const QString kBaseRowid = QStringLiteral("base");
 // Gives every row of "Runs" the rowid of its record in "Base" beside the key:
 // reading all records then joins by a number instead of searching by text.
 // The key stays the reference, since a rowid can change or be reused.
-bool addBaseRowids(const QSqlDatabase &db)
+// "" or the database's reason.
+[[nodiscard]] QString addBaseRowids(const QSqlDatabase &db)
 {
     const QString base = name(db, resultstable::tableName(), QSqlDriver::TableName);
     const QString key = name(db, resultstable::keyField(), QSqlDriver::FieldName);
     QSqlQuery q(db);
+    // the refusal, after the transaction is rolled back
+    const auto refused = [&q] {
+        const QString reason = resultstable::reason(q.lastError());
+        q.exec(QStringLiteral("ROLLBACK"));
+        return reason;
+    };
     if (!db.record(localresults::kRuns).contains(kBaseRowid)) {
         // under the write lock, so that of two instances only one adds the column
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return false;
+            return resultstable::reason(q.lastError());
         const bool ok =
             (db.record(localresults::kRuns).contains(kBaseRowid) ||
              q.exec(QStringLiteral("ALTER TABLE \"Runs\" ADD COLUMN \"base\" INTEGER"))) &&
             q.exec(QStringLiteral("COMMIT"));
-        if (!ok) {
-            q.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        if (!ok)
+            return refused();
     }
     // the stored time rides in the index, so reading all records needs no
     // lookup in the table itself
     if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"Runs_base\" ON \"Runs\" "
                                "(\"base\", \"stored\")")))
-        return false;
+        return resultstable::reason(q.lastError());
     // rows written without it (the upgrade, or an earlier version writing
     // meanwhile) get it; looked for first, so that an open takes no write
     // lock when there is nothing to do
     if (!q.exec(QStringLiteral("SELECT 1 FROM \"Runs\" WHERE \"base\" IS NULL LIMIT 1")))
-        return false;
+        return resultstable::reason(q.lastError());
     const bool missing = q.next();
     q.finish();
     if (!missing)
-        return true;
+        return QString();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
+        return resultstable::reason(q.lastError());
     // a row whose record is gone has nothing to show and goes
     const bool ok =
         q.exec(QStringLiteral("UPDATE \"Runs\" SET \"base\" = (SELECT b.rowid FROM %1 b WHERE "
@@ -70,9 +75,7 @@ bool addBaseRowids(const QSqlDatabase &db)
                    .arg(base, key)) &&
         q.exec(QStringLiteral("DELETE FROM \"Runs\" WHERE \"base\" IS NULL")) &&
         q.exec(QStringLiteral("COMMIT"));
-    if (!ok)
-        q.exec(QStringLiteral("ROLLBACK"));
-    return ok;
+    return ok ? QString() : refused();
 }
 
 // A prepared SQLite statement, finalized with this object.
@@ -109,7 +112,7 @@ QString unreadable()
 
 namespace localresults {
 
-bool createTables(const QSqlDatabase &db)
+QString createTables(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     const bool created =
@@ -119,16 +122,17 @@ bool createTables(const QSqlDatabase &db)
                               "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT "
                               "NULL, \"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
                               "\"question\")) WITHOUT ROWID"));
+    if (!created)
+        return resultstable::reason(q.lastError());
     // a speed-up only: without it the records find their times by key
-    if (created)
-        addBaseRowids(db);
-    return created;
+    (void)addBaseRowids(db);
+    return QString();
 }
 
-bool rekeyFromRowids(const QSqlDatabase &db)
+QString rekeyFromRowids(const QSqlDatabase &db)
 {
     if (db.record(kRuns).isEmpty() || db.record(kAnswers).isEmpty())
-        return true;
+        return QString();
     const QString base = name(db, resultstable::tableName(), QSqlDriver::TableName);
     const QString key = name(db, resultstable::keyField(), QSqlDriver::FieldName);
     QSqlQuery q(db);
@@ -140,15 +144,15 @@ bool rekeyFromRowids(const QSqlDatabase &db)
             !q.exec(QStringLiteral("UPDATE \"%1\" SET \"record\" = (SELECT b.%3 FROM %2 b "
                                    "WHERE CAST(b.rowid AS TEXT) = \"%1\".\"record\")")
                         .arg(table, base, key)))
-            return false;
+            return resultstable::reason(q.lastError());
     }
-    return true;
+    return QString();
 }
 
-bool writeRun(const QSqlDatabase &db, const ResultRecord &record)
+QString writeRun(const QSqlDatabase &db, const ResultRecord &record)
 {
     if (record.key.isEmpty())
-        return false;
+        return QStringLiteral("у результата нет ключа");
     const QString &text = record.key;
     QSqlQuery q(db);
     // seconds since 1970, UTC
@@ -160,27 +164,27 @@ bool writeRun(const QSqlDatabase &db, const ResultRecord &record)
     q.addBindValue(QDateTime::currentSecsSinceEpoch());
     q.addBindValue(text);
     if (!q.exec())
-        return false;
+        return resultstable::reason(q.lastError());
     q.prepare(QStringLiteral("DELETE FROM \"Answers\" WHERE \"record\" = ?"));
     q.addBindValue(text);
     if (!q.exec())
-        return false;
+        return resultstable::reason(q.lastError());
     // a question answered twice keeps its last answer rather than lose the record
     if (!q.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Answers\" (\"record\", \"question\", "
                                   "\"variant\", \"right\") VALUES (?, ?, ?, ?)")))
-        return false;
+        return resultstable::reason(q.lastError());
     for (const AnswerMark &mark : record.answers) {
         q.bindValue(0, text);
         q.bindValue(1, int(mark.question));
         q.bindValue(2, mark.variant);
         q.bindValue(3, mark.right ? 1 : 0);
         if (!q.exec())
-            return false;
+            return resultstable::reason(q.lastError());
     }
-    return true;
+    return QString();
 }
 
-bool removeRun(const QSqlDatabase &db, const QString &key)
+QString removeRun(const QSqlDatabase &db, const QString &key)
 {
     QSqlQuery q(db);
     for (const QString &table : {kRuns, kAnswers}) {
@@ -189,18 +193,18 @@ bool removeRun(const QSqlDatabase &db, const QString &key)
         q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"record\" = ?").arg(table));
         q.addBindValue(key);
         if (!q.exec())
-            return false;
+            return resultstable::reason(q.lastError());
     }
-    return true;
+    return QString();
 }
 
 } // namespace localresults
 
 LocalResultsSource::LocalResultsSource(const ResultsDatabase &database) : m_database(database) {}
 
-QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
+QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_database.open(connection);
     if (!error.isEmpty())
@@ -232,7 +236,7 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
         // room for every record at once: growing the list moves them all again
         Statement count(connection, QStringLiteral("SELECT count(*) FROM %1").arg(base));
         if (count.ok() && count.step() == SQLITE_ROW)
-            out.reserve(sqlite3_column_int(count, 0));
+            out->reserve(sqlite3_column_int(count, 0));
 
         Statement records(connection, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
                                           .arg(columns.join(u','), base));
@@ -319,19 +323,19 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> &out)
             }
             if (stored)
                 r.stored = local.at(*stored);
-            out.append(std::move(r));
+            out->append(std::move(r));
         }
         if (step != SQLITE_DONE || (timeStep != SQLITE_DONE && timeStep != SQLITE_ROW)) {
-            out.clear();
+            out->clear();
             return unreadable();
         }
     }
     return QString();
 }
 
-QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out)
+QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_database.open(connection);
     if (!error.isEmpty())
@@ -358,7 +362,7 @@ QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString,
             mark.question = q.value(1).toInt();
             mark.variant = q.value(2).toInt();
             mark.right = q.value(3).toInt() != 0;
-            out[q.value(0).toString()].append(mark);
+            (*out)[q.value(0).toString()].append(mark);
         }
     }
     return QString();

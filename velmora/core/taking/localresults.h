@@ -18,16 +18,18 @@ namespace localresults {
 inline const QString kRuns = QStringLiteral("Runs");
 inline const QString kAnswers = QStringLiteral("Answers");
 
+// Each step answers "" or the database's reason.
+
 // Creates the two tables when missing.
-[[nodiscard]] bool createTables(const QSqlDatabase &db);
+[[nodiscard]] QString createTables(const QSqlDatabase &db);
 // Files whose two tables were keyed by the rowid of "Base" (before records
 // had keys of their own) get the keys, once "Base" has them.
-[[nodiscard]] bool rekeyFromRowids(const QSqlDatabase &db);
+[[nodiscard]] QString rekeyFromRowids(const QSqlDatabase &db);
 // Writes the time and answers of the record just inserted, by its key,
 // inside the caller's transaction.
-[[nodiscard]] bool writeRun(const QSqlDatabase &db, const ResultRecord &record);
+[[nodiscard]] QString writeRun(const QSqlDatabase &db, const ResultRecord &record);
 // Deletes the time and answers of a record, inside the caller's transaction.
-[[nodiscard]] bool removeRun(const QSqlDatabase &db, const QString &key);
+[[nodiscard]] QString removeRun(const QSqlDatabase &db, const QString &key);
 
 } // namespace localresults
 
@@ -36,8 +38,9 @@ class LocalResultsSource : public ResultsSource
 {
 public:
     explicit LocalResultsSource(const ResultsDatabase &database = ResultsDatabase());
-    QString readRecords(QList<SummaryRecord> &out) override;
-    QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) override;
+    [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
+    [[nodiscard]] QString readAnswers(const QString &testTitle,
+                                      QHash<QString, AnswerMarks> *out) override;
 
 private:
     ResultsDatabase m_database;

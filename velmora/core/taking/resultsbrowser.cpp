@@ -17,7 +17,7 @@ ResultsBrowser::ResultsBrowser(const QSqlDatabase &database)
 // (a new record always gets one above the others), on the server by the time
 // it stored them; the key breaks ties. The server's values travel as text,
 // which keeps the full precision of its time.
-bool ResultsBrowser::fetch(const QString &condition, bool backwards)
+QString ResultsBrowser::fetch(const QString &condition, bool backwards)
 {
     const QString key = quoted(m_db, keyField());
     const QString order =
@@ -43,7 +43,7 @@ bool ResultsBrowser::fetch(const QString &condition, bool backwards)
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         m_error = q.lastError();
-        return false;
+        return reason(m_error);
     }
     if (!condition.isEmpty()) {
         q.addBindValue(m_position);
@@ -51,13 +51,13 @@ bool ResultsBrowser::fetch(const QString &condition, bool backwards)
     }
     if (!q.exec()) {
         m_error = q.lastError();
-        return false;
+        return reason(m_error);
     }
     if (!q.next()) {
         // past either end: a move keeps the record shown
         if (condition.isEmpty())
             m_has = false;
-        return true;
+        return QString();
     }
     auto text = [&](int i) {
         return m_server ? fromServerText(q.value(i)) : q.value(i).toString();
@@ -72,25 +72,25 @@ bool ResultsBrowser::fetch(const QString &condition, bool backwards)
     m_record.key = q.value(7).toString();
     m_position = q.value(8);
     m_has = true;
-    return true;
+    return QString();
 }
 
-bool ResultsBrowser::first()
+QString ResultsBrowser::first()
 {
     return fetch(QString(), false);
 }
 
-bool ResultsBrowser::last()
+QString ResultsBrowser::last()
 {
     return fetch(QString(), true);
 }
 
-bool ResultsBrowser::next()
+QString ResultsBrowser::next()
 {
     return m_has ? fetch(QStringLiteral(">"), false) : first();
 }
 
-bool ResultsBrowser::previous()
+QString ResultsBrowser::previous()
 {
     return m_has ? fetch(QStringLiteral("<"), true) : first();
 }
@@ -138,7 +138,7 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
         m_error = q.lastError();
     if (!m_server) {
         QSqlQuery end(m_db);
-        if (done == Change::Failed || !localresults::removeRun(m_db, m_record.key) ||
+        if (done == Change::Failed || !localresults::removeRun(m_db, m_record.key).isEmpty() ||
             !end.exec(QStringLiteral("COMMIT"))) {
             if (done != Change::Failed)
                 m_error = end.lastError().isValid() ? end.lastError() : m_db.lastError();
@@ -150,22 +150,25 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
     }
     // the one that followed, else the last one, else none
     const QString shownKey = m_record.key;
-    if (!next())
+    // a move that fails keeps the deleted record's fields; lastError() says why
+    if (!next().isEmpty())
         return done;
-    if (m_record.key == shownKey && !last())
+    if (m_record.key == shownKey && !last().isEmpty())
         return done;
     if (m_record.key == shownKey)
         m_has = false;
     return done;
 }
 
-int ResultsBrowser::count()
+QString ResultsBrowser::count(int *records)
 {
+    *records = 0;
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_db, tableName()))) ||
         !q.next()) {
         m_error = q.lastError();
-        return -1;
+        return reason(m_error);
     }
-    return q.value(0).toInt();
+    *records = q.value(0).toInt();
+    return QString();
 }

@@ -23,12 +23,13 @@ public:
     // The record shown, with its key.
     const ResultRecord &record() const { return m_record; }
 
-    // Each move returns false when the database refused (lastError()); at the
-    // first or last record "previous" and "next" keep it.
-    bool first();
-    bool last();
-    bool next();
-    bool previous();
+    // Each move returns "" or the database's reason when it refused (the
+    // whole answer in lastError()); at the first or last record "previous"
+    // and "next" keep it.
+    [[nodiscard]] QString first();
+    [[nodiscard]] QString last();
+    [[nodiscard]] QString next();
+    [[nodiscard]] QString previous();
 
     enum class Change { Done, Gone, Failed };
     // Writes "Результат" of the record shown.
@@ -37,13 +38,13 @@ public:
     // to the last one; without a record nothing happens.
     Change deleteRecord();
 
-    // The number of records; -1 when it cannot be read.
-    int count();
+    // The number of records into *records: "" or the database's reason.
+    [[nodiscard]] QString count(int *records);
 
     QSqlError lastError() const { return m_error; }
 
 private:
-    bool fetch(const QString &condition, bool backwards);
+    QString fetch(const QString &condition, bool backwards);
 
     QSqlDatabase m_db;
     bool m_server = false;

@@ -59,39 +59,44 @@ void createOwnerOnly(const QString &path)
 // earlier version, or written by one meanwhile).
 const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
 
-bool exec(const QSqlDatabase &db, const QString &sql)
+// One statement on a query of its own; "" or the database's reason.
+[[nodiscard]] QString exec(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
-    return q.exec(sql);
+    return q.exec(sql) ? QString() : resultstable::reason(q.lastError());
 }
 
 // Gives a file of an earlier version, whose records have no key, the key
-// column and a key for every record.
-bool addKeys(const QSqlDatabase &db)
+// column and a key for every record; "" or the database's reason.
+[[nodiscard]] QString addKeys(const QSqlDatabase &db)
 {
     const QString table = quoted(db, resultstable::tableName());
     const QString key = quoted(db, resultstable::keyField());
     // under the write lock, so that of two instances only one adds the column
-    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    const bool ok =
-        (db.record(resultstable::tableName()).contains(resultstable::keyField()) ||
-         exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key))) &&
-        exec(
+    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+        return refused;
+    QString failure; // the first refusal ends the change
+    if (!db.record(resultstable::tableName()).contains(resultstable::keyField()))
+        failure = exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key));
+    if (failure.isEmpty())
+        failure = exec(
             db,
-            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey)) &&
-        localresults::rekeyFromRowids(db);
-    if (ok && exec(db, QStringLiteral("COMMIT")))
-        return true;
-    exec(db, QStringLiteral("ROLLBACK"));
-    return false;
+            QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey));
+    if (failure.isEmpty())
+        failure = localresults::rekeyFromRowids(db);
+    if (failure.isEmpty())
+        failure = exec(db, QStringLiteral("COMMIT"));
+    if (failure.isEmpty())
+        return QString();
+    (void)exec(db, QStringLiteral("ROLLBACK")); // the first refusal is the one told
+    return failure;
 }
 
 // Switches the file to WAL and creates the table when it is missing. Every
 // record has a key that is never reused (unlike SQLite's rowid, which a new
 // record takes over from a deleted last one), so the results window changes
-// and deletes exactly the record it shows.
-bool prepareTable(const QSqlDatabase &db)
+// and deletes exactly the record it shows. "" or the database's reason.
+[[nodiscard]] QString prepareTable(const QSqlDatabase &db)
 {
     {
         // WAL lets readers and writers of other instances go on side by side;
@@ -116,20 +121,25 @@ bool prepareTable(const QSqlDatabase &db)
                            (number ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
         }
         columns << key + QStringLiteral(" TEXT");
-        if (!exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                          .arg(table, columns.join(QStringLiteral(", ")))))
-            return false;
-    } else if (!existing.contains(resultstable::keyField()) && !addKeys(db)) {
-        return false;
+        if (const QString refused = exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                                                 .arg(table, columns.join(QStringLiteral(", "))));
+            !refused.isEmpty())
+            return refused;
+    } else if (!existing.contains(resultstable::keyField())) {
+        if (const QString refused = addKeys(db); !refused.isEmpty())
+            return refused;
     }
-    return exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                        .arg(quoted(db, QStringLiteral("Base_record_key")), table, key)) &&
-           exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 "
-                                   "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
-                                   "WHERE rowid = NEW.rowid; END")
-                        .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
-                             kRandomKey)) &&
-           localresults::createTables(db);
+    QString failure = exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                   .arg(quoted(db, QStringLiteral("Base_record_key")), table, key));
+    if (failure.isEmpty())
+        failure = exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 "
+                                          "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
+                                          "WHERE rowid = NEW.rowid; END")
+                               .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
+                                    kRandomKey));
+    if (failure.isEmpty())
+        failure = localresults::createTables(db);
+    return failure;
 }
 
 } // namespace
@@ -157,19 +167,21 @@ bool ResultsConnection::isOpen() const
     return QSqlDatabase::contains(m_name) && database().isOpen();
 }
 
-bool ResultsConnection::openFile(const QString &path, int busyTimeout)
+QString ResultsConnection::openFile(const QString &path, int busyTimeout)
 {
     close();
     m_path = path;
+    QString reason;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
         if (db.open())
-            return true;
+            return QString();
+        reason = resultstable::reason(db.lastError());
     }
     close();
-    return false;
+    return reason;
 }
 
 void ResultsConnection::close()
@@ -183,21 +195,23 @@ void ResultsConnection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-bool ResultsConnection::openServer(const QString &connectionString, QString *reason)
+QString ResultsConnection::openServer(const QString &connectionString)
 {
     close();
     m_path = connectionString;
+    QString reason;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         // the whole libpq connection string goes to the driver as it is
         db.setConnectOptions(connectionString);
         if (db.open())
-            return true;
-        if (reason)
-            *reason = db.lastError().databaseText().trimmed();
+            return QString();
+        reason = db.lastError().databaseText().trimmed();
+        if (reason.isEmpty())
+            reason = db.lastError().text().trimmed();
     }
     close();
-    return false;
+    return reason.isEmpty() ? QStringLiteral("сервер не ответил") : reason;
 }
 
 // ------------------------------------------------------------------ database
@@ -228,26 +242,25 @@ QString ResultsDatabase::databasePath() const
     return QDir(databaseFolder()).filePath(fileName());
 }
 
-bool ResultsDatabase::relocate() const
+void ResultsDatabase::relocate() const
 {
     const QString from = QDir(programFolder()).filePath(fileName());
     const QString to = databasePath();
     if (!QFileInfo::exists(from) || QFileInfo::exists(to))
-        return false;
+        return;
     if (!QDir().mkpath(databaseFolder()))
-        return false;
+        return;
     // QFile::rename never replaces an existing file, and copies across volumes.
-    if (!QFile::rename(from, to))
-        return false;
-    QFile::setPermissions(to, kOwnerOnly);
-    return true;
+    if (QFile::rename(from, to))
+        QFile::setPermissions(to, kOwnerOnly);
 }
 
 QString ResultsDatabase::open(ResultsConnection &connection) const
 {
     const QString error = openTable(connection);
+    // what cannot be written now stays pending for the next open
     if (error.isEmpty() && m_keepsPending)
-        writePending(connection.database());
+        (void)writePending(connection.database());
     return error;
 }
 
@@ -259,39 +272,48 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
         return notOpened(path);
     if (!QFileInfo::exists(path))
         createOwnerOnly(path);
-    if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout))
+    if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout).isEmpty())
         return notOpened(path);
 
-    if (!prepareTable(connection.database())) {
+    if (!prepareTable(connection.database()).isEmpty()) {
         connection.close();
         return notOpened(path);
     }
     return QString();
 }
 
-bool ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
+QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
 {
     const QList<PendingResults::Entry> entries =
         m_keepsPending ? m_pending.entries() : QList<PendingResults::Entry>();
     if (entries.isEmpty() && !record)
-        return true;
+        return QString();
     // all in one transaction, which waits for other writers once; the files
     // go only once it is committed, and a record written before a crash is
     // skipped by its key the next time
-    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    bool ok = true;
+    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+        return refused;
+    QString failure; // the first refusal ends the writing
+    const auto write = [&](const ResultRecord &r) {
+        if (failure.isEmpty())
+            failure = resultstable::insert(db, r);
+        if (failure.isEmpty())
+            failure = localresults::writeRun(db, r);
+    };
     for (const PendingResults::Entry &e : entries)
-        ok = ok && resultstable::insert(db, e.record) && localresults::writeRun(db, e.record);
+        write(e.record);
     if (record)
-        ok = ok && resultstable::insert(db, *record) && localresults::writeRun(db, *record);
-    if (!ok || !exec(db, QStringLiteral("COMMIT"))) {
-        exec(db, QStringLiteral("ROLLBACK"));
-        return false;
+        write(*record);
+    if (failure.isEmpty())
+        failure = exec(db, QStringLiteral("COMMIT"));
+    if (!failure.isEmpty()) {
+        (void)exec(db, QStringLiteral("ROLLBACK")); // the first refusal is the one told
+        return failure;
     }
+    // a file that stays is sent again and skipped by its key
     for (const PendingResults::Entry &e : entries)
-        m_pending.remove(e);
-    return true;
+        (void)m_pending.remove(e);
+    return QString();
 }
 
 int ResultsDatabase::pendingCount() const
@@ -309,10 +331,10 @@ QString ResultsDatabase::append(const ResultRecord &record)
         // the waiting records and this one together: a busy file holds the
         // pupil for one busy timeout, not one per step
         ResultsConnection connection;
-        if (openTable(connection).isEmpty() && writePending(connection.database(), &r))
+        if (openTable(connection).isEmpty() && writePending(connection.database(), &r).isEmpty())
             return QString();
     }
-    if (m_keepsPending && m_pending.add(r)) {
+    if (m_keepsPending && m_pending.add(r).isEmpty()) {
         m_kept = true;
         return keptMessage(databasePath());
     }

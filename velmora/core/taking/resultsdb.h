@@ -29,10 +29,12 @@ public:
     QString path() const { return m_path; }
     void close();
 
-    // A local SQLite file, waiting at most busyTimeout ms for other writers.
-    bool openFile(const QString &path, int busyTimeout);
-    // A server, by a libpq connection string; false with the server's reason.
-    bool openServer(const QString &connectionString, QString *reason = nullptr);
+    // A local SQLite file, waiting at most busyTimeout ms for other writers;
+    // "" when open, else the database's reason.
+    [[nodiscard]] QString openFile(const QString &path, int busyTimeout);
+    // A server, by a libpq connection string; "" when open, else the server's
+    // own reason (ResultsServer::connectFailure puts it in the user's words).
+    [[nodiscard]] QString openServer(const QString &connectionString);
 
 private:
     QString m_name;
@@ -45,7 +47,7 @@ class BrowsedResults
 public:
     virtual ~BrowsedResults() = default;
     // Opens the table for browsing; "" or a message for the user.
-    virtual QString open(ResultsConnection &connection) const = 0;
+    [[nodiscard]] virtual QString open(ResultsConnection &connection) const = 0;
     // The records waiting on this computer to be stored there.
     virtual int pendingCount() const = 0;
 };
@@ -75,9 +77,10 @@ public:
     QString databasePath() const;
 
     // Moves "base.mdb" from the program folder to the database folder. Never
-    // overwrites: fails when there is nothing to move or a file is already
-    // there. Callers ignore the outcome.
-    bool relocate() const;
+    // overwrites: nothing happens when there is nothing to move or a file is
+    // already there, and a move that fails leaves the file where it was (the
+    // open that follows then says what it finds).
+    void relocate() const;
 
     // How long a write waits for another writer before the record is kept
     // pending: about what a pupil sits through.
@@ -95,7 +98,7 @@ public:
     // missing file or table is created empty, the file readable and writable
     // by its owner only. Writes the pending records into it. Returns "" or a
     // message for the user.
-    QString open(ResultsConnection &connection) const override;
+    [[nodiscard]] QString open(ResultsConnection &connection) const override;
     int pendingCount() const override;
 
     // Stores one record, whole or not at all, or keeps it pending; "" or a
@@ -104,9 +107,11 @@ public:
     bool keptPending() const override { return m_kept; }
 
 private:
-    QString openTable(ResultsConnection &connection) const;
-    // Writes the waiting records, and record when given, in one transaction.
-    bool writePending(const QSqlDatabase &db, const ResultRecord *record = nullptr) const;
+    [[nodiscard]] QString openTable(ResultsConnection &connection) const;
+    // Writes the waiting records, and record when given, in one transaction;
+    // "" or the database's reason.
+    [[nodiscard]] QString writePending(const QSqlDatabase &db,
+                                       const ResultRecord *record = nullptr) const;
 
     QString m_programFolder;
     int m_busyTimeout = 2000;

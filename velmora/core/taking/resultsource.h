@@ -43,8 +43,9 @@ class ResultsSource
 public:
     virtual ~ResultsSource() = default;
     // Every record in the order stored; "" or a message for the user.
-    virtual QString readRecords(QList<SummaryRecord> &out) = 0;
+    [[nodiscard]] virtual QString readRecords(QList<SummaryRecord> *out) = 0;
     // The answers kept with the records of one test, by record key; records
     // stored without answers are absent. "" or a message for the user.
-    virtual QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) = 0;
+    [[nodiscard]] virtual QString readAnswers(const QString &testTitle,
+                                              QHash<QString, AnswerMarks> *out) = 0;
 };

@@ -1,5 +1,7 @@
 #include "resultspending.h"
 
+#include "shell/systemreason.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -71,15 +73,16 @@ QString PendingResults::defaultFolder()
         .filePath(QStringLiteral("pending-results"));
 }
 
-bool PendingResults::add(const ResultRecord &record) const
+QString PendingResults::add(const ResultRecord &record) const
 {
     if (record.key.isEmpty())
-        return false;
+        return QStringLiteral("у результата нет ключа");
     QDir dir(m_folder);
     if (!dir.exists()) {
         // pupils' names: the owner's alone
         if (!QDir().mkpath(m_folder))
-            return false;
+            return QStringLiteral("не удалось создать папку «%1»")
+                .arg(QDir::toNativeSeparators(m_folder));
         QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner);
     }
@@ -89,10 +92,12 @@ bool PendingResults::add(const ResultRecord &record) const
                              .arg(record.key, kSuffix);
     QSaveFile file(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return systemreason::of(file);
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact);
-    return file.write(bytes) == bytes.size() && file.commit();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return systemreason::of(file);
+    return QString();
 }
 
 QList<PendingResults::Entry> PendingResults::entries() const
@@ -120,7 +125,10 @@ int PendingResults::count() const
                    .size());
 }
 
-bool PendingResults::remove(const Entry &entry) const
+QString PendingResults::remove(const Entry &entry) const
 {
-    return QFile::remove(entry.file) || !QFile::exists(entry.file);
+    QFile file(entry.file);
+    if (file.remove() || !file.exists())
+        return QString();
+    return systemreason::of(file);
 }

@@ -27,14 +27,15 @@ public:
         ResultRecord record;
     };
 
-    // Keeps one record (its key must be set); false when it could not be written.
-    [[nodiscard]] bool add(const ResultRecord &record) const;
+    // Keeps one record (its key must be set); "" or why it could not be written.
+    [[nodiscard]] QString add(const ResultRecord &record) const;
     // The waiting records, oldest first. Files that cannot be read stay where
     // they are and are left out.
     QList<Entry> entries() const;
     int count() const;
-    // After the record was stored: forgets it. A file already gone is fine.
-    bool remove(const Entry &entry) const;
+    // After the record was stored: forgets it. A file already gone is fine;
+    // "" or why the file stays.
+    [[nodiscard]] QString remove(const Entry &entry) const;
 
 private:
     QString m_folder;

@@ -43,8 +43,8 @@ bool contains(const QString &text, const QStringList &patterns)
 
 // The table as Velmora makes it where the server lets it; the shipped script
 // makes the same one with its roles. Never by a pupils' computer: the table
-// would be its own, out of the teachers' reach.
-bool createTable(const QSqlDatabase &db)
+// would be its own, out of the teachers' reach. "" or the server's reason.
+[[nodiscard]] QString createTable(const QSqlDatabase &db)
 {
     QSqlQuery exists(db);
     exists.prepare(
@@ -53,7 +53,7 @@ bool createTable(const QSqlDatabase &db)
                        "AND m.member = (SELECT oid FROM pg_roles WHERE rolname = current_user))"));
     exists.addBindValue(quoted(db, tableName()));
     if (exists.exec() && exists.next() && exists.value(0).toBool())
-        return true;
+        return QString();
     const QStringList fields = fieldNames();
     QStringList columns;
     for (const QString &field : fields)
@@ -63,35 +63,39 @@ bool createTable(const QSqlDatabase &db)
             << quoted(db, QStringLiteral("stored_at")) +
                    QStringLiteral(" timestamptz NOT NULL DEFAULT clock_timestamp()");
     QSqlQuery create(db);
-    return create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                           .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))) &&
-           create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
-                           .arg(quoted(db, QStringLiteral("Base_stored_at")),
-                                quoted(db, tableName()), quoted(db, QStringLiteral("stored_at")),
-                                quoted(db, keyField()))) &&
-           create.exec(QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS \"Answers\" (\"record_key\" uuid NOT NULL "
-               "REFERENCES \"Base\" (\"record_key\") ON DELETE CASCADE, \"question\" integer "
-               "NOT NULL, \"variant\" integer NOT NULL, \"right\" boolean NOT NULL, PRIMARY KEY "
-               "(\"record_key\", \"question\"))"));
+    if (create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
+                        .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))) &&
+        create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
+                        .arg(quoted(db, QStringLiteral("Base_stored_at")), quoted(db, tableName()),
+                             quoted(db, QStringLiteral("stored_at")), quoted(db, keyField()))) &&
+        create.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"Answers\" (\"record_key\" uuid NOT NULL "
+            "REFERENCES \"Base\" (\"record_key\") ON DELETE CASCADE, \"question\" integer "
+            "NOT NULL, \"variant\" integer NOT NULL, \"right\" boolean NOT NULL, PRIMARY KEY "
+            "(\"record_key\", \"question\"))")))
+        return QString();
+    return reason(create.lastError());
 }
 
 // The record and its answers in one transaction. A server set up before
-// answers were kept has no "Answers": the record goes without them.
-bool insertRun(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error = nullptr)
+// answers were kept has no "Answers": the record goes without them. "" or
+// the server's reason, with its whole answer in *error when given.
+[[nodiscard]] QString insertRun(const QSqlDatabase &db, const ResultRecord &record,
+                                QSqlError *error = nullptr)
 {
     QSqlQuery q(db);
     const auto failed = [&]() {
         if (error)
             *error = q.lastError();
+        const QString refused = reason(q.lastError());
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
+        return refused;
     };
     if (!q.exec(QStringLiteral("BEGIN")))
         return failed();
-    if (!insert(db, record, error)) {
+    if (const QString refused = insert(db, record, error); !refused.isEmpty()) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
+        return refused;
     }
     if (!record.answers.isEmpty() &&
         (!q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NOT NULL")) || !q.next()))
@@ -112,22 +116,25 @@ bool insertRun(const QSqlDatabase &db, const ResultRecord &record, QSqlError *er
     }
     if (!q.exec(QStringLiteral("COMMIT")))
         return failed();
-    return true;
+    return QString();
 }
 
-// Sends what waits over an open connection. -1 and *error when the server
-// refused a record; the rest waits then.
-int sendWaiting(const QSqlDatabase &db, const PendingResults &pending, QSqlError *error)
+// Sends what waits over an open connection, counting in *sent. "" or the
+// server's reason for the record it refused, its whole answer in *error;
+// the rest waits then.
+[[nodiscard]] QString sendWaiting(const QSqlDatabase &db, const PendingResults &pending,
+                                  QSqlError *error, int *sent)
 {
-    int sent = 0;
+    *sent = 0;
     for (const PendingResults::Entry &e : pending.entries()) {
-        if (!insertRun(db, e.record, error))
-            return -1;
-        // confirmed: only now may the record leave this computer
-        pending.remove(e);
-        ++sent;
+        if (const QString refused = insertRun(db, e.record, error); !refused.isEmpty())
+            return refused;
+        // confirmed: only now may the record leave this computer; a file
+        // that stays is sent again and skipped by its key
+        (void)pending.remove(e);
+        ++*sent;
     }
-    return sent;
+    return QString();
 }
 
 } // namespace
@@ -235,9 +242,8 @@ QString ResultsServer::explain(const QSqlError &error)
     return QString();
 }
 
-QString ResultsServer::tryConnection(const QString &setting, bool *ok)
+QString ResultsServer::tryConnection(const QString &setting, QString *works)
 {
-    *ok = false;
     const QString refused = checkSetting(setting);
     if (!refused.isEmpty())
         return refused;
@@ -245,11 +251,11 @@ QString ResultsServer::tryConnection(const QString &setting, bool *ok)
         return QStringLiteral("Строка подключения пуста: результаты будут храниться на этом "
                               "компьютере.");
     ResultsConnection c;
-    QString reason;
-    if (!c.openServer(connectionString(setting), &reason))
+    if (const QString reason = c.openServer(connectionString(setting)); !reason.isEmpty())
         return connectFailure(reason);
     const QSqlDatabase db = c.database();
-    createTable(db);
+    // a user who may not create it is told below that it is missing
+    (void)createTable(db);
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT current_database(), current_user, to_regclass(?) IS NOT NULL, "
                              "has_any_column_privilege(to_regclass(?), 'INSERT'), "
@@ -271,66 +277,68 @@ QString ResultsServer::tryConnection(const QString &setting, bool *ok)
         return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
                               "добавлять результаты в таблицу «%2».")
             .arg(where, tableName());
-    *ok = true;
-    return QStringLiteral("Подключение установлено (%1). %2")
-        .arg(where, q.value(4).toBool()
-                        ? QStringLiteral("Этот компьютер может сохранять результаты, "
-                                         "просматривать, исправлять и удалять их.")
-                        : QStringLiteral("Этот компьютер может только сохранять результаты "
-                                         "(как компьютер ученика)."));
+    *works =
+        QStringLiteral("Подключение установлено (%1). %2")
+            .arg(where, q.value(4).toBool()
+                            ? QStringLiteral("Этот компьютер может сохранять результаты, "
+                                             "просматривать, исправлять и удалять их.")
+                            : QStringLiteral("Этот компьютер может только сохранять результаты "
+                                             "(как компьютер ученика)."));
+    return QString();
 }
 
 // ------------------------------------------------------------------ storing
 
 QString ResultsServer::open(ResultsConnection &connection) const
 {
-    QString reason;
-    if (!connection.openServer(connectionString(m_connection), &reason))
+    if (const QString reason = connection.openServer(connectionString(m_connection));
+        !reason.isEmpty())
         return connectFailure(reason);
     const QSqlDatabase db = connection.database();
-    createTable(db);
+    (void)createTable(db); // a table that cannot be made shows when it is read
     // a teacher's opening sends what waits here; a refusal is no reason not to browse
     QSqlError ignored;
-    sendWaiting(db, m_pending, &ignored);
+    int sent = 0;
+    (void)sendWaiting(db, m_pending, &ignored, &sent);
     return QString();
 }
 
-bool ResultsServer::connect(QString *problem)
+QString ResultsServer::connect()
 {
     if (m_link.isOpen())
-        return true;
-    QString reason;
-    if (!m_link.openServer(connectionString(m_connection), &reason)) {
+        return QString();
+    if (!m_link.openServer(connectionString(m_connection)).isEmpty()) {
         // the pupil's one clear message; the reason is the teacher's business
-        if (problem)
-            *problem = kKeptMessage;
-        return false;
+        return kKeptMessage;
     }
-    createTable(m_link.database());
-    return true;
+    (void)createTable(m_link.database()); // a pupil's computer never makes it: the insert tells
+    return QString();
 }
 
-int ResultsServer::sendPending(QString *problem)
+QString ResultsServer::sendPending(int *sent)
 {
+    if (sent)
+        *sent = 0;
     if (m_pending.count() == 0)
-        return 0;
+        return QString();
     // a connection kept from the last record may have broken meanwhile, which
     // shows only as a failed insert: one fresh connection then, and a refusal
     // over that one is the server's answer
+    QSqlError error;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!connect(problem))
-            return -1;
-        QSqlError error;
-        const int sent = sendWaiting(m_link.database(), m_pending, &error);
-        if (sent >= 0)
-            return sent;
+        if (const QString problem = connect(); !problem.isEmpty())
+            return problem;
+        error = QSqlError(); // the refusal told is the last attempt's
+        int count = 0;
+        if (sendWaiting(m_link.database(), m_pending, &error, &count).isEmpty()) {
+            if (sent)
+                *sent = count;
+            return QString();
+        }
         m_link.close();
-        if (attempt == 1 && problem)
-            *problem = QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
-                       QStringLiteral(" Результат сохранён на этом компьютере и будет "
-                                      "отправлен позже.");
     }
-    return -1;
+    return QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
+           QStringLiteral(" Результат сохранён на этом компьютере и будет отправлен позже.");
 }
 
 // The one thread that sends to the server, so that a server that does not
@@ -367,16 +375,16 @@ public:
         return mine;
     }
 
-    // Asks for a send and waits for it at most ms; false when it takes longer.
-    bool send(int ms, QString *problem)
+    // Asks for a send and waits for it at most ms: "" or the send's problem;
+    // a send that takes longer goes on, and the record is kept on disk.
+    [[nodiscard]] QString send(int ms)
     {
         const quint64 mine = ask();
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
                                 [&] { return m_done >= mine; }))
-            return false;
-        *problem = m_problem;
-        return true;
+            return kKeptMessage; // still trying; the record is safe on disk
+        return m_problem;
     }
 
 private:
@@ -392,10 +400,8 @@ private:
                 return;
             const quint64 target = m_requested;
             lock.unlock();
-            QString problem;
-            failed = server.sendPending(&problem) < 0;
-            if (!failed)
-                problem.clear();
+            const QString problem = server.sendPending();
+            failed = !problem.isEmpty();
             lock.lock();
             m_done = target;
             m_problem = problem;
@@ -433,16 +439,13 @@ QString ResultsServer::append(const ResultRecord &record)
     if (r.key.isEmpty())
         r.key = newKey();
     m_kept = false;
-    if (m_pending.add(r)) {
-        QString problem;
-        if (!sender().send(m_pupilWait, &problem))
-            problem = kKeptMessage; // still trying; the record is safe on disk
+    if (m_pending.add(r).isEmpty()) {
+        const QString problem = sender().send(m_pupilWait);
         m_kept = !problem.isEmpty();
         return problem;
     }
     // the pending store cannot be written: straight to the server, or lost
-    QString problem;
-    if (connect(&problem) && insertRun(m_link.database(), r))
+    if (connect().isEmpty() && insertRun(m_link.database(), r).isEmpty())
         return QString();
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
@@ -452,9 +455,9 @@ QString ResultsServer::append(const ResultRecord &record)
 
 // ------------------------------------------------------------------ summary
 
-QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
+QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_server.open(connection);
     if (!error.isEmpty())
@@ -488,15 +491,15 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> &out)
             // local time with its offset, so that its date is the local day
             r.stored = local.at(q.value(8).toLongLong());
             r.fields.key = r.key;
-            out.append(std::move(r));
+            out->append(std::move(r));
         }
     }
     return QString();
 }
 
-QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out)
+QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> *out)
 {
-    out.clear();
+    out->clear();
     ResultsConnection connection;
     const QString error = m_server.open(connection);
     if (!error.isEmpty())
@@ -523,7 +526,7 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
             mark.question = q.value(1).toInt();
             mark.variant = q.value(2).toInt();
             mark.right = q.value(3).toBool();
-            out[q.value(0).toString()].append(mark);
+            (*out)[q.value(0).toString()].append(mark);
         }
     }
     return QString();

@@ -44,9 +44,9 @@ public:
     // timeout is added unless one is given.
     static QString connectionString(const QString &setting);
     // "" when the text may be stored, else why not (a password in it).
-    static QString checkSetting(const QString &setting);
-    // Connects and tells in Russian what works or what failed. ok says which.
-    static QString tryConnection(const QString &setting, bool *ok);
+    [[nodiscard]] static QString checkSetting(const QString &setting);
+    // Connects: "" with what works in *works, in Russian, else what failed.
+    [[nodiscard]] static QString tryConnection(const QString &setting, QString *works);
     // What the server's refusal means for the user, in Russian ("" when
     // nothing more can be said). For messages that need a reason.
     static QString explain(const QSqlError &error);
@@ -58,7 +58,7 @@ public:
 
     // BrowsedResults: connects for browsing (creating the table when this user
     // may) and sends what waits first.
-    QString open(ResultsConnection &connection) const override;
+    [[nodiscard]] QString open(ResultsConnection &connection) const override;
     int pendingCount() const override { return m_pending.count(); }
 
     // Keeps the record on this computer, then sends everything that waits.
@@ -70,9 +70,9 @@ public:
     int pupilWait() const { return m_pupilWait; }
 
     // Sends the waiting records, oldest first, each removed once the server
-    // confirmed it. Returns how many were sent, -1 when the server could not
-    // be reached or refused one (*problem says why, for the user).
-    int sendPending(QString *problem = nullptr);
+    // confirmed it. "" with how many were sent in *sent, else why the server
+    // could not be reached or refused one, for the user.
+    [[nodiscard]] QString sendPending(int *sent = nullptr);
     // Has the sending thread send what waits, without waiting for it; the
     // send is made even when this store is closed right after, unless the
     // server has just failed.
@@ -80,7 +80,8 @@ public:
 
 private:
     class Sender;
-    bool connect(QString *problem);
+    // Opens m_link unless it is open; "" or the pupil's message.
+    [[nodiscard]] QString connect();
     Sender &sender();
 
     QString m_connection;
@@ -100,8 +101,9 @@ public:
         : m_server(connection, pendingFolder)
     {
     }
-    QString readRecords(QList<SummaryRecord> &out) override;
-    QString readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> &out) override;
+    [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
+    [[nodiscard]] QString readAnswers(const QString &testTitle,
+                                      QHash<QString, AnswerMarks> *out) override;
 
 private:
     ResultsServer m_server;

@@ -49,7 +49,7 @@ QString fromServerText(const QVariant &value)
     return value.isNull() ? QString(QChar(0)) : value.toString();
 }
 
-bool insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error)
+QString insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error)
 {
     QStringList columns;
     for (const QString &field : fieldNames())
@@ -76,11 +76,20 @@ bool insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error
         q.addBindValue(text(record.result));
         q.addBindValue(record.key);
         if (q.exec())
-            return true;
+            return QString();
     }
     if (error)
         *error = q.lastError();
-    return false;
+    return reason(q.lastError());
+}
+
+QString reason(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    if (!text.isEmpty())
+        return text;
+    return error.text().trimmed().isEmpty() ? QStringLiteral("база данных не ответила")
+                                            : error.text().trimmed();
 }
 
 QString newKey()

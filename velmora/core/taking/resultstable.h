@@ -24,9 +24,14 @@ QString keyField();
 // The name quoted for the connection's driver.
 QString quoted(const QSqlDatabase &db, const QString &name);
 
-// Stores the record unless one with its key is already there. False with
-// *error set when the database refused.
-bool insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error = nullptr);
+// Stores the record unless one with its key is already there. "" or the
+// database's reason, with its whole answer in *error when given (for
+// ResultsServer::explain).
+[[nodiscard]] QString insert(const QSqlDatabase &db, const ResultRecord &record,
+                             QSqlError *error = nullptr);
+
+// The database's own text of a refusal; never empty.
+QString reason(const QSqlError &error);
 
 // A text as the server stores it, and back.
 QVariant toServerText(const QString &text);

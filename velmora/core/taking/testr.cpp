@@ -2,40 +2,43 @@
 
 #include "documents/testfile.h"
 #include "grading.h"
+#include "shell/systemreason.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
 #include <cmath>
 
 testr::testr(const QString &testPath) : b1(testPath) {}
 
-bool testr::reload()
+QString testr::reload()
 {
     // only a regular file is opened: a pipe or a device would block the window
-    if (!QFileInfo(b1).isFile()) {
-        return false;
+    const QFileInfo info(b1);
+    if (!info.isFile()) {
+        return systemreason::fromErrno(!info.exists() ? ENOENT : info.isDir() ? EISDIR : EINVAL);
     }
     QFile file(b1);
     if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+        return systemreason::of(file);
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return false;
+        return systemreason::of(file);
     }
     testDoc.bindEmpty(b1);
     testDoc.loadBytes(bytes);
-    return true;
+    return QString();
 }
 
 QuestionView testr::ShowQuestion(int32_t rr)
 {
     // a file gone or unreadable mid-run: go on from the copy read last, so
     // nothing answered is lost
-    m_lastFromCopy = !reload();
+    m_lastFromCopy = !reload().isEmpty();
     return present(rr);
 }
 
@@ -68,7 +71,7 @@ RunStep testr::Start()
     m_lastFromCopy = false;
     RunStep step;
     step.rr = 1;
-    if (!reload()) {
+    if (!reload().isEmpty()) {
         step.kind = RunStep::Kind::Unreadable;
         step.message = QStringLiteral("Не удаётся прочитать файл теста «%1».")
                            .arg(QDir::toNativeSeparators(b1));
@@ -144,7 +147,7 @@ bool testr::IsLast(int32_t rr) const
 
 ResultView testr::BuildResult(const QString &username, const QString &hl)
 {
-    reload(); // a file gone since the last answer leaves the copy read last
+    (void)reload(); // a file gone since the last answer leaves the copy read last
     questionCount = testDoc.Value(testfile::kMain, testfile::kKolvo);
     testTitle = testDoc.Value(testfile::kMain, testfile::kTitle);
     testAuthor = testDoc.Value(testfile::kMain, testfile::kAuthor);

@@ -113,10 +113,10 @@ public:
     ResultView BuildResult(const QString &username, const QString &hl);
 
     // Empty when the name typed into the sign-in will do; otherwise the message.
-    static QString SignInProblem(const QString &name);
+    [[nodiscard]] static QString SignInProblem(const QString &name);
 
     // Empty when the test file at path can be run; otherwise why not, in Russian.
-    static QString CheckTestFile(const QString &path);
+    [[nodiscard]] static QString CheckTestFile(const QString &path);
     // Says how the count in the file went wrong during a run, when question
     // shown was to come next.
     QString BrokenCountMessage(int32_t shown) const;
@@ -126,9 +126,9 @@ public:
     static int correctVariant(const QString &value);
 
 private:
-    // Reads the file at b1 into testDoc; false, with testDoc as it was, when
-    // the file cannot be read.
-    bool reload();
+    // Reads the file at b1 into testDoc; "" or the system's reason, with
+    // testDoc as it was, when the file cannot be read.
+    [[nodiscard]] QString reload();
     // Question rr from testDoc as it stands.
     QuestionView present(int32_t rr);
     // Why a count cannot start a run (the refusal before a run).

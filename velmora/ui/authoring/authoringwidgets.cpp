@@ -110,8 +110,8 @@ void FixDialog(QDialog *dialog)
     dialog->setFixedSize(dialog->size());
 }
 
-bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
-                  const QString &filter, const Prompt::WrittenAs &writtenAs, QString *target)
+QString AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
+                     const QString &filter, const Prompt::WrittenAs &writtenAs)
 {
     QString text =
         QStringLiteral("Не удалось записать файл теста «%1».").arg(QDir::toNativeSeparators(path));
@@ -124,16 +124,12 @@ bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
         Prompt::ask(parent, QStringLiteral("Информация"), text, QMessageBox::Yes | QMessageBox::No,
                     QMessageBox::Yes, Prompt::Icon::Information);
     if (answer != QMessageBox::Yes) {
-        return false;
+        return QString();
     }
     const QString name =
         Prompt::saveFile(parent, QStringLiteral("Сохранить как"), QFileInfo(path).absolutePath(),
                          filter, QString(), writtenAs);
-    if (name.isEmpty()) {
-        return false;
-    }
-    *target = writtenAs(name);
-    return true;
+    return name.isEmpty() ? QString() : writtenAs(name);
 }
 
 QString WithTestExtension(const QString &chosen)

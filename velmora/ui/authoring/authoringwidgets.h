@@ -42,11 +42,10 @@ void FillSubjects(QComboBox *cbTema);
 void FixDialog(QDialog *dialog);
 
 // After a failed write: tells the teacher why and offers to save elsewhere.
-// True with the file to write in *target: writtenAs of the name chosen in a
-// save dialog (filter as given); false when the teacher stays in the window
-// to try again.
-bool AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
-                  const QString &filter, const Prompt::WrittenAs &writtenAs, QString *target);
+// Returns the file to write: writtenAs of the name chosen in a save dialog
+// (filter as given); "" when the teacher stays in the window to try again.
+QString AskOtherFile(QWidget *parent, const QString &path, const QString &reason,
+                     const QString &filter, const Prompt::WrittenAs &writtenAs);
 // The name chosen for a test file with ".vlm" added unless it ends so.
 QString WithTestExtension(const QString &chosen);
 

@@ -103,15 +103,15 @@ void frmRedact::cmdNext_Click()
     // The file being edited stays the source; after a failed write the
     // result may go to another file.
     QString target = m_editor.path();
-    QString error;
-    while (!m_editor.Rewrite(target, &error)) {
+    for (QString error = m_editor.Rewrite(target); !error.isEmpty();
+         error = m_editor.Rewrite(target)) {
         wait.release();
-        QString other;
-        if (!authoringui::AskOtherFile(this, target, error, QStringLiteral("Файл теста (*.vlm)"),
-                                       authoringui::WithTestExtension, &other)) {
+        target =
+            authoringui::AskOtherFile(this, target, error, QStringLiteral("Файл теста (*.vlm)"),
+                                      authoringui::WithTestExtension);
+        if (target.isEmpty()) {
             return; // the entries stay; the teacher can press "Далее" again
         }
-        target = other;
     }
     m_editor.setPath(target);
     wait.release();

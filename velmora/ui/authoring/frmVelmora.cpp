@@ -57,13 +57,11 @@ void frmVelmora::cmdNext_Click()
         m_boxes.ClearTexts();
         return;
     }
-    QString error;
-    while (!m_wizard.Write(&error)) {
+    for (QString error = m_wizard.Write(); !error.isEmpty(); error = m_wizard.Write()) {
         wait.release();
-        QString other;
-        if (!authoringui::AskOtherFile(this, m_wizard.path(), error,
-                                       QStringLiteral("Новый тест (*.vlm)"), tess::NewTestPath,
-                                       &other)) {
+        const QString other = authoringui::AskOtherFile(
+            this, m_wizard.path(), error, QStringLiteral("Новый тест (*.vlm)"), tess::NewTestPath);
+        if (other.isEmpty()) {
             return; // the entries stay; the teacher can press "Далее" again
         }
         m_wizard.setPath(other);

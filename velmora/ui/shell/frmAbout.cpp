@@ -127,7 +127,7 @@ void frmAbout::ShowHelp(QWidget *parent)
     if (outcome == helpcommands::Outcome::Opened)
         return;
     // no viewer, no help file or a viewer that failed: the pages inside the program
-    if (!frmHelp::ShowPages(parent))
+    if (!frmHelp::ShowPages(parent).isEmpty())
         Prompt::error(parent, helpcommands::unavailableMessage(outcome));
 }
 

@@ -70,20 +70,20 @@ static void loadHelpPages()
     Q_UNUSED(loaded);
 }
 
-bool frmHelp::ShowPages(QWidget *parent)
+QString frmHelp::ShowPages(QWidget *parent)
 {
     loadHelpPages();
     if (frmHelp *open = openWindow()) {
         open->showNormal();
         open->raise();
         open->activateWindow();
-        return true;
+        return QString();
     }
     const QUrl base = baseUrl();
     const QList<helpcontents::Entry> contents =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("toc.hhc")))));
     if (contents.isEmpty() || !QFile::exists(localPath(base.resolved(QUrl(kStartPage)))))
-        return false;
+        return QStringLiteral("страницы справки, встроенные в программу, не найдены");
     const QList<helpcontents::Entry> index =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("index.hhk")))));
     auto *window = new frmHelp(base, contents, index, parent);
@@ -91,7 +91,7 @@ bool frmHelp::ShowPages(QWidget *parent)
     openWindow() = window;
     window->show();
     window->activateWindow();
-    return true;
+    return QString();
 }
 
 frmHelp *frmHelp::current()
@@ -217,7 +217,8 @@ void frmHelp::followLink(const QUrl &link)
 {
     const QUrl url = m_page->source().isEmpty() ? link : m_page->source().resolved(link);
     if (url.scheme() != m_base.scheme()) {
-        Launcher::openUrl(url); // mail and web addresses
+        // mail and web addresses; a click that opens nothing stays on the page
+        (void)Launcher::openUrl(url);
         return;
     }
     if (!samePage(url, m_page->source()) || url.hasFragment())

@@ -22,8 +22,8 @@ class frmHelp : public QWidget
     Q_OBJECT
 public:
     // Shows the window (or raises the one already open) on the start page.
-    // False when the pages cannot be found.
-    static bool ShowPages(QWidget *parent);
+    // "" or why not (the pages cannot be found).
+    [[nodiscard]] static QString ShowPages(QWidget *parent);
     // The open window, if any.
     static frmHelp *current();
     // Tests read pages from a folder of their own; empty: the pages inside

@@ -131,10 +131,10 @@ void frmMain::Form_Load()
     setCursor(Qt::WaitCursor);
     // a first start lists the sample tests beside the program
     if (!mdlMenu::catalogueExists())
-        m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
+        // without them the list starts empty, as before there were samples
+        (void)m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
-    QString reason;
-    if (!SettingsReadable(&reason)) {
+    if (const QString reason = SettingsReadError(); !reason.isEmpty()) {
         // the access setting is unknown: nobody gets teacher commands
         unsetCursor();
         Prompt::error(this, unreadableSettingsMessage(reason));
@@ -296,7 +296,7 @@ void frmMain::mnuSearch_Click()
 
 void frmMain::cmdClearSpis_Click()
 {
-    m_catalogue.ClearList();
+    (void)m_catalogue.ClearList(); // a failure has been shown to the teacher
 }
 
 void frmMain::showAccessWindow()

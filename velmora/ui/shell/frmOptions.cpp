@@ -110,12 +110,12 @@ void frmOptions::cmdPrin2Click()
         break;
     }
     const QString pass = ui->password->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    const bool written = ModifySettings([&](SettingsTransaction &store) {
+    const QString failure = ModifySettings([&](SettingsTransaction &store) {
         store.write(kOptions, QStringLiteral("Time"), time);
         store.write(kOptions, QStringLiteral("Pass"), pass);
-        return true;
+        return QString();
     });
-    if (!written)
+    if (!failure.isEmpty())
         Prompt::error(this, QStringLiteral("Не удалось сохранить настройки"));
 }
 
@@ -125,14 +125,15 @@ void frmOptions::cmdPrinClick()
         return;
     const QString typed = ui->txtpassword->text();
     const QString login = ui->txtpassword2->text();
-    const QString hashed = password::hash(typed);
+    QString hashed;
+    const bool made = password::hash(typed, &hashed).isEmpty();
     // Both values land together, and before the confirmation, so that it
     // never claims what did not happen.
-    const bool written = !hashed.isEmpty() && ModifySettings([&](SettingsTransaction &store) {
-        store.write(kOptions, QStringLiteral("Password"), hashed);
-        store.write(kOptions, QStringLiteral("Login"), login);
-        return true;
-    });
+    const bool written = made && ModifySettings([&](SettingsTransaction &store) {
+                                     store.write(kOptions, QStringLiteral("Password"), hashed);
+                                     store.write(kOptions, QStringLiteral("Login"), login);
+                                     return QString();
+                                 }).isEmpty();
     if (!written) {
         Prompt::error(this, QStringLiteral("Не удалось сохранить пароль и логин"));
         return;

@@ -105,7 +105,10 @@ QString frmBase::currentKey() const
 
 int frmBase::recordCount() const
 {
-    return m_browser ? m_browser->count() : 0;
+    int records = 0;
+    if (m_browser && !m_browser->count(&records).isEmpty())
+        return -1;
+    return records;
 }
 
 void frmBase::unload()
@@ -123,7 +126,7 @@ void frmBase::load()
     m_openError = source.open(m_connection);
     if (m_openError.isEmpty()) {
         m_browser = std::make_unique<ResultsBrowser>(m_connection.database());
-        if (!m_browser->first()) {
+        if (!m_browser->first().isEmpty()) {
             m_openError = QStringLiteral("Не удалось прочитать таблицу «%1» базы данных "
                                          "результатов.")
                               .arg(ResultsDatabase::tableName()) +
@@ -201,12 +204,12 @@ void frmBase::reportFailure(const QString &what)
     Prompt::error(this, what + ResultsServer::explain(m_browser->lastError()));
 }
 
-void frmBase::move(bool (ResultsBrowser::*step)())
+void frmBase::move(QString (ResultsBrowser::*step)())
 {
     // an edit that could not be stored keeps its record current
     if (!m_browser || !storeEdit())
         return;
-    if (!((*m_browser).*step)())
+    if (!((*m_browser).*step)().isEmpty())
         reportFailure(QStringLiteral("Не удалось прочитать запись базы данных результатов."));
     showRecord();
 }

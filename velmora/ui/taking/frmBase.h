@@ -36,6 +36,7 @@ public:
     bool hasRecord() const { return m_browser && m_browser->hasRecord(); }
     // The key of the record shown; empty when there is none.
     QString currentKey() const;
+    // The number of records; -1 when it cannot be read.
     int recordCount() const;
     // Why the database could not be opened; empty when it was.
     QString openError() const { return m_openError; }
@@ -55,7 +56,7 @@ private:
     void load();
     void unload();
     void showRecord();
-    void move(bool (ResultsBrowser::*step)());
+    void move(QString (ResultsBrowser::*step)());
     bool storeEdit();
     void deleteCurrent();
     void reportFailure(const QString &what);

@@ -106,14 +106,14 @@ void frmServer::showOrigin()
     lblOrigin->setVisible(!text.isEmpty());
 }
 
-bool frmServer::tryConnection()
+QString frmServer::tryConnection()
 {
-    bool ok = false;
+    QString works;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString message = ResultsServer::tryConnection(txtConnection->text(), &ok);
+    const QString problem = ResultsServer::tryConnection(txtConnection->text(), &works);
     QApplication::restoreOverrideCursor();
-    lblStatus->setText(message);
-    return ok;
+    lblStatus->setText(problem.isEmpty() ? works : problem);
+    return problem;
 }
 
 void frmServer::accept()
@@ -126,13 +126,13 @@ void frmServer::accept()
         txtConnection->setFocus();
         return;
     }
-    if (!text.isEmpty() && !tryConnection() &&
+    if (!text.isEmpty() && !tryConnection().isEmpty() &&
         Prompt::ask(this, QStringLiteral("Сервер результатов"),
                     QStringLiteral("Подключиться к серверу не удалось (причина указана в окне). "
                                    "Всё равно сохранить эту строку подключения?"),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text)) {
+    if (!WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text).isEmpty()) {
         Prompt::error(this, QStringLiteral("Настройку не удалось сохранить."));
         return;
     }

@@ -16,8 +16,9 @@ class frmServer : public QDialog
 public:
     explicit frmServer(QWidget *parent = nullptr);
 
-    // Tries the text in the box and shows what works or what failed.
-    bool tryConnection();
+    // Tries the text in the box and shows what works or what failed; ""
+    // when connected, else what failed.
+    QString tryConnection();
     // Stores the text (after a try) and closes; an empty text means this
     // computer's own file.
     void accept() override;

@@ -395,7 +395,7 @@ void frmSummary::load()
     QList<SummaryRecord> records;
     {
         WaitCursor wait;
-        m_loadError = m_source.readRecords(records);
+        m_loadError = m_source.readRecords(&records);
     }
     m_model.setRecords(std::move(records));
     fillChoices();
@@ -494,7 +494,7 @@ void frmSummary::showItems()
     QString error;
     {
         WaitCursor wait;
-        error = m_source.readAnswers(title, answers);
+        error = m_source.readAnswers(title, &answers);
     }
     if (!error.isEmpty()) {
         lblItems->setText(error);
