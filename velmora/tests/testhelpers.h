@@ -56,13 +56,16 @@ template <typename T> void onModal(QObject *guard, std::function<void(T *)> acti
 
 // Acts on each modal window as it comes up and notes its objectName: the
 // action given for that name, else `answer`, else the window is closed, so a
-// test never hangs on it. Watches while the driver lives.
+// test never hangs on it. Watches while the driver lives. With everyTick the
+// window is acted on at every tick it stays on top (a wizard page that
+// changes under the same window, a Return that left the dialog open).
 class ModalDriver : public QObject
 {
 public:
     QHash<QString, std::function<void(QWidget *)>> actions;
     std::function<void(QWidget *)> answer;
     QStringList seen;
+    bool everyTick = false;
 
     ModalDriver()
     {
@@ -74,13 +77,19 @@ private:
     void poll()
     {
         QWidget *w = QApplication::activeModalWidget();
-        // a new window may take the address of a closed one
-        if (!w || (w == m_last && w->objectName() == m_lastName)) {
+        if (!w) {
             return;
         }
-        m_last = w;
-        m_lastName = w->objectName();
-        seen << m_lastName;
+        // a new window may take the address of a closed one
+        const bool same = w == m_last && w->objectName() == m_lastName;
+        if (same && !everyTick) {
+            return;
+        }
+        if (!same) {
+            m_last = w;
+            m_lastName = w->objectName();
+            seen << m_lastName;
+        }
         if (const auto action = actions.value(m_lastName)) {
             action(w);
         } else if (answer) {

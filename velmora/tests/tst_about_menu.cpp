@@ -5,16 +5,14 @@
 #include "shell/helpcommands.h"
 #include "shell/launcher.h"
 #include "shell/settingsstore.h"
-#include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -105,15 +103,11 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QString seen;
-        QTimer closer; // local, so it never fires after the test
-        closer.setSingleShot(true);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                seen = modal->objectName();
-                modal->accept();
-            }
+        QObject guard;
+        onModal<QDialog>(&guard, [&](QDialog *modal) {
+            seen = modal->objectName();
+            modal->accept();
         });
-        closer.start(50);
         QTest::keySequence(&window, QKeySequence(Qt::Key_F2));
         QCOMPARE(seen, QStringLiteral("frmAbout"));
     }

@@ -25,7 +25,6 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -377,15 +376,12 @@ void tst_frmAddRed::createTakeEditTakeAgain()
     // Every modal window that comes up is answered by its name; the pupil
     // always confirms the first variant, which is what the runner selects.
     int correctOfSecond = 1; // option the teacher marks for question 2, 0-based
-    QStringList seen;
-    QTimer driver;
-    connect(&driver, &QTimer::timeout, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            return;
-        }
+    int ticks = 0;
+    ModalDriver driver;
+    driver.everyTick = true; // the wizard's pages come one after another in one window
+    driver.answer = [&](QWidget *modal) {
         const QString name = modal->objectName();
-        seen.append(name);
+        ++ticks;
         if (name == "frmAddNew") {
             child<QLineEdit>(modal, "txtTitle")->setText(QStringLiteral("Сложение"));
             child<QComboBox>(modal, "cbTema")->setEditText(QStringLiteral("Математика"));
@@ -415,11 +411,10 @@ void tst_frmAddRed::createTakeEditTakeAgain()
             child<QPushButton>(modal, "cmdOK")->click();
         } else if (name == "frmtest") {
             next(modal);
-        } else if (name == "frmResult" || seen.size() > 200) {
+        } else if (name == "frmResult" || ticks > 200) {
             modal->close();
         }
-    });
-    driver.start(10);
+    };
 
     Prompt::setNextFileName(m_dir.filePath("cycle"));
     main.findChild<QAction *>("mnuTestNew")->trigger();
@@ -444,7 +439,6 @@ void tst_frmAddRed::createTakeEditTakeAgain()
     QCOMPARE(main.spis->item(0)->text(), QStringLiteral("Сложение"));
     main.spis->setCurrentRow(0);
     main.mnuBeginTest_Click();
-    driver.stop();
     QCOMPARE(store.records.size(), 2);
     QCOMPARE(store.records[1].testTitle, QStringLiteral("Сложение чисел"));
     QCOMPARE(store.records[1].rightCount, 2);

@@ -26,7 +26,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -483,27 +482,17 @@ private Q_SLOTS:
 
         // The pupil signs in, answers every question with the first variant
         // and closes the result window.
-        QStringList seen;
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            const QString name = modal->objectName();
-            if (seen.isEmpty() || seen.last() != name)
-                seen.append(name);
-            if (name == "frmLogin") {
-                modal->findChild<QLineEdit *>("txtlogin")->setText("Иван Петров");
-                modal->findChild<QPushButton *>("cmdOK")->click();
-            } else if (name == "frmtest") {
+        ModalDriver driver; // closes the result window and any other
+        driver.actions["frmLogin"] = [](QWidget *modal) {
+            modal->findChild<QLineEdit *>("txtlogin")->setText("Иван Петров");
+            modal->findChild<QPushButton *>("cmdOK")->click();
+        };
+        driver.actions["frmtest"] = [](QWidget *modal) {
+            for (int i = 0; i < 50 && modal->isVisible(); ++i)
                 modal->findChild<QPushButton *>("cmdNext")->click();
-            } else if (name == "frmResult") {
-                modal->close();
-            } else if (seen.size() > 50) {
-                modal->close();
-            }
-        });
-        driver.start(20);
+            if (modal->isVisible())
+                modal->close(); // a run that never ends fails below rather than hangs
+        };
 
         QListWidgetItem *item = w.spis->item(0);
         const QPoint centre = w.spis->visualItemRect(item).center();
@@ -515,12 +504,11 @@ private Q_SLOTS:
                                 Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &doubleClick);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
-        driver.stop();
 
         QCOMPARE(w.spis->currentItem(), item);
         QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Астрономия"));
         QCOMPARE(w.b1, path);
-        QCOMPARE(seen, (QStringList{"frmLogin", "frmtest", "frmResult"}));
+        QCOMPARE(driver.seen, (QStringList{"frmLogin", "frmtest", "frmResult"}));
         QCOMPARE(store.records.size(), 1);
         QCOMPARE(store.records[0].pupilName, QStringLiteral("Иван Петров"));
         QCOMPARE(store.records[0].testTitle, QStringLiteral("Солнечная система"));
@@ -539,16 +527,9 @@ private Q_SLOTS:
         w.setPupilMode(true);
         Prompt::setTestMode(false);
         bool driven = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!d || driven)
-                return;
+        QObject guard;
+        onModal<QFileDialog>(&guard, [&](QFileDialog *d) {
             driven = true;
-            const auto giveUp = qScopeGuard([d] {
-                if (QTest::currentTestFailed())
-                    d->reject();
-            });
             QVERIFY(d->testOption(QFileDialog::ReadOnly));
             d->setDirectory(m_dir->path());
             auto *model = d->findChild<QFileSystemModel *>();
@@ -571,9 +552,7 @@ private Q_SLOTS:
             QTest::keyClicks(edit, missing);
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        poll.start(10);
         w.mnuAddTest_Click();
-        poll.stop();
         Prompt::setTestMode(true);
         QVERIFY(driven);
         QVERIFY(QFile::exists(kept));

@@ -2,7 +2,7 @@
 #include "common/prompt.h"
 #include "shell/frmSeach.h"
 #include "shell/settingsstore.h"
-#include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -181,18 +180,14 @@ private Q_SLOTS:
 
         // the sign-in window comes up modally: note it and close it
         QString signIn;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout, this, [&] {
-            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &window) {
-                signIn = modal->objectName();
-                static_cast<QDialog *>(modal)->reject();
-            }
+        QObject guard;
+        onModal<QDialog>(&guard, [&](QDialog *modal) {
+            signIn = modal->objectName();
+            modal->reject();
         });
-        watcher.start(20);
         QLabel *link = window.findChild<QLabel *>("lbllink");
         QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier,
                           QPoint(link->width() / 2, link->height() / 2));
-        watcher.stop();
 
         QCOMPARE(catalogue.b1, path);
         QCOMPARE(signIn, starts ? QStringLiteral("frmLogin") : QString());

@@ -2,10 +2,8 @@
 #include "common/prompt.h"
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"
-#include "tempsettings.h"
+#include "testhelpers.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +11,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -60,38 +57,24 @@ private Q_SLOTS:
 
         frmMain window;
         window.show();
-        QStringList seen;
         QString topicAfterSearch;
-        QTimer driver; // local, so it never fires after the test
-        connect(&driver, &QTimer::timeout, this, [&] {
-            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!modal || (!seen.isEmpty() && seen.last() == modal->objectName()))
-                return;
-            seen.append(modal->objectName());
-            if (modal->objectName() == QStringLiteral("frmSeach")) {
-                // queued: the sign-in window's loop must not run inside this timer's call
-                QMetaObject::invokeMethod(
-                    modal,
-                    [&, modal] {
-                        modal->findChild<QLineEdit *>("txtTitle")
-                            ->setText(QStringLiteral("физика"));
-                        QTest::mouseClick(modal->findChild<QPushButton *>("Комманда1"),
-                                          Qt::LeftButton);
-                        topicAfterSearch = window.tema->text();
-                        QLabel *link = modal->findChild<QLabel *>("lbllink");
-                        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier,
-                                          link->rect().center());
-                    },
-                    Qt::QueuedConnection);
-            } else {
-                modal->reject();
-            }
-        });
-        driver.start(10);
+        ModalDriver driver; // closes the sign-in window
+        driver.actions[QStringLiteral("frmSeach")] = [&](QWidget *modal) {
+            // queued: the sign-in window's loop must not run inside the driver's call
+            QMetaObject::invokeMethod(
+                modal,
+                [&, modal] {
+                    modal->findChild<QLineEdit *>("txtTitle")->setText(QStringLiteral("физика"));
+                    QTest::mouseClick(modal->findChild<QPushButton *>("Комманда1"), Qt::LeftButton);
+                    topicAfterSearch = window.tema->text();
+                    QLabel *link = modal->findChild<QLabel *>("lbllink");
+                    QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, link->rect().center());
+                },
+                Qt::QueuedConnection);
+        };
         QTest::mouseClick(window.findChild<QPushButton *>("Комманда1"), Qt::LeftButton);
-        driver.stop();
 
-        QCOMPARE(seen, (QStringList{"frmSeach", "frmLogin"}));
+        QCOMPARE(driver.seen, (QStringList{"frmSeach", "frmLogin"}));
         QCOMPARE(window.spis->currentItem()->text(), QStringLiteral("Физика"));
         QCOMPARE(topicAfterSearch, QStringLiteral("Тематика теста: Механика"));
         QCOMPARE(window.b1, physics);

@@ -10,7 +10,7 @@
 #include "taking/resultsserver.h"
 #include "taking/resultstable.h"
 #include "taking/testr.h"
-#include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +22,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -198,10 +197,8 @@ private Q_SLOTS:
         needServer();
         frmMain w;
         QString status = QStringLiteral("<no window>");
-        QTimer::singleShot(0, this, [&] {
-            auto *window = qobject_cast<frmServer *>(QApplication::activeModalWidget());
-            if (!window)
-                return;
+        QObject guard;
+        onModal<frmServer>(&guard, [&](frmServer *window) {
             QTest::keyClicks(window->findChild<QLineEdit *>(QStringLiteral("txtConnection")),
                              teacher());
             click(*window, "cmdTry");
@@ -220,10 +217,7 @@ private Q_SLOTS:
 
         // and the summary shows the server's records
         QString counted = QStringLiteral("<no window>");
-        QTimer::singleShot(0, this, [&] {
-            QWidget *window = QApplication::activeModalWidget();
-            if (!window)
-                return;
+        onModal<QWidget>(&guard, [&](QWidget *window) {
             counted = window->findChild<QLabel *>(QStringLiteral("lblCount"))->text();
             window->close();
         });

@@ -26,7 +26,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -239,13 +238,13 @@ private Q_SLOTS:
         w.show();
         Prompt::setTestMode(false);
         const auto back = qScopeGuard([] { Prompt::setTestMode(true); });
-        // watched on every tick, not once as ModalDriver does: a Return that the
-        // name's completer takes leaves the same dialog open, and is typed again
+        // a Return that the name's completer takes leaves the same dialog
+        // open, and is typed again at the next tick
         QSet<QFileDialog *> dialogs;
         QStringList told;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
+        ModalDriver driver;
+        driver.everyTick = true;
+        driver.answer = [&](QWidget *modal) {
             if (auto *d = qobject_cast<QFileDialog *>(modal)) {
                 dialogs.insert(d);
                 const auto giveUp = qScopeGuard([d] {
@@ -267,10 +266,8 @@ private Q_SLOTS:
                 told << box->text();
                 box->accept();
             }
-        });
-        poll.start(20);
+        };
         QTest::mouseClick(child<QPushButton>(w, "cmdExport"), Qt::LeftButton);
-        poll.stop();
         // one file dialog and one message: the format is asked for once
         QCOMPARE(dialogs.size(), 1);
         const QString book = m_tmp->filePath(QStringLiteral("class7b.xlsx"));
