@@ -378,7 +378,7 @@ void tst_frmAddRed::createTakeEditTakeAgain()
     int correctOfSecond = 1; // option the teacher marks for question 2, 0-based
     int ticks = 0;
     ModalDriver driver;
-    driver.everyTick = true; // the wizard's pages come one after another in one window
+    driver.everyTick = true; // the questions of the wizard, editor and test come in one window each
     driver.answer = [&](QWidget *modal) {
         const QString name = modal->objectName();
         ++ticks;
