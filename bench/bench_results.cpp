@@ -8,9 +8,9 @@
 // Starts a throwaway PostgreSQL cluster of its own in a temporary folder.
 
 #include "pgcluster.h"
-#include "taking/frmBase.h"
-#include "taking/resultsdb.h"
-#include "taking/resultsserver.h"
+#include "results/frmBase.h"
+#include "results/resultsdb.h"
+#include "results/resultsserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

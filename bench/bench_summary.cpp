@@ -7,11 +7,11 @@
 // change, the statistics with the chart, the item analysis of one test, a
 // sort by name, and a full CSV and .xlsx export. Prints the median of the runs.
 
-#include "taking/csvexport.h"
-#include "taking/frmSummary.h"
-#include "taking/localresults.h"
-#include "taking/resultstable.h"
-#include "taking/xlsxexport.h"
+#include "results/localresults.h"
+#include "results/resultstable.h"
+#include "summary/csvexport.h"
+#include "summary/frmSummary.h"
+#include "summary/xlsxexport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,10 +6,10 @@
 //   bench_summary_server [records] [runs]
 
 #include "pgcluster.h"
-#include "taking/csvexport.h"
-#include "taking/frmSummary.h"
-#include "taking/resultsserver.h"
-#include "taking/xlsxexport.h"
+#include "results/resultsserver.h"
+#include "summary/csvexport.h"
+#include "summary/frmSummary.h"
+#include "summary/xlsxexport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // drivers that act on modal windows once they are shown. The temporary
 // settings folder is TempSettings (tempsettings.h).
 
-#include "taking/resultsstore.h"
+#include "results/resultsstore.h"
 #include "tempsettings.h"
 
 #include <QApplication>

@@ -9,15 +9,15 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "results/frmBase.h"
+#include "results/frmServer.h"
+#include "results/localresults.h"
+#include "results/resultsserver.h"
 #include "shell/programfolder.h"
 #include "shell/settingsstore.h"
 #include "shell/textfit.h"
-#include "taking/frmBase.h"
+#include "summary/frmSummary.h"
 #include "taking/frmLogin.h"
-#include "taking/frmServer.h"
-#include "taking/frmSummary.h"
-#include "taking/localresults.h"
-#include "taking/resultsserver.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

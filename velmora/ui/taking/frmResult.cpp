@@ -2,8 +2,8 @@
 
 #include "common/prompt.h"
 #include "common/windowhelpers.h"
+#include "results/resultsstore.h"
 #include "taking/resultpictures.h"
-#include "taking/resultsstore.h"
 
 #include <QApplication>
 #include <QCloseEvent>

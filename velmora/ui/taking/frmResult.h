@@ -1,7 +1,7 @@
 // frmResult, the result window of a run, and its drawn heading.
 #pragma once
 
-#include "taking/resultsstore.h"
+#include "results/resultsstore.h"
 #include "taking/testr.h"
 
 #include <QDialog>

@@ -6,10 +6,10 @@
 #include "authoring/frmRedact.h"
 #include "common/prompt.h"
 #include "documents/clsINI.h"
+#include "results/resultsstore.h"
 #include "shell/frmMain.h"
 #include "shell/programfolder.h"
 #include "shell/settingsstore.h"
-#include "taking/resultsstore.h"
 #include "testhelpers.h"
 
 #include <QAction>

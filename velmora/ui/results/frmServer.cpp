@@ -2,8 +2,8 @@
 
 #include "common/prompt.h"
 #include "common/windowhelpers.h"
+#include "results/resultsserver.h"
 #include "shell/settingsstore.h"
-#include "taking/resultsserver.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

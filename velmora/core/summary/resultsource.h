@@ -1,8 +1,8 @@
 // What the summary window reads of a results store, record by record.
 #pragma once
 
-#include "answermark.h"
-#include "resultsstore.h"
+#include "results/resultsstore.h"
+#include "taking/answermark.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "resultsdb.h"
-#include "resultsource.h"
 #include "resultspending.h"
 #include "resultsstore.h"
+#include "summary/resultsource.h"
 
 #include <QSqlError>
 #include <QString>

@@ -1,9 +1,9 @@
 // The results server on a throwaway PostgreSQL: sending once, waiting records,
 // access rights, a silent server and killed writers.
 #include "pgcluster.h"
-#include "taking/resultsbrowser.h"
-#include "taking/resultsserver.h"
-#include "taking/resultstable.h"
+#include "results/resultsbrowser.h"
+#include "results/resultsserver.h"
+#include "results/resultstable.h"
 #include "tempsettings.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The .xlsx export: every cell read back as written; a stop or failure leaves
 // no file.
-#include "taking/csvexport.h"
-#include "taking/resultsummary.h"
-#include "taking/xlsxexport.h"
+#include "summary/csvexport.h"
+#include "summary/resultsummary.h"
+#include "summary/xlsxexport.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // The result window: what it shows for each band, and the record it hands
 // to the results store when it closes.
 #include "common/prompt.h"
+#include "results/resultsstore.h"
 #include "taking/frmResult.h"
 #include "taking/grading.h"
 #include "taking/resultpictures.h"
-#include "taking/resultsstore.h"
 #include "taking/testr.h"
 #include "testhelpers.h"
 

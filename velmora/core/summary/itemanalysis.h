@@ -1,7 +1,7 @@
 // Item analysis: how each question of a test went across the runs shown.
 #pragma once
 
-#include "answermark.h"
+#include "taking/answermark.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 // The local results database: where it lies, storing, browsing, editing,
 // deleting, concurrent writers and records that wait.
-#include "taking/resultsbrowser.h"
-#include "taking/resultsdb.h"
+#include "results/resultsbrowser.h"
+#include "results/resultsdb.h"
 
 #include <QCoreApplication>
 #include <QDir>

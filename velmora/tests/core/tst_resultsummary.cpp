@@ -1,5 +1,5 @@
 // The summary's core: scores, times, filters, sorting and statistics.
-#include "taking/resultsummary.h"
+#include "summary/resultsummary.h"
 
 #include <QtTest>
 

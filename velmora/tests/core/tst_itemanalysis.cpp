@@ -1,5 +1,5 @@
 // Item analysis: the figures of a hand-computed class and the question texts.
-#include "taking/itemanalysis.h"
+#include "summary/itemanalysis.h"
 
 #include <QtTest>
 

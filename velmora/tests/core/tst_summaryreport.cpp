@@ -1,5 +1,5 @@
 // The printed summary: pages as the table needs; a cancelled one leaves no file.
-#include "taking/summaryreport.h"
+#include "summary/summaryreport.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The CSV export: fields read back as written; a stop or failure leaves no file.
-#include "taking/csvexport.h"
-#include "taking/resultsummary.h"
+#include "summary/csvexport.h"
+#include "summary/resultsummary.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // ResultRecord and ResultsStore: a finished run and where it is stored.
 #pragma once
 
-#include "answermark.h"
+#include "taking/answermark.h"
 
 #include <QString>
 

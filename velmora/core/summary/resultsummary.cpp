@@ -1,7 +1,7 @@
 #include "resultsummary.h"
 
-#include "grading.h"
-#include "testr.h"
+#include "taking/grading.h"
+#include "taking/testr.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -2,9 +2,9 @@
 // band chart, item analysis, export and print.
 #pragma once
 
-#include "taking/itemanalysis.h"
-#include "taking/resultsummary.h"
-#include "taking/summaryreport.h"
+#include "summary/itemanalysis.h"
+#include "summary/resultsummary.h"
+#include "summary/summaryreport.h"
 
 #include <QDialog>
 #include <QWidget>

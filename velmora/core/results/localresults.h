@@ -2,7 +2,7 @@
 #pragma once
 
 #include "resultsdb.h"
-#include "resultsource.h"
+#include "summary/resultsource.h"
 
 #include <QVariant>
 

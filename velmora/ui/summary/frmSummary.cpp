@@ -2,11 +2,11 @@
 
 #include "common/prompt.h"
 #include "shell/settingsstore.h"
-#include "taking/bandchart.h"
-#include "taking/csvexport.h"
+#include "summary/bandchart.h"
+#include "summary/csvexport.h"
+#include "summary/resultsource.h"
+#include "summary/xlsxexport.h"
 #include "taking/grading.h"
-#include "taking/resultsource.h"
-#include "taking/xlsxexport.h"
 
 #include <QApplication>
 #include <QCheckBox>

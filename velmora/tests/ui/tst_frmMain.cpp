@@ -5,9 +5,9 @@
 #include "common/prompt.h"
 #include "documents/clsINI.h"
 #include "documents/testfile.h"
+#include "results/resultsstore.h"
 #include "shell/programfolder.h"
 #include "shell/settingsstore.h"
-#include "taking/resultsstore.h"
 #include "testhelpers.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "common/prompt.h"
 #include "common/windowhelpers.h"
-#include "taking/resultsserver.h"
+#include "results/resultsserver.h"
 
 #include <QApplication>
 #include <QKeyEvent>

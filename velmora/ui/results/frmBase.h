@@ -1,8 +1,8 @@
 // frmBase, the results database window.
 #pragma once
 
-#include "taking/resultsbrowser.h"
-#include "taking/resultsdb.h"
+#include "results/resultsbrowser.h"
+#include "results/resultsdb.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,12 +1,12 @@
 // Sign-in, and whole runs started the way the main window starts them:
 // sign-in, test window, result window, and the record that reaches the store.
 #include "common/prompt.h"
+#include "results/resultsstore.h"
 #include "shell/settingsstore.h"
 #include "taking/frmLogin.h"
 #include "taking/frmResult.h"
 #include "taking/frmtest.h"
 #include "taking/resultpictures.h"
-#include "taking/resultsstore.h"
 #include "taking/testclocks.h"
 #include "taking/testr.h"
 #include "taking/tickclock.h"

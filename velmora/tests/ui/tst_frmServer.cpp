@@ -2,13 +2,13 @@
 // browsing the server, and what a failure says.
 #include "common/prompt.h"
 #include "pgcluster.h"
+#include "results/frmBase.h"
+#include "results/frmServer.h"
+#include "results/resultsserver.h"
+#include "results/resultstable.h"
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"
-#include "taking/frmBase.h"
 #include "taking/frmResult.h"
-#include "taking/frmServer.h"
-#include "taking/resultsserver.h"
-#include "taking/resultstable.h"
 #include "taking/testr.h"
 #include "testhelpers.h"
 

@@ -1,5 +1,5 @@
 // The run times and answers kept with local records, and files without them.
-#include "taking/localresults.h"
+#include "results/localresults.h"
 #include "taking/testr.h"
 
 #include <QCoreApplication>

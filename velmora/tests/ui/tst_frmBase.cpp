@@ -1,12 +1,12 @@
 // The results database window: browsing, editing, deleting, and a file that
 // is locked, read-only or cannot be opened.
 #include "common/prompt.h"
+#include "results/frmBase.h"
+#include "results/resultsbrowser.h"
+#include "results/resultsdb.h"
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"
-#include "taking/frmBase.h"
 #include "taking/frmResult.h"
-#include "taking/resultsbrowser.h"
-#include "taking/resultsdb.h"
 #include "taking/testr.h"
 #include "testhelpers.h"
 

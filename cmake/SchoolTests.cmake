@@ -1,0 +1,42 @@
+# One QtTest executable per tests/<half>/tst_<unit>.cpp, registered with CTest.
+# The folder decides the half: tests/core/ links only the program's core
+# library (a core that needed widgets fails to link) and carries the label
+# "core"; tests/ui/ drives windows, links the windows library and carries "ui".
+# The tests of each half share one precompiled header of Qt's own headers:
+# the first test makes it, the others reuse it, which keeps a clean build quick.
+#
+#   school_add_tests(PREFIX velmora CORE velmora_core UI velmora_ui
+#                    CORE_PCH <QtCore/QtCore> DEFINITIONS NAME="value" ...)
+function(school_add_tests)
+  cmake_parse_arguments(arg "" "PREFIX;CORE;UI;CORE_PCH" "DEFINITIONS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(half core ui)
+    if(half STREQUAL core)
+      set(lib ${arg_CORE})
+      set(pch_headers <QtTest/QtTest> ${arg_CORE_PCH})
+    else()
+      set(lib ${arg_UI})
+      set(pch_headers <QtTest/QtTest> <QtWidgets/QtWidgets>)
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/${half}/tst_*.cpp)
+    set(pch_target "")
+    foreach(src IN LISTS sources)
+      get_filename_component(name ${src} NAME_WE)
+      set(target ${arg_PREFIX}_${name})
+      add_executable(${target} ${src})
+      target_compile_definitions(${target} PRIVATE ${arg_DEFINITIONS})
+      # the shared fixtures (testhelpers.h and the like) sit in tests/
+      target_include_directories(${target} PRIVATE ${dir})
+      target_link_libraries(${target} PRIVATE ${lib} Qt6::Test)
+      if(pch_target STREQUAL "")
+        target_precompile_headers(${target} PRIVATE ${pch_headers})
+        set(pch_target ${target})
+      else()
+        target_precompile_headers(${target} REUSE_FROM ${pch_target})
+      endif()
+      add_test(NAME ${target} COMMAND ${target})
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                           TIMEOUT 300 LABELS ${half})
+    endforeach()
+  endforeach()
+endfunction()
