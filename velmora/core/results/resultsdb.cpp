@@ -1,6 +1,7 @@
 #include "resultsdb.h"
 
 #include "localresults.h"
+#include "shell/platform.h"
 #include "shell/programfolder.h"
 
 #include <QCoreApplication>
@@ -230,7 +231,7 @@ QString ResultsDatabase::programFolder() const
 
 QString ResultsDatabase::databaseFolder()
 {
-    const QString tmp = qEnvironmentVariable("TMP");
+    const QString tmp = platform::resultsInTmp() ? qEnvironmentVariable("TMP") : QString();
     if (!tmp.isEmpty())
         return tmp;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

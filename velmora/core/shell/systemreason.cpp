@@ -1,5 +1,7 @@
 #include "systemreason.h"
 
+#include "platform.h"
+
 #include <QFileDevice>
 
 #include <cerrno>
@@ -20,7 +22,7 @@ const Known kKnown[] = {
     {EACCES, u"нет прав доступа"},
     {EPERM, u"нет прав доступа"},
     {ENOSPC, u"на диске нет свободного места"},
-    {EDQUOT, u"на диске нет свободного места"},
+    {platform::kQuotaErrno, u"на диске нет свободного места"},
     {ENOENT, u"файл или папка не найдены"},
     {EISDIR, u"это папка, а не файл"},
     {ENOTDIR, u"часть пути не является папкой"},
@@ -45,6 +47,15 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+bool holds(const QString &text, int error)
+{
+    for (const QString &known : platform::systemTexts(error)) {
+        if (!known.isEmpty() && text.contains(known, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString fromErrno(int error)
@@ -63,7 +74,7 @@ QString fromText(const QString &text)
         return text;
     }
     for (const Known &k : kKnown) {
-        if (text.contains(systemText(k.error), Qt::CaseInsensitive)) {
+        if (holds(text, k.error)) {
             return QString::fromUtf16(k.russian);
         }
     }

@@ -1,0 +1,269 @@
+#include "platform.h"
+
+#include "systemreason.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+
+namespace {
+const QString kNotRegular = QStringLiteral("это не обычный файл");
+} // namespace
+
+#ifdef Q_OS_WIN
+
+namespace {
+
+std::wstring wide(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// The Win32 codes behind an error number, for their texts
+QList<DWORD> win32Codes(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION};
+    case ENOSPC:
+        return {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
+    case ENOENT:
+        return {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
+    case EROFS:
+        return {ERROR_WRITE_PROTECT};
+    case ENAMETOOLONG:
+        return {ERROR_FILENAME_EXCED_RANGE};
+    default:
+        return {};
+    }
+}
+
+QString win32Reason(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return systemreason::fromErrno(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return systemreason::fromErrno(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return systemreason::fromErrno(ENOSPC);
+    case ERROR_WRITE_PROTECT:
+        return systemreason::fromErrno(EROFS);
+    default:
+        return qt_error_string(int(code));
+    }
+}
+
+// Reserved device names open a device wherever they stand in a path
+bool deviceName(const QString &path)
+{
+    const QString base = QFileInfo(path).completeBaseName().toUpper();
+    static const QStringList devices{QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                     QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                     QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (devices.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) &&
+           base[3] >= u'1' && base[3] <= u'9';
+}
+
+} // namespace
+
+QString openRegularFile(QFile &file, const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QStringLiteral("\\\\.\\")) ||
+        native.startsWith(QStringLiteral("\\\\?\\")) || deviceName(path))
+        return kNotRegular;
+    if (QFileInfo(path).isDir())
+        return systemreason::fromErrno(EISDIR);
+    // a handle first: only a file on a disk is read
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return win32Reason(GetLastError());
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    if (!disk)
+        return kNotRegular;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return systemreason::of(file);
+    return QString();
+}
+
+QString syncFile(const QString &path)
+{
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return win32Reason(GetLastError());
+    const bool flushed = FlushFileBuffers(h);
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    return flushed ? QString() : win32Reason(code);
+}
+
+QString replaceFile(const QString &from, const QString &to)
+{
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return QString();
+    return win32Reason(GetLastError());
+}
+
+bool folderWritable(const QString &folder)
+{
+    // the attributes tell nothing about the folder's access list: try it
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX.tmp")));
+    return probe.open();
+}
+
+QStringList systemTexts(int error)
+{
+    QStringList texts{QString::fromLocal8Bit(std::strerror(error))};
+    for (const DWORD code : win32Codes(error))
+        texts << qt_error_string(int(code)).trimmed();
+    return texts;
+}
+
+QByteArray libraryPath(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toUtf8();
+}
+
+QByteArray libraryScratchFolder()
+{
+    // the short form has no letters outside the system's code page
+    const std::wstring temp = wide(QDir::tempPath());
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetShortPathNameW(temp.c_str(), buffer, MAX_PATH + 1);
+    const QString shortPath =
+        n > 0 && n <= MAX_PATH ? QString::fromWCharArray(buffer, int(n)) : QDir::tempPath();
+    return QDir::toNativeSeparators(shortPath).toLocal8Bit();
+}
+
+bool resultsInTmp()
+{
+    return false;
+}
+
+QString helpViewer()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("hh.exe"));
+}
+
+QString webBrowser()
+{
+    const QString browser = QStringLiteral("c:\\program files\\internet explorer\\iexplore.exe");
+    return QFileInfo::exists(browser) ? browser : QString();
+}
+
+#else // POSIX
+
+QString openRegularFile(QFile &file, const QString &path)
+{
+    // opened without blocking, so a FIFO with no writer cannot hold us
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return systemreason::fromErrno(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return systemreason::fromErrno(code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? systemreason::fromErrno(EISDIR) : kNotRegular;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return systemreason::of(file);
+    }
+    return QString();
+}
+
+QString syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemreason::fromErrno(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    if (::close(fd) != 0)
+        return systemreason::fromErrno(errno);
+    return synced ? QString() : systemreason::fromErrno(code);
+}
+
+QString replaceFile(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return QString();
+    return systemreason::fromErrno(errno);
+}
+
+bool folderWritable(const QString &folder)
+{
+    return QFileInfo(folder).isWritable();
+}
+
+QStringList systemTexts(int error)
+{
+    return {QString::fromLocal8Bit(std::strerror(error))};
+}
+
+QByteArray libraryPath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray libraryScratchFolder()
+{
+    return QByteArray();
+}
+
+bool resultsInTmp()
+{
+    return true;
+}
+
+QString helpViewer()
+{
+    return QString();
+}
+
+QString webBrowser()
+{
+    return QString();
+}
+
+#endif
+
+} // namespace platform

@@ -1,0 +1,50 @@
+// What differs between Windows and the POSIX systems, in one place.
+#pragma once
+
+#include <cerrno>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QFile;
+
+namespace platform {
+
+// The error number for an exhausted disk quota; where the system has none of
+// its own, the one for a full disk.
+#ifdef Q_OS_WIN
+inline constexpr int kQuotaErrno = ENOSPC;
+#else
+inline constexpr int kQuotaErrno = EDQUOT;
+#endif
+
+// Opens path for reading when it names a regular file; a FIFO, a device or
+// a folder is refused without waiting on it. "" or the reason in Russian.
+[[nodiscard]] QString openRegularFile(QFile &file, const QString &path);
+// Writes what the system still holds of the file through to the disk.
+[[nodiscard]] QString syncFile(const QString &path);
+// Gives from the name to, replacing a file there in one step.
+[[nodiscard]] QString replaceFile(const QString &from, const QString &to);
+// Whether the user may create files in folder (Program Files is not
+// writable for a pupil, though its attributes say so).
+bool folderWritable(const QString &folder);
+
+// The system's texts for an error number, to recognise it in an error string.
+QStringList systemTexts(int error);
+
+// A path as the C library of the spreadsheet writer takes it.
+QByteArray libraryPath(const QString &path);
+// The folder for that library's scratch files in a form its narrow C calls
+// reach; empty: the library's own choice.
+QByteArray libraryScratchFolder();
+
+// Whether results may go to the folder named by TMP: on Windows TMP is the
+// user's temporary folder, which the disk clean-up empties.
+bool resultsInTmp();
+// The system's viewer for help.chm (empty: ask the desktop).
+QString helpViewer();
+// The browser the web command starts first (empty: the desktop's choice).
+QString webBrowser();
+
+} // namespace platform
