@@ -34,7 +34,14 @@ function(school_add_tests)
       else()
         target_precompile_headers(${target} REUSE_FROM ${pch_target})
       endif()
-      add_test(NAME ${target} COMMAND ${target})
+      if(CMAKE_CROSSCOMPILING)
+        # the emulator's console is not captured: the report goes to a file too
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
+        add_test(NAME ${target}
+                 COMMAND ${target} -o ${CMAKE_BINARY_DIR}/test-output/${target}.txt,txt -o -,txt)
+      else()
+        add_test(NAME ${target} COMMAND ${target})
+      endif()
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                            TIMEOUT 300 LABELS ${half})
     endforeach()

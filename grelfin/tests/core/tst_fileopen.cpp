@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
-#include <sys/stat.h>
+#include "testsystem.h"
 
 using grelfin::Drawing;
 
@@ -25,7 +25,7 @@ class tst_FileOpen : public QObject
     QString path(const QString &name) const { return m_dir.filePath(name); }
     bool makeFifo(const QString &name) const
     {
-        return ::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0;
+        return testsystem::makeFifo(path(name));
     }
 
 private Q_SLOTS:
@@ -61,6 +61,8 @@ private Q_SLOTS:
                                 << "это папка";
         QTest::newRow("FIFO") << "fifo"
                               << "это не обычный файл";
+        QTest::newRow("device") << "device"
+                                << "это не обычный файл";
     }
     void openRegularFile()
     {
@@ -74,10 +76,13 @@ private Q_SLOTS:
         } else if (kind == "folder") {
             QVERIFY(QDir(m_dir.path()).mkdir(name));
         } else if (kind == "fifo") {
+            if (!testsystem::hasFifos())
+                QSKIP(testsystem::kNoFifos);
             QVERIFY(makeFifo(name));
         }
         QFile file;
-        QCOMPARE(grelfin::openRegularFile(file, path(name)), reason);
+        const QString at = kind == "device" ? testsystem::endlessDevice() : path(name);
+        QCOMPARE(grelfin::openRegularFile(file, at), reason);
         QCOMPARE(file.isOpen(), reason.isEmpty());
         if (file.isOpen())
             QCOMPARE(file.readAll(), QByteArray("abc"));
@@ -94,9 +99,11 @@ private Q_SLOTS:
     void fifoIsRefusedByEveryReader()
     {
         QFETCH(QString, reader);
+        if (!testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
         QTemporaryDir start;
         const auto fifo = [&](const QString &name) {
-            return ::mkfifo(QFile::encodeName(start.filePath(name)).constData(), 0600) == 0;
+            return testsystem::makeFifo(start.filePath(name));
         };
         QString message;
         if (reader == "kpt") {

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/resource.h>
+#include "testsystem.h"
 
 using grelfin::Drawing;
 using grelfin::PointTable;
@@ -184,14 +184,12 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i) {
             triples.append({int16_t(i), int16_t(-i), 0});
         }
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit small = saved;
-        small.rlim_cur = 256;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (!testsystem::FileSizeLimit::available())
+            QSKIP(testsystem::kNoSizeLimit);
+        testsystem::FileSizeLimit limit(256);
+        QVERIFY(limit.active());
         const QString failure = kpt::save(path, triples);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        limit.lift();
         QVERIFY(!failure.isEmpty());
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));

@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#if GRELFIN_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -392,6 +394,14 @@ private slots:
         QTemporaryDir out;
         Prompt::setNextFileName(out.filePath("house.svg")); // the name decides the format
         QTest::keyClick(m_form.get(), Qt::Key_F12);
+        if (!picturefiles::svgAvailable()) {
+            // a build without SVG says so and leaves no file
+            QTRY_COMPARE(Prompt::shown().size(), 1);
+            QVERIFY(Prompt::shown().first().text.contains("SVG"));
+            QVERIFY(!QFile::exists(out.filePath("house.svg")));
+            QVERIFY(!picturefiles::filters().contains("SVG"));
+            return;
+        }
         QTRY_VERIFY(QFile::exists(out.filePath("house.svg")));
         QFile file(out.filePath("house.svg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -425,7 +435,9 @@ private slots:
         // true scale: Step 41 pixels are 10 mm
         QCOMPARE(int(drawing().view.Step), 41);
         QCOMPARE(width, QString("93.9mm"));
+#if GRELFIN_SVG
         QVERIFY(QSvgRenderer(out.filePath("house.svg")).isValid());
+#endif
     }
 
     void pdfPictureAtTrueScale()

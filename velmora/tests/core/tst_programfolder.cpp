@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
+#include "testsystem.h"
 
 // Where the program's folder is and where new tests start, for the three
 // ways the program lies on disk: a build tree, an installed tree, a copy of
@@ -75,7 +75,7 @@ private Q_SLOTS:
 
     void readOnlyCopyStartsInTheUsersFolder()
     {
-        if (geteuid() == 0)
+        if (testsystem::isRoot())
             QSKIP("root may write into any folder");
         const QString copy = folder("readonly");
         make("readonly/help.chm");

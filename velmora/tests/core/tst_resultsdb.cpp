@@ -71,7 +71,7 @@ QStringList rows(const QString &path)
     return out;
 }
 
-QFileDevice::Permissions groupOrOther()
+[[maybe_unused]] QFileDevice::Permissions groupOrOther()
 {
     return QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;

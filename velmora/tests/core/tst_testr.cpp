@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
+#include "testsystem.h"
 
 class tst_testr : public QObject
 {
@@ -374,8 +374,10 @@ void tst_testr::fileChangedDuringRun()
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("t.vlm")));
     } else if (change == QStringLiteral("pipe")) {
+        if (!testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
         QVERIFY(QFile::remove(path));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(testsystem::makeFifo(path));
     } else {
         QByteArray bytes = original;
         bytes.replace("Kolvo=3\r\n", change == QStringLiteral("no count")

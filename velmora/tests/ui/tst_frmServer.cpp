@@ -86,7 +86,7 @@ private:
     void needServer()
     {
         if (!m_pg)
-            QSKIP("PostgreSQL server binaries or Qt's QPSQL driver are not installed");
+            QSKIP(PgCluster::unavailableReason());
         QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\" CASCADE")), QString());
     }
     std::shared_ptr<ResultsServer> server(const QString &connection) const
