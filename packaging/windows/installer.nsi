@@ -1,7 +1,7 @@
 ; The Windows installer of one program, made by scripts/windows:
 ;   makensis -DNAME=Velmora -DEXE=velmora.exe -DEXT=.vlm -DTYPE=Velmora.Test
-;            "-DTYPENAME=Тест Velmora" -DFILES=<folder> -DLISTS=<folder> -DOUTFILE=<setup.exe>
-; FILES is the program's folder as installed; LISTS holds files.nsh and
+;            "-DTYPENAME=Тест Velmora" -DICONFILE=<.ico> -DLISTS=<folder> -DOUTFILE=<setup.exe>
+; LISTS holds files.nsh and
 ; unfiles.nsh, the lines that install and remove exactly those files, so that
 ; the uninstaller leaves everything a user made.
 Unicode true
@@ -15,8 +15,8 @@ InstallDirRegKey HKLM "Software\${NAME}" "InstallDir"
 RequestExecutionLevel admin
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${NAME}"
-!define MUI_ICON "${FILES}\..\icons\${ICON}.ico"
-!define MUI_UNICON "${FILES}\..\icons\${ICON}.ico"
+!define MUI_ICON "${ICONFILE}"
+!define MUI_UNICON "${ICONFILE}"
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
