@@ -108,6 +108,7 @@ public:
 
 #ifdef QT_WIDGETS_LIB
 #include "common/prompt.h"
+#include "modaldriver.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -165,53 +166,4 @@ template <typename T> void onModal(QObject *guard, std::function<void(T *)> acti
     });
 }
 
-// Acts on each modal window as it comes up and notes its objectName: the
-// action given for that name, else `answer`, else the window is closed, so a
-// test never hangs on it. Watches while the driver lives. With everyTick the
-// window is acted on at every tick it stays on top (a wizard page that
-// changes under the same window, a Return that left the dialog open).
-class ModalDriver : public QObject
-{
-public:
-    QHash<QString, std::function<void(QWidget *)>> actions;
-    std::function<void(QWidget *)> answer;
-    QStringList seen;
-    bool everyTick = false;
-
-    ModalDriver()
-    {
-        connect(&m_poll, &QTimer::timeout, this, &ModalDriver::poll);
-        m_poll.start(5);
-    }
-
-private:
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            return;
-        }
-        // a new window may take the address of a closed one
-        const bool same = w == m_last && w->objectName() == m_lastName;
-        if (same && !everyTick) {
-            return;
-        }
-        if (!same) {
-            m_last = w;
-            m_lastName = w->objectName();
-            seen << m_lastName;
-        }
-        if (const auto action = actions.value(m_lastName)) {
-            action(w);
-        } else if (answer) {
-            answer(w);
-        } else {
-            w->close();
-        }
-    }
-
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-    QString m_lastName;
-};
 #endif // QT_WIDGETS_LIB
