@@ -1,6 +1,7 @@
 #include "help3.h"
 
 #include "fileopen.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,7 @@ QString help3::decodeText(const QByteArray &bytes)
     QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(data);
+    return grelfin::platform::decodeSystem8Bit(data);
 }
 
 QString help3::LoadHelpTopic(const QString &startFolder)

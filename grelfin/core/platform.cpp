@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -115,6 +116,11 @@ QStringList systemTexts(int error)
     return texts;
 }
 
+QString decodeSystem8Bit(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes);
+}
+
 #else // POSIX
 
 int openRegular(QFile &file, const QString &path)
@@ -146,6 +152,12 @@ int openRegular(QFile &file, const QString &path)
 QStringList systemTexts(int error)
 {
     return {qt_error_string(error)};
+}
+
+QString decodeSystem8Bit(const QByteArray &bytes)
+{
+    QStringDecoder cp1251("windows-1251");
+    return cp1251.decode(bytes);
 }
 
 #endif

@@ -29,4 +29,9 @@ constexpr int kOpenFailed = -2;
 // The system's texts for an error number, to recognise it in an error string.
 QStringList systemTexts(int error);
 
+// A text file in the system's own 8-bit encoding: on Windows its code page
+// (1251 on a Russian system), elsewhere, where the system's is UTF-8, the
+// Windows-1251 of files made on Windows.
+QString decodeSystem8Bit(const QByteArray &bytes);
+
 } // namespace grelfin::platform

@@ -4,7 +4,8 @@
 ; LISTS holds files.nsh and
 ; unfiles.nsh, the lines that install and remove exactly those files, so that
 ; the uninstaller leaves everything a user made.
-Unicode true
+; 64-bit, so that it also runs where only 64-bit programs do (Wine without its 32-bit half)
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 

@@ -1,7 +1,7 @@
 // What the tests need of the system beyond Qt: FIFOs, a device file, a file
 // size limit, the super-user. Where the system lacks one (Windows), the
 // helper says so and the test skips with that reason.
-// The same file is kept in both programs' tests/ folders: change both.
+// Mirrors grelfin/tests/testsystem.h: change both.
 #pragma once
 
 #include <QFile>
@@ -22,6 +22,15 @@ namespace testsystem {
 
 constexpr const char *kNoFifos = "Windows has no FIFOs in its file system";
 constexpr const char *kNoSizeLimit = "Windows has no limit on a file's size to make a write fail";
+
+constexpr const char *kNoPermissionBits =
+    "Windows keeps a file's rights in its access list, which the test cannot narrow";
+
+// Whether taking a file's read or write right away keeps its owner out.
+inline bool hasPermissionBits()
+{
+    return TESTSYSTEM_POSIX;
+}
 
 inline bool hasFifos()
 {
@@ -71,12 +80,21 @@ public:
         Q_UNUSED(bytes);
 #endif
     }
-    ~FileSizeLimit() { lift(); }
+    ~FileSizeLimit()
+    {
+        lift();
+    }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
-    static bool available() { return TESTSYSTEM_POSIX; }
-    bool active() const { return m_active; }
+    static bool available()
+    {
+        return TESTSYSTEM_POSIX;
+    }
+    bool active() const
+    {
+        return m_active;
+    }
     void lift()
     {
 #if TESTSYSTEM_POSIX

@@ -3,14 +3,15 @@
 #include "fileopen.h"
 #include "help3.h"
 #include "kptfile.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include "testsystem.h"
+#include <cerrno>
 
 using grelfin::Drawing;
 
@@ -23,16 +24,17 @@ class tst_FileOpen : public QObject
     QTemporaryDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    bool makeFifo(const QString &name) const
-    {
-        return testsystem::makeFifo(path(name));
-    }
+    bool makeFifo(const QString &name) const { return testsystem::makeFifo(path(name)); }
 
 private Q_SLOTS:
     void reasons_data()
     {
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("russian");
+        // the text the system gives: on Windows its own message where it has one
+        const auto qt_error_string = [](int code) {
+            return grelfin::platform::systemTexts(code).last();
+        };
         QTest::newRow("no permission") << qt_error_string(EACCES) << "нет доступа";
         QTest::newRow("disk full") << qt_error_string(ENOSPC) << "на диске нет места";
         QTest::newRow("not found") << qt_error_string(ENOENT) << "файл или папка не найдены";

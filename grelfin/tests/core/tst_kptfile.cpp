@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include "testsystem.h"
+#include <csignal>
 
 using grelfin::Drawing;
 using grelfin::PointTable;

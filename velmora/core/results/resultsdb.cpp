@@ -231,8 +231,8 @@ QString ResultsDatabase::programFolder() const
 
 QString ResultsDatabase::databaseFolder()
 {
-    const QString tmp = platform::resultsInTmp() ? qEnvironmentVariable("TMP") : QString();
-    if (!tmp.isEmpty())
+    const QString tmp = qEnvironmentVariable("TMP");
+    if (!tmp.isEmpty() && platform::resultsMayUseTmp(tmp))
         return tmp;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return appData.isEmpty() ? QDir::tempPath() : appData;

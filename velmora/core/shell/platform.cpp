@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -149,25 +151,55 @@ QStringList systemTexts(int error)
     return texts;
 }
 
+namespace {
+// The short form of an existing path has no letters outside the system's
+// code page, which is all the library's narrow C calls reach.
+QByteArray narrowPath(const QString &path)
+{
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetShortPathNameW(wide(path).c_str(), buffer.data(), DWORD(buffer.size()));
+    const QString reachable = n > 0 && n < buffer.size()
+                                  ? QString::fromWCharArray(buffer.data(), int(n))
+                                  : QDir::toNativeSeparators(path);
+    return reachable.toLocal8Bit();
+}
+} // namespace
+
 QByteArray libraryPath(const QString &path)
 {
-    return QDir::toNativeSeparators(path).toUtf8();
+    return narrowPath(path);
 }
 
 QByteArray libraryScratchFolder()
 {
-    // the short form has no letters outside the system's code page
-    const std::wstring temp = wide(QDir::tempPath());
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD n = GetShortPathNameW(temp.c_str(), buffer, MAX_PATH + 1);
-    const QString shortPath =
-        n > 0 && n <= MAX_PATH ? QString::fromWCharArray(buffer, int(n)) : QDir::tempPath();
-    return QDir::toNativeSeparators(shortPath).toLocal8Bit();
+    return narrowPath(QDir::tempPath());
 }
 
-bool resultsInTmp()
+bool resultsMayUseTmp(const QString &tmp)
 {
-    return false;
+    // the system's own value of TMP, as the user's and the computer's
+    // environment keep it (%USERPROFILE%\AppData\Local\Temp, %SystemRoot%\TEMP)
+    const QString wanted = QDir::cleanPath(QDir::fromNativeSeparators(tmp));
+    for (const char *key :
+         {"HKEY_CURRENT_USER\\Environment",
+          "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"}) {
+        const QSettings environment(QString::fromLatin1(key), QSettings::NativeFormat);
+        for (const char *name : {"TMP", "TEMP"}) {
+            const std::wstring value =
+                environment.value(QLatin1String(name)).toString().toStdWString();
+            if (value.empty())
+                continue;
+            wchar_t expanded[MAX_PATH + 1];
+            const DWORD n = ExpandEnvironmentStringsW(value.c_str(), expanded, MAX_PATH + 1);
+            if (n == 0 || n > MAX_PATH + 1)
+                continue;
+            const QString system =
+                QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(expanded)));
+            if (system.compare(wanted, Qt::CaseInsensitive) == 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 QString helpViewer()
@@ -249,7 +281,7 @@ QByteArray libraryScratchFolder()
     return QByteArray();
 }
 
-bool resultsInTmp()
+bool resultsMayUseTmp(const QString &)
 {
     return true;
 }

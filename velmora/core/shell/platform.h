@@ -33,15 +33,17 @@ bool folderWritable(const QString &folder);
 // The system's texts for an error number, to recognise it in an error string.
 QStringList systemTexts(int error);
 
-// A path as the C library of the spreadsheet writer takes it.
+// An existing file's path as the C library of the spreadsheet writer opens it
+// (on Windows a narrow name in the system's code page).
 QByteArray libraryPath(const QString &path);
 // The folder for that library's scratch files in a form its narrow C calls
 // reach; empty: the library's own choice.
 QByteArray libraryScratchFolder();
 
-// Whether results may go to the folder named by TMP: on Windows TMP is the
-// user's temporary folder, which the disk clean-up empties.
-bool resultsInTmp();
+// Whether results may go to tmp, the folder named by TMP: not when it is
+// Windows' own temporary folder (what the system sets for every user, which
+// its disk clean-up empties); a TMP set to another folder is kept.
+bool resultsMayUseTmp(const QString &tmp);
 // The system's viewer for help.chm (empty: ask the desktop).
 QString helpViewer();
 // The browser the web command starts first (empty: the desktop's choice).

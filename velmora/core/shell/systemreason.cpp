@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -88,6 +89,9 @@ QString fromText(const QString &text)
 
 QString of(const QFileDevice &file)
 {
+    // Windows says only "access denied" for a folder opened as a file
+    if (!file.fileName().isEmpty() && QFileInfo(file.fileName()).isDir())
+        return fromErrno(EISDIR);
     return fromText(file.errorString());
 }
 

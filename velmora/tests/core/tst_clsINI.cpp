@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include "testsystem.h"
+#include <csignal>
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The settings store: round trips, transactions, other processes, locks and
 // files that cannot be read or written.
 #include "shell/settingsstore.h"
+#include "testsystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +76,8 @@ private Q_SLOTS:
         SetSettingsFolder(QString());
         const QString folder = SettingsFolder();
         QVERIFY(!folder.isEmpty());
-        QVERIFY2(folder.contains(QStringLiteral(".qttest")), qPrintable(folder));
+        // ".qttest" on Linux, "qttest" on Windows
+        QVERIFY2(folder.contains(QStringLiteral("qttest")), qPrintable(folder));
     }
 
     void namesIgnoreLetterCase_data()
@@ -237,6 +239,9 @@ private Q_SLOTS:
 
     void fileAndFolderAreTheOwnersOnly()
     {
+        // on Windows the profile folder's access list keeps them private
+        if (!testsystem::hasPermissionBits())
+            QSKIP(testsystem::kNoPermissionBits);
         const QString folder = QDir(m_dir->path()).filePath("config/Velmora");
         SetSettingsFolder(folder);
         QCOMPARE(WriteSetting("Options", "Password", "hash"), QString());

@@ -468,6 +468,8 @@ void tst_testr::checkTestFile()
 
 void tst_testr::unreadableFileIsRefused()
 {
+    if (!testsystem::hasPermissionBits())
+        QSKIP(testsystem::kNoPermissionBits);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("закрыт.vlm"));
     writeFile(path, withCount("Kolvo=1"));

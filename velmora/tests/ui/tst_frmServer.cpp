@@ -102,6 +102,7 @@ private Q_SLOTS:
     void init()
     {
         m_settings = std::make_unique<TempSettings>();
+        qunsetenv("TMP"); // Windows makes temporary folders under TMP: not the last test's
         m_tmp = std::make_unique<QTemporaryDir>();
         m_pending = std::make_unique<QTemporaryDir>();
         qputenv("TMP", m_tmp->path().toLocal8Bit());
