@@ -42,8 +42,12 @@ function(school_add_tests)
       else()
         add_test(NAME ${target} COMMAND ${target})
       endif()
+      set(timeout 300)
+      if(CMAKE_CROSSCOMPILING AND half STREQUAL ui)
+        set(timeout 120) # a window test that waits on Wine waits no longer
+      endif()
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                           TIMEOUT 300 LABELS ${half})
+                           TIMEOUT ${timeout} LABELS ${half})
     endforeach()
   endforeach()
 endfunction()
