@@ -207,16 +207,27 @@ int32_t clsINI::findSection(const Name &name) const
     });
 }
 
+// The section's key table, made now if no lookup needed it yet.
+const clsINI::Index &clsINI::keysOf(const Section &section) const
+{
+    if (section.keys.cells.empty() && !section.entries.empty()) {
+        reindex(section.keys, section.entries.size(), section.entries.size(), [&section](size_t i) {
+            return Named{section.entries[i].key, section.entries[i].hash};
+        });
+    }
+    return section.keys;
+}
+
 int32_t clsINI::findKey(const Section &section, const Name &name) const
 {
-    return probe(section.keys, name.hash, [&](int32_t p, uint32_t off) {
+    return probe(keysOf(section), name.hash, [&](int32_t p, uint32_t off) {
         return matches(off, section.entries[size_t(p)].key.len, name);
     });
 }
 
 // Makes the table anew for the first count items, with room for room of them.
 template <typename NameAt>
-void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
+void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt) const
 {
     uint32_t bits = 4;
     while ((size_t(1) << bits) * 3 < room * 4) {
@@ -269,11 +280,6 @@ void clsINI::indexAll()
     reindex(m_sectionIndex, m_sections.size(), m_sections.size(), [this](size_t i) {
         return Named{m_sections[i].name, m_sections[i].hash};
     });
-    for (Section &s : m_sections) {
-        reindex(s.keys, s.entries.size(), s.entries.size(), [&s](size_t i) {
-            return Named{s.entries[i].key, s.entries[i].hash};
-        });
-    }
 }
 
 // The cell of this key in the section's table, or the empty one where it

@@ -27,8 +27,10 @@ class QIODevice;
 //   the first item of that name, so duplicates stay unseen, as the rules
 //   say. A cell is 8 bytes: position and a few bits of the hash, and where
 //   the name's bytes are, so that a lookup fetches the name and the item at
-//   once rather than one after the other. Made whole once a file is
-//   read, grown by doubling as items are added. A removed key's cell goes
+//   once rather than one after the other. The sections' table is made once
+//   a file is read; a section's key table when a lookup or an edit first
+//   comes to it, from the hashes kept with the entries, so that a load makes
+//   none it may never use. Grown by doubling as items are added. A removed key's cell goes
 //   and the later positions move down; where the table left a duplicate
 //   out, it is remade instead, as that duplicate may come to light.
 // - Lookup: upper-case and hash the name asked for, probe, compare.
@@ -130,7 +132,7 @@ private:
         Span name;
         uint32_t hash;
         std::vector<Entry> entries;
-        Index keys;
+        mutable Index keys; // empty until first needed
     };
     struct Name; // a name asked for, upper-cased and hashed
 
@@ -143,9 +145,11 @@ private:
     bool sameName(Span a, Span b) const;
     int32_t findSection(const Name &name) const;
     int32_t findKey(const Section &section, const Name &name) const;
+    const Index &keysOf(const Section &section) const;
     Section &sectionFor(const QString &name);
     uint32_t keySlot(Section &section, const Name &key);
-    template <typename NameAt> void reindex(Index &index, size_t count, size_t room, NameAt nameAt);
+    template <typename NameAt>
+    void reindex(Index &index, size_t count, size_t room, NameAt nameAt) const;
     template <typename NameAt> void unindex(Index &index, int32_t pos, NameAt nameAt);
 
     QByteArray m_bytes;
