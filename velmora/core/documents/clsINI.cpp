@@ -478,6 +478,14 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
     return true;
 }
 
+void clsINI::appendValue(const QString &section, QStringView valueName, QStringView value)
+{
+    Section &s = sectionFor(section);
+    const Span key = store(valueName);
+    s.entries.push_back({key, store(value), Name(valueName).hash});
+    s.keys = {};
+}
+
 bool clsINI::RemoveSection(const QString &section)
 {
     const int32_t s = findSection(Name(section));

@@ -35,7 +35,8 @@ class QIODevice;
 //   out, it is remade instead, as that duplicate may come to light.
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
-//   section; one probe finds a duplicate or the cell for the new key.
+//   section; one probe finds a duplicate or the cell for the new key. A
+//   writer that knows its keys are new appends them without the probe.
 // - Write: every line, in order, through a buffer of about a megabyte;
 //   UpdateFile saves atomically (QSaveFile).
 class clsINI
@@ -68,6 +69,11 @@ public:
 
     bool AddSection(const QString &section);
     bool AddValue(const QString &section, const QString &valueName, const QString &value);
+    // Adds a key that the caller knows the section does not hold yet (a
+    // writer filling a section it has just made), without looking for it;
+    // the section's key table is made again at its next lookup. Were the key
+    // there after all, the first one would still win.
+    void appendValue(const QString &section, QStringView valueName, QStringView value);
     bool RemoveSection(const QString &section);
     bool RemoveValue(const QString &section, const QString &valueName);
 

@@ -651,6 +651,14 @@ struct ModelDoc
         sections[si].keys.append({k, v});
         return true;
     }
+    // appended unseen, even when the name is there: the first one still wins
+    void append(const QString &s, const QString &k, const QString &v)
+    {
+        if (section(s) < 0) {
+            sections.append({s, {}});
+        }
+        sections[section(s)].keys.append({k, v});
+    }
     void set(const QString &s, const QString &k, const QString &v)
     {
         const int si = section(s);
@@ -736,10 +744,17 @@ void tst_clsINI::matchesLinearModel()
         const QString s = pick(sectionNames);
         const QString k = pick(names);
         const QString v = QString::number(step);
-        switch (rng.bounded(9)) {
+        switch (rng.bounded(10)) {
         case 0:
         case 1:
             QCOMPARE(doc.AddValue(s, k, v), model.add(s, k, v));
+            break;
+        case 9:
+            // mostly as meant, a key that is not there; now and then one that is
+            if (clsINI::isMissing(model.value(s, k)) || rng.bounded(8) == 0) {
+                doc.appendValue(s, k, v);
+                model.append(s, k, v);
+            }
             break;
         case 2:
             doc.setValue(s, k, v);
