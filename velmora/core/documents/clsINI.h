@@ -30,15 +30,20 @@ class QIODevice;
 //   once rather than one after the other. The sections' table is made once
 //   a file is read; a section's key table when a lookup or an edit first
 //   comes to it, from the hashes kept with the entries, so that a load makes
-//   none it may never use. Grown by doubling as items are added. A removed key's cell goes
-//   and the later positions move down; where the table left a duplicate
-//   out, it is remade instead, as that duplicate may come to light.
+//   none it may never use. Grown by doubling as items are added. A removed
+//   key's cell goes and the later positions move down; where the table left
+//   a duplicate out, it is remade instead, as that duplicate may come to
+//   light.
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
 //   section; one probe finds a duplicate or the cell for the new key. A
-//   writer that knows its keys are new appends them without the probe.
-// - Write: every line, in order, through a buffer of about a megabyte;
-//   UpdateFile saves atomically (QSaveFile).
+//   writer that knows its keys are new appends them without the probe. A
+//   new key and its value are stored as their whole line, "key=value" CR LF.
+// - Write: a key and value whose bytes are already their line as written
+//   (as read from a file, or added together) are copied as that line, and
+//   lines that follow one another in the bytes as one run; the rest piece by
+//   piece. Through a buffer of 128 KB, which stays in the cache; UpdateFile
+//   saves atomically (QSaveFile).
 class clsINI
 {
 public:
@@ -145,6 +150,8 @@ private:
     qsizetype parseLines(qsizetype from, qsizetype to, bool final);
     void indexAll();
     Span store(QStringView text);
+    Entry storeLine(QStringView key, QStringView value, uint32_t hash);
+    bool isLine(const Entry &entry) const;
     QString text(Span span) const;
     uint32_t hashOf(Span span) const;
     bool matches(uint32_t off, uint32_t len, const Name &name) const;

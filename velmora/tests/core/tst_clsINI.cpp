@@ -116,6 +116,9 @@ private slots:
     void bareLineFeedsLoadLikeCrLf();
     void unrepresentableCharactersBecomeQuestionMarks();
     void failedWriteKeepsOldFile();
+    void linesWrittenInTheirWriteForm_data();
+    void linesWrittenInTheirWriteForm();
+    void failingDeviceReportsFailure_data();
     void failingDeviceReportsFailure();
     void emptyPathWritesNothing();
     void bigDocumentWritesAndLoadsWhole();
@@ -503,13 +506,65 @@ void tst_clsINI::failedWriteKeepsOldFile()
     QCOMPARE(again.Value("Questions", "Question1").size(), 4096);
 }
 
+// Lines read as they are written are copied whole and in runs; any other
+// line is written from its parts.
+void tst_clsINI::linesWrittenInTheirWriteForm_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("write form stays")
+        << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("blanks after a value")
+        << QByteArray("[S]\r\na=1  \r\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("comment after a value")
+        << QByteArray("[S]\r\na=1;x\r\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("bare line feed between")
+        << QByteArray("[S]\r\na=1\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("comment line between runs")
+        << QByteArray("[S]\r\na=1\r\n;x\r\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("last line without its end")
+        << QByteArray("[S]\r\na=1\r\nb=2") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("line then a section of the same bytes")
+        << QByteArray("[S]\r\na=1\r\n[T]\r\nb=2\r\n")
+        << QByteArray("[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n\r\n");
+}
+
+void tst_clsINI::linesWrittenInTheirWriteForm()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    clsINI doc;
+    doc.loadBytes(file);
+    QCOMPARE(doc.toBytes(), written);
+}
+
+void tst_clsINI::failingDeviceReportsFailure_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("limit");
+    const QByteArray example = readAll(QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm"));
+    // a section far longer than the writer's buffer, handed on as one run
+    QByteArray longSection = "[Short]\r\nk=v\r\n\r\n[Long]\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        longSection += "Key" + QByteArray::number(i) + "=" + QByteArray(20, 'x') + "\r\n";
+    }
+    longSection += "\r\n[After]\r\nk=v\r\n\r\n";
+    QTest::newRow("small test") << example << 100;
+    QTest::newRow("long section, before it") << longSection << 10;
+    QTest::newRow("long section, within it") << longSection << 300000;
+    QTest::newRow("long section, after it") << longSection << int(longSection.size() - 5);
+}
+
 void tst_clsINI::failingDeviceReportsFailure()
 {
+    QFETCH(QByteArray, file);
+    QFETCH(int, limit);
     clsINI doc;
-    doc.loadBytes(readAll(QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm")));
-    FailingDevice device(100);
+    doc.loadBytes(file);
+    QCOMPARE(doc.toBytes(), file);
+    FailingDevice device(limit);
     QVERIFY(!doc.write(&device));
-    QCOMPARE(device.written, doc.toBytes().left(100));
+    QCOMPARE(device.written, file.left(limit));
 }
 
 void tst_clsINI::emptyPathWritesNothing()
