@@ -19,7 +19,7 @@ namespace {
 // Offsets into the bytes are 32-bit; a file past this loads up to here.
 constexpr qsizetype kMaxBytes = qsizetype(INT32_MAX);
 // Read so much at a time: the lines are taken apart while the piece is in the cache.
-constexpr qsizetype kPiece = 256 * 1024;
+constexpr qsizetype kPiece = qsizetype(256) * 1024;
 
 inline char16_t upperAscii(char16_t c)
 {
@@ -606,7 +606,7 @@ QByteArray clsINI::toBytes() const
 // written, the rest piece by piece, through a buffer that stays in the cache.
 bool clsINI::write(QIODevice *device) const
 {
-    constexpr qsizetype kFull = 128 * 1024;
+    constexpr qsizetype kFull = qsizetype(128) * 1024;
     QByteArray out;
     out.reserve(kFull + 4096);
     const auto send = [device](const char *data, qsizetype size) {
