@@ -196,7 +196,7 @@ QString save(const QString &path, Format format, const View &view, const PointTa
 
 void SavePicture(QWidget *parent, Drawing &drawing)
 {
-    const QString title = drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+    const QString title = drawing.pictureTitle();
     QString filter;
     QString path = Prompt::saveFileAs(parent, QStringLiteral("Сохранение рисунка в файл"),
                                       printing::pdfFolder(drawing), filters(),

@@ -177,7 +177,7 @@ void PrintPicture(QWidget *parent, Drawing &drawing)
     const PagePainter paint = [&](QPainter &painter) {
         printlayout::drawPage(painter, *page, table, n);
     };
-    const QString title = drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+    const QString title = drawing.pictureTitle();
 
     Printer &device = printer();
     if (device.installed()) {

@@ -224,6 +224,34 @@ private slots:
         }
     }
 
+    // the name of the picture shown now; after clearing (F8) a neutral one
+    void dialogsNameThePictureShown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("F10 loaded") << int(Qt::Key_F10) << false << "house - задание.pdf";
+        QTest::newRow("F12 loaded") << int(Qt::Key_F12) << false << "house.png";
+        QTest::newRow("F10 after F8") << int(Qt::Key_F10) << true << "Рисунок - задание.pdf";
+        QTest::newRow("F12 after F8") << int(Qt::Key_F12) << true << "Рисунок.png";
+    }
+    void dialogsNameThePictureShown()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, cleared);
+        QFETCH(QString, proposed);
+        if (cleared) {
+            QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F8);
+            QTRY_COMPARE(drawing().CountPoints(), 0);
+            drawing().table().setRow(1, "1", "1", "+");
+            drawing().table().setRow(2, "3", "2", "");
+            QCOMPARE(drawing().RedrawFitted(), Drawing::FitResult::Fitted);
+        }
+        QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key(key));
+        QTRY_COMPARE(Prompt::fileDialogs().size(), 1);
+        QCOMPARE(Prompt::fileDialogs().first().initialName, proposed);
+    }
+
     void aKeyPressedTwiceOpensOneDialog()
     {
         QTest::keyClick(m_form.get(), Qt::Key_F12);
@@ -255,7 +283,7 @@ private slots:
         QTRY_COMPARE(m_printer.pages.size(), 2);
         const double perMm = m_printer.dpi / 25.4;
         const int y = qRound((worksheet::GridTop + 50) / 10.0 * perMm);
-        // house: window 0..8 by 0..8.5, grid -1..9 by -1..10 at 10 mm
+        // house: window 0..8 by 0..9, grid -1..9 by -1..10 at 10 mm
         for (const QImage &page : m_printer.pages) {
             const QList<double> lines = gridLinesAlong(page, y, QColor(128, 0, 0));
             QCOMPARE(lines.size(), 11);
@@ -420,11 +448,11 @@ private slots:
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(pictureLines, 16); // the house's segments
-        QCOMPARE(gridLines, 9 + 9); // window 0..8 by 0..8.5
-        // true scale: Step 41 pixels are 10 mm
-        QCOMPARE(int(drawing().view.Step), 41);
-        QCOMPARE(width, QString("93.9mm"));
+        QCOMPARE(pictureLines, 16);  // the house's segments
+        QCOMPARE(gridLines, 9 + 10); // window 0..8 by 0..9, whole squares
+        // true scale: Step 39 pixels are 10 mm
+        QCOMPARE(int(drawing().view.Step), 39);
+        QCOMPARE(width, QString("98.7mm"));
         QVERIFY(QSvgRenderer(out.filePath("house.svg")).isValid());
     }
 
