@@ -1,5 +1,6 @@
 // The ".kpt" and "pic" files: bytes, round trips, damaged files and failed writes.
 #include "drawing.h"
+#include "fulldisk.h"
 #include "kptfile.h"
 
 #include <QBuffer>
@@ -442,6 +443,26 @@ private Q_SLOTS:
         pic.close();
         QCOMPARE(m_drawing->readPicFile(), QString());
         QCOMPARE(m_drawing->BaseName, QString(80, 'a'));
+        pic.remove();
+    }
+
+    void picOnAFullDiskIsToldAndKeepsTheOldName()
+    {
+        QFile pic(m_start.filePath("pic"));
+        QVERIFY(pic.open(QIODevice::WriteOnly));
+        pic.write("house\r\n");
+        pic.close();
+        m_drawing->BaseName = QString(70, 'b');
+        QString failure;
+        {
+            FullDisk full(16);
+            QVERIFY(full.ok());
+            failure = m_drawing->writePicFile();
+        }
+        QVERIFY2(failure.startsWith("Не удалось записать файл «pic»: "), qPrintable(failure));
+        QVERIFY(pic.open(QIODevice::ReadOnly));
+        QCOMPARE(pic.readAll(), QByteArray("house\r\n"));
+        pic.remove();
     }
 };
 

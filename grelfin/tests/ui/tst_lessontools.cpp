@@ -1,5 +1,6 @@
 // The lesson tools: worksheet, picture files and the check against a reference.
 #include "Form1.h"
+#include "fulldisk.h"
 #include "lessontools.h"
 #include "picturefiles.h"
 #include "printing.h"
@@ -250,6 +251,42 @@ private slots:
         QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key(key));
         QTRY_COMPARE(Prompt::fileDialogs().size(), 1);
         QCOMPARE(Prompt::fileDialogs().first().initialName, proposed);
+    }
+
+    // on a full disk every picture file and the worksheet are refused with
+    // the file's name, and nothing is left behind, not even an empty file
+    void fullDiskIsToldAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format"); // -1: the worksheet by F10
+        QTest::newRow("worksheet PDF") << "house - задание.pdf" << -1;
+        QTest::newRow("PNG") << "house.png" << int(picturefiles::Format::Png1);
+        QTest::newRow("PNG four times") << "house.png" << int(picturefiles::Format::Png4);
+        QTest::newRow("SVG") << "house.svg" << int(picturefiles::Format::Svg);
+        QTest::newRow("picture PDF") << "house.pdf" << int(picturefiles::Format::Pdf);
+    }
+    void fullDiskIsToldAndLeavesNoFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        QString failure;
+        {
+            FullDisk full(300);
+            QVERIFY(full.ok());
+            if (format < 0) {
+                Prompt::setNextFileName(path);
+                QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F10);
+                QTRY_COMPARE(Prompt::shown().size(), 1);
+                failure = Prompt::shown().first().text;
+            } else {
+                failure = picturefiles::save(path, picturefiles::Format(format), drawing().view,
+                                             drawing().table(), drawing().CountPoints());
+            }
+        }
+        QVERIFY2(failure.contains(QDir::toNativeSeparators(path)), qPrintable(failure));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void aKeyPressedTwiceOpensOneDialog()
