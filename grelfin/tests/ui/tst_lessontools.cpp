@@ -1,5 +1,6 @@
 // The lesson tools: worksheet, picture files and the check against a reference.
 #include "Form1.h"
+#include "Form2.h"
 #include "fulldisk.h"
 #include "lessontools.h"
 #include "picturefiles.h"
@@ -9,6 +10,7 @@
 #include "worksheet.h"
 #include "worksheetprint.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -104,6 +106,32 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// What a screen reader announces for every control under a window that a
+// user acts on or reads: "objectName: name | description".
+QStringList announced(QObject *window)
+{
+    QStringList lines;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *item) {
+        if (!item)
+            return;
+        static const QList<QAccessible::Role> controls = {
+            QAccessible::Client,   QAccessible::Window, QAccessible::PopupMenu,
+            QAccessible::MenuItem, QAccessible::Button, QAccessible::StaticText,
+            QAccessible::Graphic,  QAccessible::Table,  QAccessible::EditableText};
+        if (!item->state().invisible && controls.contains(item->role())) {
+            QObject *object = item->object();
+            lines << (object ? object->objectName() : QString()) + QStringLiteral(": ") +
+                         item->text(QAccessible::Name).trimmed() + QStringLiteral(" | ") +
+                         item->text(QAccessible::Description);
+        }
+        if (item->role() != QAccessible::Table) // its cells read their own texts
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return lines;
 }
 
 } // namespace
@@ -287,6 +315,37 @@ private slots:
         }
         QVERIFY2(failure.contains(QDir::toNativeSeparators(path)), qPrintable(failure));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // every control of the main window, the board's menu, the help window
+    // and the board in check mode has a name a screen reader announces, and
+    // the keys of the lesson tools and what the check found are told in words
+    void screenReaderNamesEveryControl()
+    {
+        QAccessible::setActive(true);
+        QStringList lines = announced(m_form.get());
+        QMenu *menu = openMenu();
+        QVERIFY(menu);
+        lines << announced(menu);
+        menu->close();
+        m_form->helpWindow()->show();
+        lines << announced(m_form->helpWindow());
+        for (const QString &line : lines)
+            QVERIFY2(!line.section(": ", 1).startsWith(" |"), qPrintable(line));
+        QVERIFY(!lines.filter(QRegularExpression("^mnuBoard: Меню доски")).isEmpty());
+        for (const char *hint :
+             {"^SpeedButton1: .*F7", "^SpeedButton3: .*F12", "^SpeedButton5: .*F9"})
+            QVERIFY2(!lines.filter(QRegularExpression(hint)).isEmpty(), hint);
+
+        const QString before = board()->accessibleDescription();
+        Prompt::setNextFileName(pict("house.kpt"));
+        QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F7);
+        QTRY_VERIFY(m_form->findChild<LessonTools *>()->checking());
+        QVERIFY2(board()->accessibleDescription().contains("Совпало отрезков: 16 из 16, лишних: 0"),
+                 qPrintable(board()->accessibleDescription()));
+        QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F7);
+        QTRY_VERIFY(!m_form->findChild<LessonTools *>()->checking());
+        QCOMPARE(board()->accessibleDescription(), before);
     }
 
     void aKeyPressedTwiceOpensOneDialog()
