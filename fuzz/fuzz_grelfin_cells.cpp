@@ -22,6 +22,13 @@
 
 using namespace grelfin;
 
+// fontconfig keeps what it finds for fallback fonts (any script a cell may
+// hold) to the end; that is not a leak of ours
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     // fonts need a GUI application; offscreen needs no display

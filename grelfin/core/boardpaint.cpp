@@ -99,10 +99,10 @@ View fittedView(double xmin, double xmax, double ymin, double ymax, int surfaceW
 
 QRect pictureArea(const View &view, const PaintStyle &style)
 {
-    // the last lines paintGrid draws: 8-bit line counts
+    // the whole extent, though paintGrid draws at most 256 lines of it
     const int64_t step = view.Step;
-    const int64_t right = int64_t(static_cast<uint8_t>(view.GridColumns)) * step + style.margin;
-    const int64_t bottom = int64_t(static_cast<uint8_t>(view.GridRows)) * step + style.margin;
+    const int64_t right = int64_t(view.GridColumns) * step + style.margin;
+    const int64_t bottom = int64_t(view.GridRows) * step + style.margin;
     const int reach = std::max(style.squareHalf, (style.pictureWidth + 1) / 2);
     return QRect(QPoint(style.margin - reach, style.margin - reach),
                  QPoint(clamp16(right + reach), clamp16(bottom + reach)));
