@@ -437,11 +437,14 @@ void Drawing::xorSegment()
 {
     const int16_t base = baseLineY(view, Margin);
     paintOn(m_board, m_penPos, [&](Canvas &canvas) {
+        // on the grid, as the picture; the same clip both times keeps XOR undoing itself
+        canvas.clipTo(pictureArea(view, PaintStyle::board()));
         canvas.setPen(QColor(255, 0, 0), 3);
         canvas.setXorMode(true);
         canvas.moveTo(m_hlX1, static_cast<int16_t>(base - m_hlOffset1));
         canvas.lineTo(m_hlX2, static_cast<int16_t>(base - m_hlOffset2));
         canvas.setXorMode(false);
+        canvas.endClip();
     });
 }
 

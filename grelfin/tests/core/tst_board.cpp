@@ -580,6 +580,18 @@ private Q_SLOTS:
                                              .arg(move)));
             QVERIFY(area.top() >= 20 && area.left() >= 20); // the label strips stay clear
         }
+        // the highlight of the chimney's side, now running above the grid,
+        // stays off the labels too, and erasing it restores the board
+        const QImage moved = d.board().copy();
+        d.HighlightSegment(19); // (5.5, 7) -> (5.5, 8.5)
+        QVERIFY(d.board() != moved);
+        const QRect area = grelfin::pictureArea(d.view, style);
+        for (int y = 0; y < moved.height(); ++y)
+            for (int x = 0; x < moved.width(); ++x)
+                if (!area.contains(x, y) && moved.pixel(x, y) != d.board().pixel(x, y))
+                    QFAIL(qPrintable(QString("highlight at (%1, %2)").arg(x).arg(y)));
+        d.HighlightSegment(18); // a "+" row: the shown one is erased
+        QCOMPARE(d.board(), moved);
     }
 };
 
