@@ -1,5 +1,6 @@
 #include "help3.h"
 
+#include "cp1251chart.h"
 #include "fileopen.h"
 
 #include <QDir>
@@ -38,8 +39,10 @@ QString help3::decodeText(const QByteArray &bytes)
     QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(data);
+    QString decoded(data.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        decoded[i] = QChar(cp1251chart::unit(uchar(data[i])));
+    return decoded;
 }
 
 QString help3::LoadHelpTopic(const QString &startFolder)
