@@ -1,10 +1,15 @@
 #include "launcher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
 #include <QQueue>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace Launcher {
 
@@ -15,6 +20,7 @@ struct State
     QQueue<bool> results;
     QList<Request> requests;
     Handler handler = Handler::Registered;
+    bool earlyExit = false;
 };
 
 State &state()
@@ -48,6 +54,50 @@ QString openUrl(const QUrl &url)
     const bool opened = state().testMode ? recorded({url, QString(), QStringList()})
                                          : QDesktopServices::openUrl(url);
     return opened ? QString() : notOpened(url);
+}
+
+QString openUrlWatched(const QUrl &url, int watchMs,
+                       const std::function<void(const QString &)> &failed)
+{
+    State &s = state();
+    const QString opener =
+        s.testMode ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (s.testMode || opener.isEmpty()) {
+        const QString refused = openUrl(url);
+        if (refused.isEmpty() && s.testMode && std::exchange(s.earlyExit, false))
+            QTimer::singleShot(
+                0, qApp, [failed] { failed(QStringLiteral("программа завершилась с ошибкой")); });
+        return refused;
+    }
+    // The opener runs the viewer, or hands it to the desktop and ends; its
+    // exit status says whether the viewer could start. The process is left
+    // to run once watched: a viewer open at our end stays open.
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto watching = std::make_shared<bool>(true);
+    QTimer::singleShot(watchMs, process, [watching] { *watching = false; });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, watching, failed](int code, QProcess::ExitStatus status) {
+                         if (*watching && (status != QProcess::NormalExit || code != 0))
+                             failed(QStringLiteral("программа просмотра завершилась с ошибкой "
+                                                   "(код %1)")
+                                        .arg(code));
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, watching, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         if (*watching)
+                             failed(process->errorString());
+                         process->deleteLater();
+                     });
+    process->start();
+    return QString();
 }
 
 QString startProgram(const QString &program, const QStringList &arguments)
@@ -100,6 +150,11 @@ void setNextResult(bool ok)
     state().results.enqueue(ok);
 }
 
+void setNextEarlyExit()
+{
+    state().earlyExit = true;
+}
+
 QList<Request> requests()
 {
     return state().requests;
@@ -111,6 +166,7 @@ void clearRecord()
     s.results.clear();
     s.requests.clear();
     s.handler = Handler::Registered;
+    s.earlyExit = false;
 }
 
 } // namespace Launcher

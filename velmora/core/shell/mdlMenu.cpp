@@ -4,8 +4,6 @@
 #include "settingsstore.h"
 
 #include <QCollator>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -131,55 +129,6 @@ void mdlMenu::AddTest()
         return;
     }
     m_window.appendItem(m_title);
-}
-
-bool mdlMenu::catalogueExists()
-{
-    const QStringList keys = SettingKeys(kOptions);
-    return std::any_of(keys.begin(), keys.end(), [](const QString &key) {
-        return key.compare(kCountKey, Qt::CaseInsensitive) == 0;
-    });
-}
-
-QStringList mdlMenu::sampleTests(const QString &folder)
-{
-    // the files the program ships; a teacher's own tests there are not listed
-    static const QStringList names = {QStringLiteral("arithmetic.vlm"),
-                                      QStringLiteral("astronomy.vlm"),
-                                      QStringLiteral("chemistry.vlm")};
-    const QDir dir(folder);
-    QStringList paths;
-    for (const QString &name : names)
-        if (QFileInfo(dir.filePath(name)).isFile())
-            paths.append(dir.filePath(name));
-    return paths;
-}
-
-QString mdlMenu::AddFirstTests(const QStringList &paths)
-{
-    QList<std::pair<QString, QString>> entries; // title, path
-    for (const QString &path : paths) {
-        m_doc.setFileName(path);
-        const QString title = present(m_doc.Value(testfile::kMain, testfile::kTitle));
-        const bool taken = std::any_of(entries.begin(), entries.end(),
-                                       [&](const auto &entry) { return entry.first == title; });
-        if (!title.isEmpty() && !taken)
-            entries.append({title, path});
-    }
-    if (entries.isEmpty())
-        return QString();
-    return ModifySettings([&](SettingsTransaction &t) {
-        int32_t n = entryCount(t.read(kOptions, kCountKey, QStringLiteral("0")));
-        if (n != 0)
-            return QStringLiteral("список тестов уже составлен другой копией программы");
-        for (const auto &[title, path] : entries) {
-            ++n;
-            t.write(kTests, title, path);
-            t.write(kList, listKey(n), title);
-        }
-        t.write(kOptions, kCountKey, QString::number(n));
-        return QString();
-    });
 }
 
 void mdlMenu::ShowTestInfo()

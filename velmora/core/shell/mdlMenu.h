@@ -63,17 +63,6 @@ public:
     // shown, and spis is kept.
     [[nodiscard]] QString ClearList();
 
-    // Whether the store holds a catalogue at all (an entry count, "0"
-    // included); false on a first start.
-    static bool catalogueExists();
-    // The sample tests that ship in the program's folder, those of them that
-    // are there, by name.
-    static QStringList sampleTests(const QString &folder);
-    // On a first start: enters the files at paths one after the other as the
-    // add-test command would, without messages; a file without a title or
-    // with a title already entered is left out. "" or why nothing was stored.
-    [[nodiscard]] QString AddFirstTests(const QStringList &paths);
-
     // The entry count "Options"/"Tests": a whole decimal number from 0 to
     // 32767, anything else counts as 0.
     static int32_t entryCount(const QString &stored);

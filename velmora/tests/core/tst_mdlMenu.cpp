@@ -369,41 +369,6 @@ private Q_SLOTS:
         }
     }
 
-    // A first start lists the sample tests beside the program; a cleared
-    // catalogue is no first start.
-    void firstStartListsTheSampleTests()
-    {
-        const QString samples = QDir(m_dir->path()).filePath("program");
-        QVERIFY(QDir().mkpath(samples));
-        for (const char *file : {"astronomy.vlm", "arithmetic.vlm", "chemistry.vlm"})
-            QVERIFY(
-                QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/../../resources/samples/") + file,
-                            QDir(samples).filePath(file)));
-        QFile other(QDir(samples).filePath("teachers-own.vlm"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.close();
-
-        QVERIFY(!mdlMenu::catalogueExists());
-        const QStringList paths = mdlMenu::sampleTests(samples);
-        QCOMPARE(paths.size(), 3);
-        FakeWindow w;
-        mdlMenu m(w);
-        QCOMPARE(m.AddFirstTests(paths), QString());
-        QVERIFY(mdlMenu::catalogueExists());
-        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("3"));
-        m.LoadTestList();
-        QCOMPARE(w.items.size(), 3);
-        QVERIFY(w.messages.isEmpty());
-        for (int n = 1; n <= 3; ++n) {
-            const QString title = ReadSetting("List", mdlMenu::listKey(n));
-            QVERIFY(w.items.contains(title));
-            QCOMPARE(ReadSetting("Tests", title), paths[n - 1]);
-        }
-
-        QCOMPARE(m.ClearList(), QString());
-        QVERIFY(mdlMenu::catalogueExists());
-    }
-
     void showTestInfoReadsTheFileAsItIsNow()
     {
         FakeWindow w;

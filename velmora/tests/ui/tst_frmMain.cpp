@@ -260,6 +260,21 @@ private Q_SLOTS:
         QVERIFY(w.spis->selectedItems().isEmpty());
     }
 
+    // A first start lists nothing, even with the sample tests beside the
+    // program; the add-test dialog opens there, where they are.
+    void firstStartListsNoTests()
+    {
+        for (const char *file : {"astronomy.vlm", "arithmetic.vlm", "chemistry.vlm"})
+            QVERIFY(QFile::copy(sampleTest(file), QDir(m_dir->path()).filePath(file)));
+        frmMain w;
+        QCOMPARE(w.spis->count(), 0);
+        QCOMPARE(ReadSetting("Options", "Tests", "none"), QStringLiteral("none"));
+        w.mnuAddTest_Click(); // cancelled
+        QCOMPARE(Prompt::fileDialogs().size(), 1);
+        QCOMPARE(Prompt::fileDialogs().last().folder, m_dir->path());
+        QCOMPARE(w.spis->count(), 0);
+    }
+
     void etchedLineAlongTheTop()
     {
         frmMain w;
