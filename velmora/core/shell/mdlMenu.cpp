@@ -51,6 +51,16 @@ QString mdlMenu::storeFailedMessage()
 
 mdlMenu::mdlMenu(Window &window) : m_window(window) {}
 
+QString mdlMenu::shortened(const QString &text)
+{
+    if (text.size() <= kMaxShown)
+        return text;
+    qsizetype keep = kMaxShown - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    return text.left(keep) + u'…';
+}
+
 int32_t mdlMenu::entryCount(const QString &stored)
 {
     bool whole = false;
@@ -80,7 +90,8 @@ void mdlMenu::AddTest()
     m_path = m_window.testPath();
     m_doc.setFileName(m_path);
     const QString fileTitle = m_doc.Value(testfile::kMain, testfile::kTitle);
-    m_title = present(fileTitle);
+    const bool titled = !clsINI::isMissing(fileTitle);
+    m_title = shortened(present(fileTitle));
     const QStringList items = m_window.listItems();
 
     enum class Outcome { Added, Duplicate, Full };
@@ -96,7 +107,7 @@ void mdlMenu::AddTest()
             // past the last item reads as an empty item
             for (int32_t pos = 0; pos < n; ++pos) {
                 const QString item = pos < items.size() ? items.at(pos) : QString();
-                if (item == fileTitle) {
+                if (titled && item == m_title) {
                     outcome = Outcome::Duplicate;
                     return duplicateMessage();
                 }
@@ -136,8 +147,8 @@ void mdlMenu::ShowTestInfo()
     const QString title = m_window.currentText();
     const QString path = ReadSetting(kTests, title, QString());
     m_doc.setFileName(path);
-    m_author = present(m_doc.Value(testfile::kMain, testfile::kAuthor));
-    m_topic = present(m_doc.Value(testfile::kMain, testfile::kTema));
+    m_author = shortened(present(m_doc.Value(testfile::kMain, testfile::kAuthor)));
+    m_topic = shortened(present(m_doc.Value(testfile::kMain, testfile::kTema)));
     m_window.setTopicCaption(QStringLiteral("Тематика теста: ") + m_topic);
     m_window.setAuthorCaption(QStringLiteral(" Автор: ") + m_author);
 }

@@ -44,6 +44,11 @@ public:
     // The catalogue holds entries 1 to 32767: the count is a 16-bit number.
     static constexpr int32_t kMaxEntries = 32767;
 
+    // The longest title, topic or author the catalogue keeps and the window
+    // shows, in UTF-16 units; a longer one ends in "…" (the file keeps it whole).
+    static constexpr qsizetype kMaxShown = 255;
+    static QString shortened(const QString &text);
+
     static QString duplicateMessage();
     static QString fullMessage();
     static QString storeFailedMessage();
@@ -53,8 +58,8 @@ public:
     // Appends the titles of entries 1 to N to spis; an absent title becomes
     // an empty item.
     void LoadTestList();
-    // Adds the file at testPath() under the "Title" of its "Main" section,
-    // or reports a title that is already listed exactly so.
+    // Adds the file at testPath() under the "Title" of its "Main" section
+    // (shortened), or reports a title that is already listed exactly so.
     void AddTest();
     // Shows "Tema" and "Author" of the selected test's file.
     void ShowTestInfo();

@@ -1,3 +1,5 @@
+// The system's reasons in Russian. Grelfin keeps the same table of errno
+// texts (grelfin/core/fileopen.cpp): a change to it goes into both.
 #include "systemreason.h"
 
 #include <QFileDevice>
@@ -15,7 +17,8 @@ struct Known
     const char16_t *russian;
 };
 
-// errno values and what a teacher reads for them
+// errno values and what a pupil or teacher reads for them; the same table
+// stands in both programs' copies (see the head of this file)
 const Known kKnown[] = {
     {EACCES, u"нет прав доступа"},
     {EPERM, u"нет прав доступа"},
@@ -26,6 +29,23 @@ const Known kKnown[] = {
     {ENOTDIR, u"часть пути не является папкой"},
     {EROFS, u"диск доступен только для чтения"},
     {ENAMETOOLONG, u"слишком длинное имя файла"},
+    {ELOOP, u"символические ссылки в пути замкнуты в петлю"},
+    {EIO, u"ошибка чтения или записи на диске"},
+    {EEXIST, u"файл уже существует"},
+    {ENOTEMPTY, u"папка не пуста"},
+    {EBUSY, u"файл или устройство заняты"},
+    {ETXTBSY, u"файл занят запущенной программой"},
+    {EMFILE, u"открыто слишком много файлов"},
+    {ENFILE, u"открыто слишком много файлов"},
+    {EFBIG, u"файл слишком велик"},
+    {EXDEV, u"файл нельзя перенести на другой диск"},
+    {ENXIO, u"устройство не найдено"},
+    {ENODEV, u"устройство не найдено"},
+    {ENOMEM, u"не хватает памяти"},
+    {EAGAIN, u"ресурс временно занят, попробуйте ещё раз"},
+    {ESTALE, u"файл на сетевом диске больше недоступен"},
+    {ETIMEDOUT, u"время ожидания истекло"},
+    {EINVAL, u"недопустимый параметр"},
 };
 
 // Qt's own texts for the same conditions

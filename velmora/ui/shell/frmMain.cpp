@@ -315,16 +315,25 @@ void frmMain::openTestFile(const QString &path)
     }
     a1 = file.fileName();
     b1 = file.absoluteFilePath();
-    m_catalogue.AddTest();
-    // the entry that now leads to this file, whether just added or listed before
-    for (int i = 0; i < spis->count(); ++i) {
-        QListWidgetItem *item = spis->item(i);
-        if (ReadSetting(QStringLiteral("Tests"), item->text(), QString()) == b1) {
-            spis->setCurrentItem(item);
-            spis->scrollToItem(item);
-            break;
+    // the entry that leads to this file, whatever way its path was written
+    const QString wanted = file.canonicalFilePath();
+    const auto select = [this, &wanted] {
+        for (int i = 0; i < spis->count(); ++i) {
+            QListWidgetItem *item = spis->item(i);
+            const QString path = ReadSetting(QStringLiteral("Tests"), item->text(), QString());
+            if (!path.isEmpty() && QFileInfo(path).canonicalFilePath() == wanted) {
+                spis->setCurrentItem(item);
+                spis->scrollToItem(item);
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    // a test listed already is selected, not offered for renaming
+    if (select())
+        return;
+    m_catalogue.AddTest();
+    (void)select(); // not there when the title was taken by another file
 }
 
 // --- what the catalogue sees of the window ---
