@@ -33,16 +33,28 @@ Request parse(const QStringList &arguments)
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
     const QCommandLineOption folders(QStringLiteral("folders"), QString());
     parser.addOptions({help, version, folders});
+    // "-platform" is one option (Qt's), not -p -l -a...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     Request request;
     if (!parser.parse(arguments)) {
         request.action = Action::Wrong;
         const QStringList unknown = parser.unknownOptionNames();
-        request.wrong = unknown.isEmpty()
-                            ? parser.errorText()
-                            : QStringLiteral("неизвестный параметр «%1»")
-                                  .arg((unknown.first().size() == 1 ? QStringLiteral("-")
-                                                                    : QStringLiteral("--")) +
-                                       unknown.first());
+        if (unknown.isEmpty()) {
+            request.wrong = parser.errorText();
+            return request;
+        }
+        // named as it was typed
+        QString typed = QStringLiteral("--") + unknown.first();
+        for (const QString &argument : arguments.mid(1)) {
+            if (argument == QStringLiteral("--"))
+                break;
+            const QString name = argument.section(u'=', 0, 0);
+            if (name == u'-' + unknown.first() || name == QStringLiteral("--") + unknown.first()) {
+                typed = name;
+                break;
+            }
+        }
+        request.wrong = QStringLiteral("неизвестный параметр «%1»").arg(typed);
         return request;
     }
     if (parser.isSet(help))

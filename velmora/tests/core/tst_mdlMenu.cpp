@@ -369,6 +369,40 @@ private Q_SLOTS:
         }
     }
 
+    // A title, topic or author of megabytes is kept and shown shortened;
+    // the file keeps it whole, and the same file again is still a duplicate.
+    void hugeTextsAreShortened_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString huge(4 * 1024 * 1024, u'Ж');
+        QTest::newRow("megabytes") << huge << QString(mdlMenu::kMaxShown - 1, u'Ж') + u'…';
+        QTest::newRow("exactly the limit")
+            << QString(mdlMenu::kMaxShown, u'Ж') << QString(mdlMenu::kMaxShown, u'Ж');
+    }
+    void hugeTextsAreShortened()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        FakeWindow w;
+        mdlMenu m(w);
+        const QString path = makeTest("huge.vlm", text, text, text);
+        add(w, m, path);
+        QCOMPARE(w.items, QStringList{kept});
+        QCOMPARE(ReadSetting("List", "Test1"), kept);
+        QCOMPARE(ReadSetting("Tests", kept), path);
+        QVERIFY(storeBytes().size() < 4 * kept.toUtf8().size() + 1024);
+        w.selected = 0;
+        m.ShowTestInfo();
+        QCOMPARE(w.topic, QStringLiteral("Тематика теста: ") + kept);
+        QCOMPARE(w.author, QStringLiteral(" Автор: ") + kept);
+        clsINI doc;
+        doc.setFileName(path);
+        QCOMPARE(doc.Value(testfile::kMain, testfile::kTitle), text);
+        add(w, m, path);
+        QCOMPARE(w.messages, QStringList{mdlMenu::duplicateMessage()});
+    }
+
     void showTestInfoReadsTheFileAsItIsNow()
     {
         FakeWindow w;
