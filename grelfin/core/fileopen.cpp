@@ -1,25 +1,28 @@
-// Opening outside files, and the system's reasons in Russian. Velmora keeps
-// the same table of errno texts (velmora/core/shell/systemreason.cpp): a
-// change to it goes into both.
+// Opening outside files, and the system's reasons in Russian.
+// Mirrors velmora/core/shell/systemreason.cpp in the table of errno texts; a
+// change to the table belongs there too.
+
+// mirror: own {
 #include "fileopen.h"
 
 #include <QFile>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+// mirror: }
+#include <cerrno>
 
 namespace grelfin {
 
 namespace {
+
 struct Known
 {
     int error;
     const char16_t *russian;
 };
 
-// errno values and what a pupil or teacher reads for them; the same table
-// stands in both programs' copies (see the head of this file)
+// errno values and what a pupil or teacher reads for them
 const Known kKnown[] = {
     {EACCES, u"нет прав доступа"},
     {EPERM, u"нет прав доступа"},
@@ -48,6 +51,7 @@ const Known kKnown[] = {
     {ETIMEDOUT, u"время ожидания истекло"},
     {EINVAL, u"недопустимый параметр"},
 };
+// mirror: own {
 } // namespace
 
 QString errnoReason(int code)
@@ -93,3 +97,4 @@ QString openRegularFile(QFile &file, const QString &path)
 }
 
 } // namespace grelfin
+// mirror: }

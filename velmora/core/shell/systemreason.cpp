@@ -1,11 +1,14 @@
-// The system's reasons in Russian. Grelfin keeps the same table of errno
-// texts (grelfin/core/fileopen.cpp): a change to it goes into both.
+// The system's reasons in Russian. Mirrors grelfin/core/fileopen.cpp in the
+// table of errno texts; a change to the table belongs there too.
+
+// mirror: own {
 #include "systemreason.h"
 
 #include <QFileDevice>
 
-#include <cerrno>
 #include <cstring>
+// mirror: }
+#include <cerrno>
 
 namespace systemreason {
 
@@ -17,8 +20,7 @@ struct Known
     const char16_t *russian;
 };
 
-// errno values and what a pupil or teacher reads for them; the same table
-// stands in both programs' copies (see the head of this file)
+// errno values and what a pupil or teacher reads for them
 const Known kKnown[] = {
     {EACCES, u"нет прав доступа"},
     {EPERM, u"нет прав доступа"},
@@ -47,7 +49,7 @@ const Known kKnown[] = {
     {ETIMEDOUT, u"время ожидания истекло"},
     {EINVAL, u"недопустимый параметр"},
 };
-
+// mirror: own {
 // Qt's own texts for the same conditions
 struct KnownText
 {
@@ -101,3 +103,4 @@ QString of(const QFileDevice &file)
 }
 
 } // namespace systemreason
+// mirror: }

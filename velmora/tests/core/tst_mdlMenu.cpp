@@ -364,7 +364,7 @@ private Q_SLOTS:
         QFETCH(QString, kept);
         FakeWindow w;
         mdlMenu m(w);
-        const QString path = makeTest("huge.vlm", text, text, text);
+        const QString path = makeTest(m_dir->path(), "huge.vlm", text, text, text);
         add(w, m, path);
         QCOMPARE(w.items, QStringList{kept});
         QCOMPARE(ReadSetting("List", "Test1"), kept);
