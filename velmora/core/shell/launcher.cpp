@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QQueue>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <memory>
@@ -70,33 +73,39 @@ QString openUrlWatched(const QUrl &url, int watchMs,
         return refused;
     }
     // The opener runs the viewer, or hands it to the desktop and ends; its
-    // exit status says whether the viewer could start. The process is left
-    // to run once watched: a viewer open at our end stays open.
-    auto *process = new QProcess;
-    process->setProgram(opener);
-    process->setArguments({url.isLocalFile() ? url.toLocalFile() : url.toString()});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    process->setStandardErrorFile(QProcess::nullDevice());
-    auto watching = std::make_shared<bool>(true);
-    QTimer::singleShot(watchMs, process, [watching] { *watching = false; });
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, watching, failed](int code, QProcess::ExitStatus status) {
-                         if (*watching && (status != QProcess::NormalExit || code != 0))
-                             failed(QStringLiteral("программа просмотра завершилась с ошибкой "
-                                                   "(код %1)")
-                                        .arg(code));
-                         process->deleteLater();
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, watching, failed](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         if (*watching)
-                             failed(process->errorString());
-                         process->deleteLater();
-                     });
-    process->start();
+    // exit status says whether the viewer could start. It runs detached, so
+    // that a viewer open at our end stays open, and leaves its status in a
+    // file of ours, looked at until the watch is over.
+    auto status = std::make_shared<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-opener-XXXXXX")));
+    if (!status->open())
+        return openUrl(url);
+    status->close();
+    const QString report =
+        QStringLiteral("\"$0\" \"$1\"; code=$?; [ -f \"$2\" ] && echo $code > \"$2\"");
+    QProcess opening;
+    opening.setProgram(QStringLiteral("/bin/sh"));
+    opening.setArguments({QStringLiteral("-c"), report, opener,
+                          url.isLocalFile() ? url.toLocalFile() : url.toString(),
+                          status->fileName()});
+    opening.setStandardInputFile(QProcess::nullDevice());
+    opening.setStandardOutputFile(QProcess::nullDevice());
+    opening.setStandardErrorFile(QProcess::nullDevice());
+    if (!opening.startDetached())
+        return notOpened(url);
+    auto *poll = new QTimer(QCoreApplication::instance());
+    auto watched = std::make_shared<QElapsedTimer>();
+    watched->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, status, watched, watchMs, failed] {
+        QFile file(status->fileName());
+        const QByteArray code = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : "";
+        if (!code.isEmpty() && code != "0")
+            failed(QStringLiteral("программа просмотра завершилась с ошибкой (код %1)")
+                       .arg(QString::fromLatin1(code)));
+        if (!code.isEmpty() || watched->elapsed() >= watchMs)
+            poll->deleteLater(); // the file goes with it
+    });
+    poll->start(50);
     return QString();
 }
 
