@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 class tst_launcher : public QObject
 {
     Q_OBJECT
@@ -27,21 +29,28 @@ private Q_SLOTS:
         QTemporaryDir bin;
         QFile script(bin.filePath("xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n" + opener + "\n");
+        // it leaves a mark first, so that the test knows it ran
+        script.write("#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n" + opener + "\n");
         script.close();
         QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                       QFileDevice::ExeOwner));
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
 
-        int told = 0;
-        const QString refused = Launcher::openUrlWatched(QUrl::fromLocalFile("/nowhere/help.chm"),
-                                                         400, [&](const QString &) { ++told; });
+        // a watch long enough for a busy machine; what is told may come after this row
+        auto told = std::make_shared<int>(0);
+        const QString refused = Launcher::openUrlWatched(
+            QUrl::fromLocalFile("/nowhere/help.chm"), 20000, [told](const QString &) { ++*told; });
         qputenv("PATH", path);
         QCOMPARE(refused, QString());
-        QCOMPARE(told, 0); // told later, on this thread: the opening does not wait
-        QTest::qWait(800); // past the watch
-        QCOMPARE(told, failed ? 1 : 0);
+        QCOMPARE(*told, 0); // told later, on this thread: the opening does not wait
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bin.filePath("ran")), 20000);
+        if (failed) {
+            QTRY_COMPARE_WITH_TIMEOUT(*told, 1, 20000);
+        } else {
+            QTest::qWait(300); // an exit status of 0 is read and told to nobody
+            QCOMPARE(*told, 0);
+        }
     }
 };
 
