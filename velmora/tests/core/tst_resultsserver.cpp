@@ -585,11 +585,19 @@ private Q_SLOTS:
         QCOMPARE(int(ResultsServer::setting().origin),
                  int(ResultsServerSetting::Origin::Environment));
         qunsetenv(ResultsServer::environmentVariable());
-        // a bare word names a service; the wait is bounded unless set
+        // a bare word names a service; the line is bounded unless set, in
+        // either form of the string
+        const QString bounds = QStringLiteral("connect_timeout=2 keepalives=1 keepalives_idle=5 "
+                                              "keepalives_interval=2 keepalives_count=2 "
+                                              "tcp_user_timeout=10000");
         QCOMPARE(ResultsServer::connectionString(QStringLiteral("velmora")),
-                 QStringLiteral("service=velmora connect_timeout=2"));
+                 QStringLiteral("service=velmora ") + bounds);
         QCOMPARE(ResultsServer::connectionString(QStringLiteral("host=a connect_timeout=5")),
-                 QStringLiteral("host=a connect_timeout=5"));
+                 QStringLiteral("host=a connect_timeout=5 ") + bounds.mid(18));
+        QCOMPARE(
+            ResultsServer::connectionString(QStringLiteral("postgresql://h/db?keepalives=0")),
+            QStringLiteral("postgresql://h/db?keepalives=0&connect_timeout=2&keepalives_idle=5&"
+                           "keepalives_interval=2&keepalives_count=2&tcp_user_timeout=10000"));
     }
 };
 
