@@ -167,13 +167,13 @@ public:
     }
 
     // One value of a superuser's query.
-    QVariant value(const QString &sql)
+    QVariant value(const QString &sql, const QString &database = QStringLiteral("velmora"))
     {
         QVariant out;
         const QString name = QStringLiteral("pgcluster-value");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(connection(QStringLiteral("postgres")));
+            db.setConnectOptions(connection(QStringLiteral("postgres"), database));
             if (db.open()) {
                 QSqlQuery q(db);
                 if (q.exec(sql) && q.next())

@@ -611,6 +611,7 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
         for (const QString &field : fieldNames())
             columns << quoted(db, field);
         LocalTimes local;
+        serverline::ExchangeBound bound(db); // the window comes back from a dead line
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // ordered by the table's own key, not the text of it (named alike in
@@ -649,6 +650,7 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
         return error;
     {
         const QSqlDatabase db = connection.database();
+        serverline::ExchangeBound bound(db);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&
