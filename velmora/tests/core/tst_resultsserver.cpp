@@ -815,6 +815,54 @@ private Q_SLOTS:
         QCOMPARE(program, m_pg->value(describe, QStringLiteral("made_by_script")).toString());
     }
 
+    // The shipped script makes one role per computer in the pupils' group,
+    // with a password file of its own (owner only); run again, it keeps it.
+    void theRolesScriptMakesOneRolePerComputer()
+    {
+        QTemporaryDir out;
+        const QString script = QFileInfo(QStringLiteral(VELMORA_SERVER_SCHEMA))
+                                   .dir()
+                                   .filePath(QStringLiteral("velmora-server-roles"));
+        const auto run = [&](const QStringList &names) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGHOST"), m_pg->folder());
+            env.insert(QStringLiteral("PGPORT"), QString::number(m_pg->port()));
+            env.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("/bin/sh"),
+                    QStringList{script, QStringLiteral("-h"), QStringLiteral("school-db"),
+                                QStringLiteral("-o"), out.path()} +
+                        names);
+            p.waitForFinished(30000);
+            return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
+        };
+        QCOMPARE(run({QStringLiteral("room12-pc01"), QStringLiteral("room12-pc02")}), QString());
+        QCOMPARE(m_pg->value(QStringLiteral("SELECT string_agg(m.rolname, ',' ORDER BY m.rolname) "
+                                            "FROM pg_auth_members a JOIN pg_roles m ON m.oid = "
+                                            "a.member JOIN pg_roles g ON g.oid = a.roleid WHERE "
+                                            "g.rolname = 'velmora_pupil' AND m.rolname LIKE "
+                                            "'room12%'"))
+                     .toString(),
+                 QStringLiteral("room12-pc01,room12-pc02"));
+        QFile line(out.filePath(QStringLiteral("room12-pc01.pgpass")));
+        QVERIFY(line.open(QIODevice::ReadOnly));
+        const QByteArray first = line.readAll();
+        QVERIFY2(first.startsWith("school-db:*:velmora:room12-pc01:") && first.size() > 40,
+                 first.constData());
+        QCOMPARE(line.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        // a name that is no plain role name never reaches the server
+        QVERIFY(!run({QStringLiteral("x\"; DROP TABLE \"Base\"; --")}).isEmpty());
+        QCOMPARE(run({QStringLiteral("room12-pc01")}), QString());
+        line.seek(0);
+        QCOMPARE(line.readAll(), first);
+        ResultsServer computer(m_pg->connection(QStringLiteral("room12-pc01")), m_pending->path());
+        QCOMPARE(computer.append(record(QStringLiteral("с пк 01"))), QString());
+        QCOMPARE(serverCount(), 1);
+    }
+
     void connectionFailuresAreNamed_data()
     {
         QTest::addColumn<QString>("connection");
