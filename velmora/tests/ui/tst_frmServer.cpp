@@ -327,6 +327,31 @@ private Q_SLOTS:
         QCOMPARE(store.pendingCount(), canKeep ? 1 : 0);
     }
 
+    // The teacher sees how many records the server refused, and why; the
+    // window's opening sends nothing on its own thread.
+    void theWindowShowsWhatTheServerRefused()
+    {
+        needServer();
+        const PendingResults pending(m_pending->path());
+        ResultRecord bad = record(QStringLiteral("ключ испорчен"));
+        bad.key = QStringLiteral("not-a-uuid");
+        QCOMPARE(pending.add(bad), QString());
+        QCOMPARE(server(pupil())->sendPending(), QString());
+        ResultRecord waiting = record(QStringLiteral("ждёт"));
+        waiting.key = resultstable::newKey();
+        QCOMPARE(pending.add(waiting), QString());
+
+        frmBase w(server(teacher()), local());
+        QCOMPARE(w.openError(), QString());
+        const QString caption = w.findChild<QLabel *>(QStringLiteral("lblSource"))->text();
+        QVERIFY2(caption.contains(QStringLiteral("Ждут записи на сервер: 1")) &&
+                     caption.contains(QStringLiteral("Не приняты сервером: 1")) &&
+                     caption.contains(QStringLiteral("uuid")),
+                 qPrintable(caption));
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(pending.refused().size(), 1);
+    }
+
     // With the server away the window says so, tells how many records wait,
     // and still opens this computer's own file.
     void serverAwayThisComputersFileStillOpens()
