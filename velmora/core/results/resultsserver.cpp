@@ -413,12 +413,12 @@ QString ResultsServer::open(ResultsConnection &connection) const
 {
     if (!m_refused.isEmpty())
         return QStringLiteral("Сервер результатов не используется. ") + m_refused;
-    if (const QString reason = connection.openServer(connectionString(m_connection));
+    if (const QString reason = connection.openServer(connectionString(m_connection), m_giveUp);
         !reason.isEmpty())
         return connectFailure(reason);
     // a table that cannot be made shows when it is read; what waits here is
     // sent by the sending thread, never on the window's
-    (void)createTable(connection.database());
+    (void)createTable(connection.database(), m_giveUp);
     return QString();
 }
 
@@ -611,7 +611,8 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
         for (const QString &field : fieldNames())
             columns << quoted(db, field);
         LocalTimes local;
-        serverline::ExchangeBound bound(db); // the window comes back from a dead line
+        // the window comes back from a dead line, and at once when cancelled
+        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // ordered by the table's own key, not the text of it (named alike in
@@ -650,7 +651,7 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
         return error;
     {
         const QSqlDatabase db = connection.database();
-        serverline::ExchangeBound bound(db);
+        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&

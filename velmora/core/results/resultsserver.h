@@ -72,6 +72,9 @@ public:
     [[nodiscard]] QString append(const ResultRecord &record) override;
     bool keptPending() const override { return m_kept; }
     void setPupilWait(int milliseconds) { m_pupilWait = milliseconds; }
+    // When *giveUp turns true (from another thread), every exchange under way
+    // is cut and no new connection is made. Null: never.
+    void setGiveUp(const std::atomic<bool> *giveUp) { m_giveUp = giveUp; }
     int pupilWait() const { return m_pupilWait; }
 
     // Sends the waiting records, oldest first, each removed once the server
@@ -112,9 +115,15 @@ public:
     [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
     [[nodiscard]] QString readAnswers(const QString &testTitle,
                                       QHash<QString, AnswerMarks> *out) override;
+    void setCancel(const std::atomic<bool> *cancel) override
+    {
+        m_cancel = cancel;
+        m_server.setGiveUp(cancel);
+    }
 
 private:
     ResultsServer m_server;
+    const std::atomic<bool> *m_cancel = nullptr;
 };
 
 // The store the settings choose, asked afresh for every record: the server
