@@ -345,9 +345,15 @@ QString ResultsDatabase::append(const ResultRecord &record)
         if (openTable(connection).isEmpty() && writePending(connection.database(), &r).isEmpty())
             return QString();
     }
-    if (m_keepsPending && m_pending.add(r).isEmpty()) {
+    const QString unkept = m_keepsPending ? m_pending.add(r) : QString();
+    if (m_keepsPending && unkept.isEmpty()) {
         m_kept = true;
         return keptMessage(databasePath());
     }
-    return notSaved(databasePath());
+    // the pending folder's own reason too: a full disk says so
+    return unkept.isEmpty() ? notSaved(databasePath())
+                            : notSaved(databasePath()) + QStringLiteral(" Сохранить его на этом "
+                                                                        "компьютере тоже не "
+                                                                        "удалось: %1.")
+                                                             .arg(unkept);
 }

@@ -4,7 +4,9 @@
 #include "serverline.h"
 #include "shell/settingsstore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <QRegularExpression>
@@ -575,10 +577,23 @@ QString ResultsServer::append(const ResultRecord &record)
     if (r.key.isEmpty())
         r.key = newKey();
     m_kept = false;
-    if (m_pending.add(r).isEmpty()) {
+    const QString unkept = m_pending.add(r);
+    if (unkept.isEmpty()) {
         const QString problem = sender().send(m_pupilWait);
         m_kept = !problem.isEmpty();
-        return problem;
+        if (!problem.isEmpty())
+            return problem;
+        // sent, or refused and set aside: the pupil is told which
+        for (const PendingResults::Refused &aside : m_pending.refused()) {
+            if (QFileInfo(aside.file).fileName().contains(r.key)) {
+                m_kept = true;
+                return QStringLiteral("Сервер результатов не принял результат (%1). Результат "
+                                      "сохранён на этом компьютере, учитель увидит его в окне "
+                                      "результатов.")
+                    .arg(aside.reason.simplified());
+            }
+        }
+        return QString();
     }
     // the pending store cannot be written: straight to the server, or lost
     if (connect().isEmpty()) {
@@ -592,8 +607,8 @@ QString ResultsServer::append(const ResultRecord &record)
     }
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
-                          "результат на этом компьютере не удалось (папка «%1»).")
-        .arg(m_pending.folder());
+                          "результат на этом компьютере не удалось (папка «%1»: %2).")
+        .arg(QDir::toNativeSeparators(m_pending.folder()), unkept);
 }
 
 // ------------------------------------------------------------------ summary

@@ -98,7 +98,9 @@ private Q_SLOTS:
         db.setPendingFolder(disk.folder());
         const QString told = db.append(record(QStringLiteral("Петров")));
         qunsetenv("TMP");
-        QVERIFY2(told.startsWith(QStringLiteral("Результат не сохранён")), qPrintable(told));
+        QVERIFY2(told.startsWith(QStringLiteral("Результат не сохранён")) &&
+                     told.contains(QStringLiteral("нет свободного места")),
+                 qPrintable(told));
         QVERIFY(!db.keptPending());
         QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }

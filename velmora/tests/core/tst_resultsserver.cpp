@@ -695,6 +695,14 @@ private Q_SLOTS:
         QCOMPARE(store.sendPending(&sent), QString());
         QCOMPARE(sent, 0);
         QCOMPARE(store.refusedRecords().size(), 3);
+
+        // the pupil whose own record is refused is told so, not that it was stored
+        ResultRecord own = record(QStringLiteral("отвергнут"));
+        const QString told = store.append(own);
+        QVERIFY2(told.startsWith(QStringLiteral("Сервер результатов не принял результат")),
+                 qPrintable(told));
+        QVERIFY(store.keptPending());
+        QCOMPARE(store.refusedRecords().size(), 4);
     }
 
     void theCheckNamesEveryRightStoringNeeds_data()
