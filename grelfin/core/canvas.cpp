@@ -85,10 +85,23 @@ int Canvas::textHeight() const
 
 QRect Canvas::visibleArea() const
 {
-    if (m_painter.hasClipping())
+    if (m_painter.hasClipping()) {
         return m_painter.clipBoundingRect().toAlignedRect();
+    }
     const QPaintDevice *device = m_painter.device();
     return m_painter.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+}
+
+void Canvas::clipTo(const QRect &area)
+{
+    m_painter.save();
+    m_painter.setClipRect(area, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void Canvas::endClip()
+{
+    m_painter.restore();
+    applyPen();
 }
 
 void Canvas::clear(int x1, int y1, int x2, int y2)

@@ -12,10 +12,14 @@ namespace grelfin::platform {
 
 // The error number for an exhausted disk quota; where the system has none of
 // its own, the one for a full disk.
+// The error number for a file gone from a network disk; Windows has none
+// (a number no call returns).
 #ifdef Q_OS_WIN
 inline constexpr int kQuotaErrno = ENOSPC;
+inline constexpr int kStaleErrno = -1000;
 #else
 inline constexpr int kQuotaErrno = EDQUOT;
+inline constexpr int kStaleErrno = ESTALE;
 #endif
 
 // Opens path for reading when it names a regular file; a FIFO, a device or
@@ -29,9 +33,8 @@ constexpr int kOpenFailed = -2;
 // The system's texts for an error number, to recognise it in an error string.
 QStringList systemTexts(int error);
 
-// A text file in the system's own 8-bit encoding: on Windows its code page
-// (1251 on a Russian system), elsewhere, where the system's is UTF-8, the
-// Windows-1251 of files made on Windows.
-QString decodeSystem8Bit(const QByteArray &bytes);
+// Why no window can be shown, checked before the GUI application exists:
+// "" when a display answers, else what is missing, in Russian.
+QString missingScreen();
 
 } // namespace grelfin::platform

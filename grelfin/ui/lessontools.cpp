@@ -19,8 +19,12 @@ namespace Prompt = grelfin::Prompt;
 namespace {
 void addHint(QWidget *window, const char *button, const QString &line)
 {
-    if (QWidget *widget = window->findChild<QWidget *>(QLatin1String(button)))
+    // a screen reader hears the hint too
+    if (QWidget *widget = window->findChild<QWidget *>(QLatin1String(button))) {
         widget->setToolTip(widget->toolTip() + QLatin1Char('\n') + line);
+        widget->setAccessibleDescription(widget->accessibleDescription() + QStringLiteral("; ") +
+                                         line);
+    }
 }
 } // namespace
 
@@ -49,12 +53,14 @@ LessonTools::~LessonTools()
 void LessonTools::later(std::function<void()> command)
 {
     // one at a time: a key pressed twice opens one dialog, not a second over it
-    if (m_commandPending)
+    if (m_commandPending) {
         return;
+    }
     m_commandPending = true;
     QTimer::singleShot(0, this, [this, command = std::move(command)] {
-        if (m_beforeCommand)
+        if (m_beforeCommand) {
             m_beforeCommand();
+        }
         command();
         m_commandPending = false;
     });
@@ -83,15 +89,17 @@ void LessonTools::SavePicture()
 
 void LessonTools::startCheck()
 {
-    if (m_checking)
+    if (m_checking) {
         return;
+    }
     // the folder and filter of the load dialog
     const QString pict = m_drawing.pictFolder();
     const QString path = Prompt::openFileReadOnly(
         m_window, checkDialogTitle(), QFileInfo(pict).isDir() ? pict : m_drawing.StartFolder,
         QStringLiteral("*.kpt (*.kpt)"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     QList<segmentcheck::Row> reference;
     const QString failure = segmentcheck::loadReference(path, &reference);
     if (!failure.isEmpty()) {
@@ -105,7 +113,14 @@ void LessonTools::startCheck()
 
     m_savedBoard = m_drawing.board();
     m_savedPen = m_drawing.penPos();
+    m_savedDescription = m_board->accessibleDescription();
     m_checking = true;
+    // what the colours show, for those who cannot see them
+    m_board->setAccessibleDescription(
+        QStringLiteral("Проверка по образцу. %1. Совпавшие отрезки показаны цветом рисунка, "
+                       "недостающие зелёным пунктиром, лишние красным. F7 заканчивает "
+                       "проверку.")
+            .arg(segmentcheck::summary(m_result)));
     {
         QImage &board = m_drawing.board();
         QPainter painter(&board);
@@ -121,9 +136,11 @@ void LessonTools::startCheck()
 
 void LessonTools::leaveCheck()
 {
-    if (!m_checking)
+    if (!m_checking) {
         return;
+    }
     m_checking = false;
+    m_board->setAccessibleDescription(m_savedDescription);
     m_drawing.board() = m_savedBoard;
     m_drawing.setPenPos(m_savedPen);
     m_savedBoard = QImage();
@@ -134,6 +151,7 @@ QMenu *LessonTools::buildMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mnuBoard"));
+    menu->setAccessibleName(QStringLiteral("Меню доски"));
     const auto add = [&](const char *name, const QString &text, const QString &key,
                          std::function<void()> command) {
         QAction *action = menu->addAction(text + QLatin1Char('\t') + key);
@@ -163,24 +181,28 @@ void LessonTools::showMenu(QPoint at)
 
 bool LessonTools::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_checking || !watched->isWidgetType())
+    if (!m_checking || !watched->isWidgetType()) {
         return false;
+    }
     QWidget *widget = static_cast<QWidget *>(watched);
-    if (widget->window() != m_window)
+    if (widget->window() != m_window) {
         return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control ||
                                   key == Qt::Key_Alt || key == Qt::Key_Meta;
         // F7 ends the check itself; any other key or command first brings the
         // board back, so it acts on the picture as it was
-        if (key != Qt::Key_F7 && !modifierOnly)
+        if (key != Qt::Key_F7 && !modifierOnly) {
             leaveCheck();
+        }
     } else if (event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         // the right button on the board opens the menu, which offers the end of the check
-        if (!(widget == m_board && mouse->button() == Qt::RightButton))
+        if (!(widget == m_board && mouse->button() == Qt::RightButton)) {
             leaveCheck();
+        }
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -91,8 +92,10 @@ bool deviceName(const QString &path)
 
 } // namespace
 
-QString openRegularFile(QFile &file, const QString &path)
+QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
+    if (path.isEmpty())
+        return systemreason::fromErrno(ENOENT);
     const QString native = QDir::toNativeSeparators(path);
     if (native.startsWith(QStringLiteral("\\\\.\\")) ||
         native.startsWith(QStringLiteral("\\\\?\\")) || deviceName(path))
@@ -110,7 +113,7 @@ QString openRegularFile(QFile &file, const QString &path)
     if (!disk)
         return kNotRegular;
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(mode))
         return systemreason::of(file);
     return QString();
 }
@@ -145,6 +148,8 @@ bool folderWritable(const QString &folder)
 
 QStringList systemTexts(int error)
 {
+    if (error < 0)
+        return {}; // a number the system does not have
     QStringList texts{QString::fromLocal8Bit(std::strerror(error))};
     for (const DWORD code : win32Codes(error))
         texts << qt_error_string(int(code)).trimmed();
@@ -213,10 +218,17 @@ QString webBrowser()
     return QFileInfo::exists(browser) ? browser : QString();
 }
 
+QString missingScreen(const QString &)
+{
+    return QString(); // Windows always has its desktop
+}
+
 #else // POSIX
 
-QString openRegularFile(QFile &file, const QString &path)
+QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
+    if (path.isEmpty())
+        return systemreason::fromErrno(ENOENT);
     // opened without blocking, so a FIFO with no writer cannot hold us
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -235,7 +247,7 @@ QString openRegularFile(QFile &file, const QString &path)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return systemreason::of(file);
     }
@@ -294,6 +306,63 @@ QString helpViewer()
 QString webBrowser()
 {
     return QString();
+}
+
+namespace {
+#if !defined(Q_OS_MACOS)
+// X server number n listens on /tmp/.X11-unix/Xn, on Linux also under that
+// name in the abstract namespace (which a container may share alone)
+bool localXServer(const QString &n)
+{
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X") + n;
+    if (QFileInfo::exists(socket))
+        return true;
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    if (!sockets.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray abstract = '@' + socket.toLatin1();
+    for (QByteArray line = sockets.readLine(); !line.isEmpty(); line = sockets.readLine())
+        if (line.trimmed().endsWith(abstract))
+            return true;
+    return false;
+}
+#endif
+} // namespace
+
+QString missingScreen(const QString &pluginFolder)
+{
+#if !defined(Q_OS_MACOS)
+    // a platform chosen by hand (offscreen, vnc...) is the user's business
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return QString();
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty() && wayland.isEmpty())
+        return QStringLiteral("не задана переменная DISPLAY (программа запущена не в "
+                              "графическом сеансе)");
+    if (!display.isEmpty()) {
+        // a local X server listens on a socket named after its number
+        static const QRegularExpression local(QStringLiteral("^(unix)?:(\\d+)(\\.\\d+)?$"));
+        const QRegularExpressionMatch m = local.match(display);
+        if (!m.hasMatch() || localXServer(m.captured(2)))
+            return QString(); // a remote one tells only when asked
+        if (wayland.isEmpty())
+            return QStringLiteral("X-сервер «%1» не найден (переменная DISPLAY)").arg(display);
+    }
+    // a Wayland session without X: Qt needs its Wayland module
+    QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    folders.append(pluginFolder);
+    for (const QString &folder : folders) {
+        const QDir platforms(QDir(folder).filePath(QStringLiteral("platforms")));
+        if (!platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty())
+            return QString();
+    }
+    return QStringLiteral("сеанс Wayland без X-сервера, а модуль Qt для Wayland не "
+                          "установлен (пакет qt6-wayland)");
+#else
+    Q_UNUSED(pluginFolder);
+    return QString();
+#endif
 }
 
 #endif

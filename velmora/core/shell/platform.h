@@ -1,9 +1,12 @@
-// What differs between Windows and the POSIX systems, in one place.
+// What differs between Windows and the POSIX systems, in one place: opening
+// an outside file without blocking on it, syncing and replacing files, the
+// system's texts, the folders, whether there is a screen to show windows on.
 #pragma once
 
 #include <cerrno>
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -13,15 +16,21 @@ namespace platform {
 
 // The error number for an exhausted disk quota; where the system has none of
 // its own, the one for a full disk.
+// The error number for a file gone from a network disk; Windows has none
+// (a number no call returns).
 #ifdef Q_OS_WIN
 inline constexpr int kQuotaErrno = ENOSPC;
+inline constexpr int kStaleErrno = -1000;
 #else
 inline constexpr int kQuotaErrno = EDQUOT;
+inline constexpr int kStaleErrno = ESTALE;
 #endif
 
-// Opens path for reading when it names a regular file; a FIFO, a device or
-// a folder is refused without waiting on it. "" or the reason in Russian.
-[[nodiscard]] QString openRegularFile(QFile &file, const QString &path);
+// Opens path for reading when it names a regular file (or a link to one). A
+// FIFO, a device or a folder is refused without waiting on it. "" when the
+// file is open, else the reason in Russian.
+[[nodiscard]] QString openRegularFile(QFile &file, const QString &path,
+                                      QIODevice::OpenMode mode = QIODevice::ReadOnly);
 // Writes what the system still holds of the file through to the disk.
 [[nodiscard]] QString syncFile(const QString &path);
 // Gives from the name to, replacing a file there in one step.
@@ -48,5 +57,11 @@ bool resultsMayUseTmp(const QString &tmp);
 QString helpViewer();
 // The browser the web command starts first (empty: the desktop's choice).
 QString webBrowser();
+
+// Why no window can be shown, checked before the GUI application exists:
+// "" when a screen looks reachable, else what is missing, in Russian (no
+// DISPLAY, an X server that is not there, a Wayland session without Qt's
+// Wayland module). pluginFolder is where Qt's platform plugins lie.
+[[nodiscard]] QString missingScreen(const QString &pluginFolder);
 
 } // namespace platform
