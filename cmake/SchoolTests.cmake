@@ -37,8 +37,15 @@ function(school_add_tests)
       if(CMAKE_CROSSCOMPILING)
         # the emulator's console is not captured: the report goes to a file too
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
+        # and the window tests name their platform on the command line, which
+        # reaches the program whatever the emulator passes of the environment
+        set(platform_arg "")
+        if(half STREQUAL ui)
+          set(platform_arg -platform offscreen)
+        endif()
         add_test(NAME ${target}
-                 COMMAND ${target} -o ${CMAKE_BINARY_DIR}/test-output/${target}.txt,txt -o -,txt)
+                 COMMAND ${target} ${platform_arg}
+                         -o ${CMAKE_BINARY_DIR}/test-output/${target}.txt,txt -o -,txt)
       else()
         add_test(NAME ${target} COMMAND ${target})
       endif()

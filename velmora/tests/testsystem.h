@@ -32,6 +32,13 @@ inline bool hasPermissionBits()
     return TESTSYSTEM_POSIX;
 }
 
+constexpr const char *kNoSymlinks = "Windows makes shortcuts where POSIX makes symbolic links";
+
+inline bool hasSymlinks()
+{
+    return TESTSYSTEM_POSIX;
+}
+
 inline bool hasFifos()
 {
     return TESTSYSTEM_POSIX;

@@ -17,8 +17,10 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#include <winsock2.h>
 #else
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -223,6 +225,11 @@ QString missingScreen(const QString &)
     return QString(); // Windows always has its desktop
 }
 
+void shutDownSocket(qintptr socket)
+{
+    ::shutdown(SOCKET(socket), SD_BOTH);
+}
+
 #else // POSIX
 
 QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
@@ -328,6 +335,11 @@ bool localXServer(const QString &n)
 }
 #endif
 } // namespace
+
+void shutDownSocket(qintptr socket)
+{
+    ::shutdown(int(socket), SHUT_RDWR);
+}
 
 QString missingScreen(const QString &pluginFolder)
 {

@@ -58,6 +58,10 @@ QString helpViewer();
 // The browser the web command starts first (empty: the desktop's choice).
 QString webBrowser();
 
+// Ends every exchange over a socket at once, in both directions; the socket
+// itself stays open.
+void shutDownSocket(qintptr socket);
+
 // Why no window can be shown, checked before the GUI application exists:
 // "" when a screen looks reachable, else what is missing, in Russian (no
 // DISPLAY, an X server that is not there, a Wayland session without Qt's

@@ -112,6 +112,9 @@ private Q_SLOTS:
     }
     void missingScreen()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows always has its desktop");
+#endif
         QFETCH(QString, platform);
         QFETCH(QString, display);
         QFETCH(QString, wayland);

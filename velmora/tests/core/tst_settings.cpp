@@ -286,6 +286,9 @@ private Q_SLOTS:
     // stay the user's.
     void systemWideAccessWins()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the system-wide settings of Windows are in its registry, not in a folder");
+#endif
         QTemporaryDir system;
         QVERIFY(system.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
