@@ -71,40 +71,51 @@ bool clocksFromJson(const QJsonValue &value, RunClocks *c)
     return c->limitMin >= 1;
 }
 
-QByteArray clockRecord(int32_t answered, const RunClocks &c)
+QByteArray clockRecord(int32_t answered, quint32 seq, const RunClocks &c)
 {
     QByteArray bytes(kClockBytes, '\0');
     char *p = bytes.data();
     qToLittleEndian<quint32>(kClockMagic, p);
     qToLittleEndian<qint32>(answered, p + 4);
+    qToLittleEndian<quint32>(seq, p + 8);
     const int16_t fields[] = {c.limitMin, c.minLeft, c.secLeft, c.tickLeft,
                               c.minUsed,  c.secUsed, c.tickUsed};
     for (int i = 0; i < 7; ++i)
-        qToLittleEndian<qint16>(fields[i], p + 8 + 2 * i);
+        qToLittleEndian<qint16>(fields[i], p + 12 + 2 * i);
     qToLittleEndian<quint32>(checksum(p, kClockBytes - 4), p + kClockBytes - 4);
     return bytes;
 }
 
-// The clocks of the record, when it is whole and belongs to that answer
-bool clocksFromRecord(const QByteArray &bytes, int32_t answered, RunClocks *c)
+// The clocks of the newer whole record of the two that belongs to that
+// answer; a record torn by a cut-off write leaves the other one
+bool clocksFromRecords(const QByteArray &bytes, int32_t answered, RunClocks *c)
 {
-    if (bytes.size() != kClockBytes)
-        return false;
-    const char *p = bytes.constData();
-    if (qFromLittleEndian<quint32>(p) != kClockMagic ||
-        qFromLittleEndian<quint32>(p + kClockBytes - 4) != checksum(p, kClockBytes - 4) ||
-        qFromLittleEndian<qint32>(p + 4) != answered)
-        return false;
-    RunClocks read;
-    int16_t *fields[] = {&read.limitMin, &read.minLeft, &read.secLeft, &read.tickLeft,
-                         &read.minUsed,  &read.secUsed, &read.tickUsed};
-    for (int i = 0; i < 7; ++i) {
-        *fields[i] = qFromLittleEndian<qint16>(p + 8 + 2 * i);
-        if (*fields[i] < 0)
-            return false;
+    bool found = false;
+    quint32 newest = 0;
+    for (qsizetype at = 0; at + kClockBytes <= bytes.size(); at += kClockBytes) {
+        const char *p = bytes.constData() + at;
+        if (qFromLittleEndian<quint32>(p) != kClockMagic ||
+            qFromLittleEndian<quint32>(p + kClockBytes - 4) != checksum(p, kClockBytes - 4) ||
+            qFromLittleEndian<qint32>(p + 4) != answered)
+            continue;
+        const quint32 seq = qFromLittleEndian<quint32>(p + 8);
+        if (found && seq <= newest)
+            continue;
+        RunClocks read;
+        int16_t *fields[] = {&read.limitMin, &read.minLeft, &read.secLeft, &read.tickLeft,
+                             &read.minUsed,  &read.secUsed, &read.tickUsed};
+        bool sound = true;
+        for (int i = 0; i < 7; ++i) {
+            *fields[i] = qFromLittleEndian<qint16>(p + 12 + 2 * i);
+            sound = sound && *fields[i] >= 0;
+        }
+        if (!sound || read.limitMin < 1)
+            continue;
+        *c = read;
+        newest = seq;
+        found = true;
     }
-    *c = read;
-    return true;
+    return found;
 }
 
 QByteArray answerRecord(const AnswerMark &mark)
@@ -261,9 +272,11 @@ QString RunJournal::openParts()
         return systemreason::of(m_answers);
     m_answers.setPermissions(kOwnerOnly);
     m_clock.setFileName(partPath(kClock));
-    if (!m_clock.open(QIODevice::ReadWrite))
+    // the clocks start afresh from the header's, which the caller writes next
+    if (!m_clock.open(QIODevice::ReadWrite | QIODevice::Truncate))
         return systemreason::of(m_clock);
     m_clock.setPermissions(kOwnerOnly);
+    m_clockSeq = 0;
     m_sinceClockSync.start();
     return QString();
 }
@@ -383,7 +396,7 @@ QString RunJournal::read(RunJournalState *state)
     // the clocks of the second the run was cut off, when they belong to its last answer
     QFile clock(partPath(kClock));
     if (clock.open(QIODevice::ReadOnly))
-        (void)clocksFromRecord(clock.read(kClockBytes), int32_t(answered), &s.clocks);
+        (void)clocksFromRecords(clock.read(2 * kClockBytes), int32_t(answered), &s.clocks);
     *state = s;
     return QString();
 }
@@ -393,11 +406,14 @@ QString RunJournal::resume(const RunJournalState &state)
     m_state = state;
     m_state.answers.clear();
     m_answered = int32_t(state.answers.size());
+    // the clocks as read go into the header before their own part starts afresh
+    if (const QString problem = writeHeader(); !problem.isEmpty())
+        return problem;
     if (const QString problem = openParts(); !problem.isEmpty())
         return problem;
     if (!m_answers.resize(qint64(m_answered) * kAnswerBytes))
         return systemreason::of(m_answers);
-    return writeHeader();
+    return QString();
 }
 
 QString RunJournal::recordAnswer(const AnswerMark &mark, const RunClocks &clocks)
@@ -427,8 +443,11 @@ QString RunJournal::recordClocks(const RunClocks &clocks)
 {
     if (!m_clock.isOpen())
         return QStringLiteral("журнал теста не открыт");
-    const QByteArray bytes = clockRecord(m_answered, clocks);
-    if (!m_clock.seek(0) || m_clock.write(bytes) != bytes.size() || !m_clock.flush())
+    // two records in turn: a write cut off half-way leaves the one before
+    const quint32 seq = ++m_clockSeq;
+    const QByteArray bytes = clockRecord(m_answered, seq, clocks);
+    if (!m_clock.seek(qint64(seq % 2) * kClockBytes) || m_clock.write(bytes) != bytes.size() ||
+        !m_clock.flush())
         return systemreason::of(m_clock);
     // in the system's cache at once (a killed process loses nothing), on the
     // disk every few seconds (a power cut loses at most those)

@@ -125,4 +125,5 @@ private:
     QFile m_answers;
     QFile m_clock;
     QElapsedTimer m_sinceClockSync;
+    quint32 m_clockSeq = 0;
 };
