@@ -184,18 +184,19 @@ void tst_runjournal::unusableJournalsAreSetAside_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("header not JSON") << QStringLiteral("garbage")
-                                     << QStringLiteral("журнал повреждён (заголовок не читается)");
-    QTest::newRow("newer version") << QStringLiteral("version")
-                                   << QStringLiteral("журнал записан более новой версией программы");
+    QTest::newRow("header not JSON")
+        << QStringLiteral("garbage") << QStringLiteral("журнал повреждён (заголовок не читается)");
+    QTest::newRow("newer version")
+        << QStringLiteral("version")
+        << QStringLiteral("журнал записан более новой версией программы");
     QTest::newRow("no count") << QStringLiteral("count")
                               << QStringLiteral("журнал повреждён (заголовок неполон)");
     QTest::newRow("answers gone") << QStringLiteral("noanswers")
                                   << QStringLiteral("журнал повреждён (нет ответов)");
-    QTest::newRow("answers short") << QStringLiteral("short")
-                                   << QStringLiteral("журнал повреждён (ответы неполны)");
-    QTest::newRow("answer flipped") << QStringLiteral("flipped")
-                                    << QStringLiteral("журнал повреждён (ответ № 2)");
+    QTest::newRow("answers short")
+        << QStringLiteral("short") << QStringLiteral("журнал повреждён (ответы неполны)");
+    QTest::newRow("answer flipped")
+        << QStringLiteral("flipped") << QStringLiteral("журнал повреждён (ответ № 2)");
     QTest::newRow("order not a permutation")
         << QStringLiteral("order") << QStringLiteral("журнал повреждён (порядок вопросов)");
 }

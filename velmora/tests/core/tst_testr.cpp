@@ -522,8 +522,9 @@ void tst_testr::shuffledRunKeepsTheFilesNumbers()
     QCOMPARE(step.rr, 1);
     QCOMPARE(step.view.caption, QStringLiteral("Тест: вопрос № 1 из 3"));
     QCOMPARE(step.view.question, QStringLiteral("Вопрос №1: Есть ли у Луны своя атмосфера?"));
-    QCOMPARE(step.view.captions, (std::array<QString, 4>{QString(), QStringLiteral("Почти нет"),
-                                                         QString(), QStringLiteral("Да, плотная")}));
+    QCOMPARE(step.view.captions,
+             (std::array<QString, 4>{QString(), QStringLiteral("Почти нет"), QString(),
+                                     QStringLiteral("Да, плотная")}));
     // the empty variants stay hidden where they fell
     QCOMPARE(step.view.visible, (std::array<bool, 4>{false, true, false, true}));
     QCOMPARE(run.questionNo, 2);
