@@ -2,6 +2,7 @@
 // with the files given on the command line.
 #include "shell/commandline.h"
 #include "shell/frmMain.h"
+#include "shell/testpilot.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,7 +38,11 @@ int main(int argc, char *argv[])
 
     const QStringList files = commandline::parse(app);
 
+    // the tests that kill a run drive it by this; nothing otherwise
+    TestPilot *pilot = TestPilot::fromEnvironment(&app);
     frmMain window;
+    if (pilot)
+        pilot->setWindow(&window);
     QObject::connect(&window, &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     // files handed over at start (a double click): once the window is up

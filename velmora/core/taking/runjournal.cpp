@@ -297,7 +297,8 @@ QString RunJournal::writeHeader()
                         {QStringLiteral("answered"), qint64(m_answered)},
                         {QStringLiteral("order"), !s.order.isFileOrder()},
                         {QStringLiteral("clocks"), clocksToJson(s.clocks)},
-                        {QStringLiteral("endCount"), s.endCount}};
+                        {QStringLiteral("endCount"), s.endCount},
+                        {QStringLiteral("recordKey"), s.recordKey}};
     // the old header stays whole until the new one has replaced it
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
@@ -358,6 +359,7 @@ QString RunJournal::read(RunJournalState *state)
     s.pupil = o.value(QStringLiteral("pupil")).toString();
     s.startedMs = o.value(QStringLiteral("started")).toInteger();
     s.endCount = o.value(QStringLiteral("endCount")).toString();
+    s.recordKey = o.value(QStringLiteral("recordKey")).toString();
     const qint64 answered = o.value(QStringLiteral("answered")).toInteger(-1);
     const std::optional<int32_t> total = testr::countValue(s.questionCount);
     if (version < 1 || s.testPath.isEmpty() || s.testHash.isEmpty() || !total || answered < 0 ||
@@ -416,7 +418,8 @@ QString RunJournal::resume(const RunJournalState &state)
     return QString();
 }
 
-QString RunJournal::recordAnswer(const AnswerMark &mark, const RunClocks &clocks)
+QString RunJournal::recordAnswer(const AnswerMark &mark, const RunClocks &clocks,
+                                 const QString &endCount)
 {
     if (!m_answers.isOpen())
         return QStringLiteral("журнал теста не открыт");
@@ -427,15 +430,7 @@ QString RunJournal::recordAnswer(const AnswerMark &mark, const RunClocks &clocks
         return systemreason::of(m_answers);
     ++m_answered;
     m_state.clocks = clocks;
-    return writeHeader();
-}
-
-QString RunJournal::recordEnd(const QString &endCount, const RunClocks &clocks)
-{
-    if (m_path.isEmpty())
-        return QStringLiteral("журнал теста не открыт");
     m_state.endCount = endCount;
-    m_state.clocks = clocks;
     return writeHeader();
 }
 
@@ -521,6 +516,7 @@ ResultRecord RunJournal::interruptedRecord(const RunJournalState &state)
     r.testTitle = state.testTitle;
     r.testTopic = state.testTopic;
     r.questionCount = state.questionCount;
+    r.key = state.recordKey;
     r.answers = state.answers;
     r.rightCount = int32_t(std::count_if(state.answers.cbegin(), state.answers.cend(),
                                          [](const AnswerMark &mark) { return mark.right; }));

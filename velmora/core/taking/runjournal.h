@@ -47,6 +47,9 @@ struct RunJournalState
     RunOrder order;
     RunClocks clocks;
     QString endCount; // the count the run ended with, once the last question was answered
+    // The key of the run's record, made when the run began: a record stored
+    // before a crash and stored again after it is stored once.
+    QString recordKey;
 
     // Position of the question the pupil is on (1 to the count).
     int32_t position() const { return int32_t(answers.size()) + 1; }
@@ -89,10 +92,10 @@ public:
     // After read(): goes on writing the claimed journal of the run in state.
     [[nodiscard]] QString resume(const RunJournalState &state);
 
-    // The pupil answered: mark is the new last answer, clocks as they now stand.
-    [[nodiscard]] QString recordAnswer(const AnswerMark &mark, const RunClocks &clocks);
-    // The last question was answered: the result window is next.
-    [[nodiscard]] QString recordEnd(const QString &endCount, const RunClocks &clocks);
+    // The pupil answered: mark is the new last answer, clocks as they now
+    // stand; endCount, when the run ended with it (the result window is next).
+    [[nodiscard]] QString recordAnswer(const AnswerMark &mark, const RunClocks &clocks,
+                                       const QString &endCount = QString());
     // The clocks of the question on screen; synced at most every few seconds.
     [[nodiscard]] QString recordClocks(const RunClocks &clocks);
 

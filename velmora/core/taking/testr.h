@@ -32,6 +32,7 @@ struct ResultView
     QString usedTime;
     QString questionCount;
     AnswerMarks answers;
+    QString recordKey; // empty: the store makes one
 
     QString Namer;
     QString tema;

@@ -105,8 +105,8 @@ void tst_runjournal::givesBackTheRunAsItStood()
 
     // going on: the next answer follows the two, the old clock records are gone
     QCOMPARE(again.resume(read), QString());
-    QCOMPARE(again.recordAnswer({2, 1, true}, {2, 1, 59, 0, 1, 2, 0}), QString());
-    QCOMPARE(again.recordEnd(QStringLiteral("3"), {2, 1, 59, 0, 1, 2, 0}), QString());
+    QCOMPARE(again.recordAnswer({2, 1, true}, {2, 1, 59, 0, 1, 2, 0}, QStringLiteral("3")),
+             QString());
     again.release();
     RunJournal third(dir.path());
     QVERIFY(third.claim(path));

@@ -9,6 +9,7 @@
 #include "taking/testr.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -112,9 +113,11 @@ void frmLogin::ResumeRun(QWidget *parent, RunJournal &journal, const RunJournalS
     }
     const QString hl =
         testclocks::timeText(state.clocks.minUsed, state.clocks.secUsed, state.clocks.tickUsed);
-    frmResult result(run.BuildResult(state.pupil, hl), services.store, parent);
+    ResultView view = run.BuildResult(state.pupil, hl);
+    view.recordKey = state.recordKey;
+    frmResult result(view, services.store, parent);
     result.exec();
-    (void)journal.remove(); // the record is stored; a journal left behind is offered once more
+    (void)journal.remove(); // stored; a journal left behind is stored once more by its key
 }
 
 void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
@@ -128,10 +131,12 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
             journal->release(); // a cut-off run stays for the teacher
         return;
     }
+    QString recordKey;
     if (journal) {
         QString problem;
         if (resume) {
             problem = journal->resume(*resume);
+            recordKey = resume->recordKey;
         } else {
             RunJournalState state;
             problem = RunJournal::describeTest(run.b1, &state);
@@ -142,6 +147,8 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
             state.startedMs = QDateTime::currentMSecsSinceEpoch();
             state.order = run.order;
             state.clocks = test.clocks();
+            state.recordKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            recordKey = state.recordKey;
             if (problem.isEmpty())
                 problem = journal->begin(state);
         }
@@ -163,9 +170,10 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
         return;
     }
 
-    const ResultView view = run.BuildResult(username, test.hl);
+    ResultView view = run.BuildResult(username, test.hl);
+    view.recordKey = recordKey;
     frmResult result(view, services.store, parent);
     result.exec();
     if (journal)
-        (void)journal->remove(); // the record is stored; a journal left behind is offered once more
+        (void)journal->remove(); // stored; a journal left behind is stored once more by its key
 }

@@ -172,6 +172,7 @@ ResultRecord frmResult::record() const
     r.questionCount = m_view.questionCount;
     r.result = m_view.resultat;
     r.answers = m_view.answers;
+    r.key = m_view.recordKey;
     return r;
 }
 

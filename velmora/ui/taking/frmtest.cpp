@@ -373,7 +373,8 @@ void frmtest::Next()
             stopClocks();
             if (m_journal) {
                 busy.release();
-                journalled(m_journal->recordEnd(m_run.endCount(), clocks()));
+                journalled(
+                    m_journal->recordAnswer(m_run.answers.constLast(), clocks(), m_run.endCount()));
             }
             accept();
             return;
