@@ -118,15 +118,38 @@ bool clocksFromRecords(const QByteArray &bytes, int32_t answered, RunClocks *c)
     return found;
 }
 
-QByteArray answerRecord(const AnswerMark &mark)
+// One answer with the clocks right after it: question, variant, right, the
+// seven clocks, and a checksum over them
+QByteArray answerRecord(const AnswerMark &mark, const RunClocks &c)
 {
     QByteArray bytes(RunJournal::kAnswerBytes, '\0');
     char *p = bytes.data();
     qToLittleEndian<qint32>(mark.question, p);
     p[4] = char(mark.variant);
     p[5] = mark.right ? 1 : 0;
-    qToLittleEndian<quint16>(quint16(checksum(p, 6)), p + 6);
+    const int16_t fields[] = {c.limitMin, c.minLeft, c.secLeft, c.tickLeft,
+                              c.minUsed,  c.secUsed, c.tickUsed};
+    for (int i = 0; i < 7; ++i)
+        qToLittleEndian<qint16>(fields[i], p + 6 + 2 * i);
+    qToLittleEndian<quint32>(checksum(p, RunJournal::kAnswerBytes - 4),
+                             p + RunJournal::kAnswerBytes - 4);
     return bytes;
+}
+
+bool answerFromRecord(const char *p, AnswerMark *mark, RunClocks *c)
+{
+    constexpr int n = RunJournal::kAnswerBytes;
+    if (qFromLittleEndian<quint32>(p + n - 4) != checksum(p, n - 4))
+        return false;
+    mark->question = qFromLittleEndian<qint32>(p);
+    mark->variant = uint8_t(p[4]);
+    mark->right = p[5] == 1;
+    int16_t *fields[] = {&c->limitMin, &c->minLeft, &c->secLeft, &c->tickLeft,
+                         &c->minUsed,  &c->secUsed, &c->tickUsed};
+    for (int i = 0; i < 7; ++i)
+        *fields[i] = qFromLittleEndian<qint16>(p + 6 + 2 * i);
+    return mark->question >= 1 && mark->question <= testfile::kMaxQuestions && mark->variant <= 4 &&
+           uint8_t(p[5]) <= 1 && c->limitMin >= 1;
 }
 
 QByteArray orderBytes(const RunOrder &order)
@@ -294,7 +317,6 @@ QString RunJournal::writeHeader()
                         {QStringLiteral("questionCount"), s.questionCount},
                         {QStringLiteral("pupil"), s.pupil},
                         {QStringLiteral("started"), qint64(s.startedMs)},
-                        {QStringLiteral("answered"), qint64(m_answered)},
                         {QStringLiteral("order"), !s.order.isFileOrder()},
                         {QStringLiteral("clocks"), clocksToJson(s.clocks)},
                         {QStringLiteral("endCount"), s.endCount},
@@ -360,31 +382,37 @@ QString RunJournal::read(RunJournalState *state)
     s.startedMs = o.value(QStringLiteral("started")).toInteger();
     s.endCount = o.value(QStringLiteral("endCount")).toString();
     s.recordKey = o.value(QStringLiteral("recordKey")).toString();
-    const qint64 answered = o.value(QStringLiteral("answered")).toInteger(-1);
     const std::optional<int32_t> total = testr::countValue(s.questionCount);
-    if (version < 1 || s.testPath.isEmpty() || s.testHash.isEmpty() || !total || answered < 0 ||
-        answered > testfile::kMaxQuestions ||
+    if (version < 1 || s.testPath.isEmpty() || s.testHash.isEmpty() || !total ||
         !clocksFromJson(o.value(QStringLiteral("clocks")), &s.clocks))
         return damaged(QStringLiteral("заголовок неполон"));
 
+    // the answers as far as they are whole; only the last one can have been
+    // cut off half-way, and it is as if never given
     QFile answers(partPath(kAnswers));
     if (!answers.open(QIODevice::ReadOnly))
         return damaged(QStringLiteral("нет ответов"));
-    const QByteArray bytes = answers.read(answered * kAnswerBytes);
-    if (bytes.size() != answered * kAnswerBytes)
-        return damaged(QStringLiteral("ответы неполны"));
-    s.answers.reserve(answered);
-    for (qsizetype at = 0; at < bytes.size(); at += kAnswerBytes) {
-        const char *p = bytes.constData() + at;
+    const QByteArray bytes = answers.read(qint64(testfile::kMaxQuestions + 1) * kAnswerBytes);
+    const qsizetype whole = bytes.size() / kAnswerBytes;
+    RunClocks afterLast = s.clocks;
+    s.answers.reserve(whole);
+    for (qsizetype k = 0; k < whole; ++k) {
         AnswerMark mark;
-        mark.question = qFromLittleEndian<qint32>(p);
-        mark.variant = uint8_t(p[4]);
-        mark.right = p[5] == 1;
-        if (qFromLittleEndian<quint16>(p + 6) != quint16(checksum(p, 6)) || mark.question < 1 ||
-            mark.question > testfile::kMaxQuestions || mark.variant > 4 || uint8_t(p[5]) > 1)
-            return damaged(QStringLiteral("ответ № %1").arg(at / kAnswerBytes + 1));
+        RunClocks clocks;
+        if (!answerFromRecord(bytes.constData() + k * kAnswerBytes, &mark, &clocks)) {
+            if (k + 1 < whole)
+                return damaged(QStringLiteral("ответ № %1").arg(k + 1));
+            break;
+        }
         s.answers.append(mark);
+        afterLast = clocks;
     }
+    const int32_t answered = int32_t(s.answers.size());
+    if (answered > testfile::kMaxQuestions)
+        return damaged(QStringLiteral("ответов больше, чем вопросов"));
+    // an ended run keeps its final clocks in the header
+    if (s.endCount.isEmpty())
+        s.clocks = afterLast;
 
     if (o.value(QStringLiteral("order")).toBool()) {
         QFile order(partPath(kOrder));
@@ -398,7 +426,7 @@ QString RunJournal::read(RunJournalState *state)
     // the clocks of the second the run was cut off, when they belong to its last answer
     QFile clock(partPath(kClock));
     if (clock.open(QIODevice::ReadOnly))
-        (void)clocksFromRecords(clock.read(2 * kClockBytes), int32_t(answered), &s.clocks);
+        (void)clocksFromRecords(clock.read(2 * kClockBytes), answered, &s.clocks);
     *state = s;
     return QString();
 }
@@ -423,12 +451,14 @@ QString RunJournal::recordAnswer(const AnswerMark &mark, const RunClocks &clocks
 {
     if (!m_answers.isOpen())
         return QStringLiteral("журнал теста не открыт");
-    const QByteArray bytes = answerRecord(mark);
-    // the answer reaches the disk before the header counts it
+    // one record in place, one sync: the cost is the same at every question
+    const QByteArray bytes = answerRecord(mark, clocks);
     if (!m_answers.seek(qint64(m_answered) * kAnswerBytes) ||
         m_answers.write(bytes) != bytes.size() || !platformfile::syncToDisk(m_answers))
         return systemreason::of(m_answers);
     ++m_answered;
+    if (endCount.isEmpty())
+        return QString();
     m_state.clocks = clocks;
     m_state.endCount = endCount;
     return writeHeader();

@@ -55,10 +55,11 @@ struct RunJournalState
     int32_t position() const { return int32_t(answers.size()) + 1; }
 };
 
-// One run's journal: a small header rewritten whole after each answer, the
-// answers in a file of fixed records where each answer is added in place,
-// the order (written once), and the clocks in a record of their own that is
-// brought up to date every second. Its cost per answer does not grow with the
+// One run's journal: a small header written whole at the start and at the
+// end, the answers (each with the clocks right after it) in a file of fixed
+// records where each answer is added in place and synced, the order (written
+// once), and the clocks in two records of their own, written in turn every
+// second. Its cost per answer does not grow with the
 // number of answers. A lock beside it tells other Velmora processes of the
 // same user that the run is alive.
 class RunJournal
@@ -111,7 +112,7 @@ public:
     static ResultRecord interruptedRecord(const RunJournalState &state);
 
     static constexpr int kVersion = 1;
-    static constexpr int kAnswerBytes = 8;
+    static constexpr int kAnswerBytes = 24;
     static constexpr int kClockSyncMs = 3000;
 
 private:

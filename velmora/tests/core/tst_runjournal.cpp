@@ -126,6 +126,7 @@ void tst_runjournal::writeCutOffHalfWay_data()
     QTest::addColumn<QString>("how");
     // an answer added without the header counting it yet
     QTest::newRow("half an answer record") << QStringLiteral("answer");
+    QTest::newRow("last answer record torn") << QStringLiteral("torn");
     // the new header never replaced the old one
     QTest::newRow("header's temporary left") << QStringLiteral("header");
     // the clock record being written torn: the one before stands
@@ -147,6 +148,8 @@ void tst_runjournal::writeCutOffHalfWay()
     RunClocks clocks{2, 1, 50, 0, 0, 18, 0};
     if (how == u"answer") {
         append(part(path, ".ans"), QByteArray("\x01\x00\x00", 3));
+    } else if (how == u"torn") {
+        append(part(path, ".ans"), QByteArray(RunJournal::kAnswerBytes, '\x01'));
     } else if (how == u"header") {
         const QByteArray whole = readAll(path);
         QFile temporary(path + QStringLiteral(".a1B2c3"));
@@ -193,10 +196,9 @@ void tst_runjournal::unusableJournalsAreSetAside_data()
                               << QStringLiteral("журнал повреждён (заголовок неполон)");
     QTest::newRow("answers gone") << QStringLiteral("noanswers")
                                   << QStringLiteral("журнал повреждён (нет ответов)");
-    QTest::newRow("answers short")
-        << QStringLiteral("short") << QStringLiteral("журнал повреждён (ответы неполны)");
+    // not the last answer: no write cut off half-way could have done it
     QTest::newRow("answer flipped")
-        << QStringLiteral("flipped") << QStringLiteral("журнал повреждён (ответ № 2)");
+        << QStringLiteral("flipped") << QStringLiteral("журнал повреждён (ответ № 1)");
     QTest::newRow("order not a permutation")
         << QStringLiteral("order") << QStringLiteral("журнал повреждён (порядок вопросов)");
 }
@@ -222,8 +224,6 @@ void tst_runjournal::unusableJournalsAreSetAside()
         header.replace("\"questionCount\":\"3\"", "\"questionCount\":\"x\"");
     if (damage == u"noanswers")
         QVERIFY(QFile::remove(part(path, ".ans")));
-    if (damage == u"short")
-        QVERIFY(QFile::resize(part(path, ".ans"), 12));
     if (damage == u"flipped")
         overwrite(part(path, ".ans"), 12, QByteArray(1, '\x03'));
     if (damage == u"order")

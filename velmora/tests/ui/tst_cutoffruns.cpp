@@ -71,6 +71,7 @@ private Q_SLOTS:
     void cleanup();
     void goingOnStoresTheUnbrokenRecord_data();
     void goingOnStoresTheUnbrokenRecord();
+    void cutAtTheResultWindowIsStoredOnce();
     void discardingIsTheTeachers_data();
     void discardingIsTheTeachers();
     void changedTestCannotGoOn();
@@ -223,6 +224,52 @@ void tst_cutoffruns::goingOnStoresTheUnbrokenRecord()
         QCOMPARE(resumed.answers[i].variant, unbroken.answers[i].variant);
         QCOMPARE(resumed.answers[i].right, unbroken.answers[i].right);
     }
+    QVERIFY(headers(m_services.journalFolder).isEmpty());
+}
+
+void tst_cutoffruns::cutAtTheResultWindowIsStoredOnce()
+{
+    // the crash came once the result window was up, or just after it stored
+    Files left;
+    {
+        ModalDriver driver;
+        driver.actions[QStringLiteral("frmLogin")] = [](QWidget *w) {
+            w->findChild<QLineEdit *>(QStringLiteral("txtlogin"))->setText(kPupil);
+            QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        };
+        driver.actions[QStringLiteral("frmtest")] = [&](QWidget *w) {
+            for (const int slot : kChoices) {
+                m_clock.advance(5000);
+                answer(w, slot);
+            }
+        };
+        driver.actions[QStringLiteral("frmResult")] = [&](QWidget *w) {
+            left = snapshot(m_services.journalFolder);
+            QTest::keyClick(w, Qt::Key_Escape);
+        };
+        frmLogin::RunTest(nullptr, kThree, m_services);
+    }
+    QCOMPARE(m_store.records.size(), 1);
+    const ResultRecord first = m_store.records.first();
+    QVERIFY(!first.key.isEmpty());
+    restore(m_services.journalFolder, left);
+
+    Prompt::clearRecord();
+    Prompt::setNextAnswer(QMessageBox::Yes);
+    ModalDriver driver;
+    driver.actions[QStringLiteral("frmResult")] = [](QWidget *w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+    cutoffruns::Offer(nullptr, m_services, [] { return false; });
+    QVERIFY(!driver.seen.contains(QStringLiteral("frmtest")));
+    QCOMPARE(m_store.records.size(), 2);
+    const ResultRecord &again = m_store.records.last();
+    // the same record under the same key: a store keeps it once
+    QCOMPARE(again.key, first.key);
+    QCOMPARE(again.result, first.result);
+    QCOMPARE(again.usedTime, first.usedTime);
+    QCOMPARE(again.answers.size(), 3);
+    QCOMPARE(again.answers.last().variant, first.answers.last().variant);
     QVERIFY(headers(m_services.journalFolder).isEmpty());
 }
 
