@@ -552,11 +552,10 @@ ResultRecord RunJournal::interruptedRecord(const RunJournalState &state)
                                          [](const AnswerMark &mark) { return mark.right; }));
     r.usedTime =
         testclocks::timeText(state.clocks.minUsed, state.clocks.secUsed, state.clocks.tickUsed);
-    const int16_t score =
-        grading::Score(testr::countValue(state.questionCount).value_or(0), r.rightCount)
-            .value_or(0);
-    r.result = grading::ResultCaption(score) + QStringLiteral(" (тест прерван на вопросе %1 из %2)")
-                                                   .arg(state.position())
-                                                   .arg(state.questionCount);
+    const int32_t total = testr::countValue(state.questionCount).value_or(0);
+    const int16_t score = grading::Score(total, r.rightCount).value_or(0);
+    r.result =
+        grading::ResultCaption(score) +
+        QStringLiteral(" (тест прерван на вопросе %1 из %2)").arg(state.position()).arg(total);
     return r;
 }

@@ -189,8 +189,12 @@ void tst_cutoffruns::goingOnStoresTheUnbrokenRecord()
     Prompt::clearRecord();
     ModalDriver driver;
     QString title;
+    int selected = 0;
     driver.actions[QStringLiteral("frmtest")] = [&](QWidget *w) {
         title = w->windowTitle();
+        for (int slot = 1; slot <= 4; ++slot)
+            if (w->findChild<QRadioButton *>(QStringLiteral("var%1").arg(slot))->isChecked())
+                selected = slot;
         m_clock.advance(3000); // the rest of the question's 5 s
         for (int i = answered; i < 3; ++i) {
             if (i > answered)
@@ -209,6 +213,8 @@ void tst_cutoffruns::goingOnStoresTheUnbrokenRecord()
                  QStringLiteral("Планеты"), kPupil, answered + 1, QStringLiteral("3"))),
              qPrintable(Prompt::shown().first().text));
     QCOMPARE(title, QStringLiteral("Тест: вопрос № %1 из 3").arg(answered + 1));
+    // the selection stays from the last answer, as it would have
+    QCOMPARE(selected, answered > 0 ? kChoices[answered - 1] : 1);
     QCOMPARE(m_store.records.size(), 1);
     const ResultRecord resumed = m_store.records.first();
     QCOMPARE(resumed.pupilName, unbroken.pupilName);

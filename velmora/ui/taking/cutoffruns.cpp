@@ -5,6 +5,7 @@
 #include "frmLogin.h"
 #include "results/resultsstore.h"
 #include "taking/runjournal.h"
+#include "taking/testr.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,8 +96,10 @@ void Offer(QWidget *parent, const TestRunServices &services,
         }
         const bool finished = !state.endCount.isEmpty();
         const int32_t position = finished ? int32_t(state.answers.size()) : state.position();
-        QString text = offerText(state.testTitle, state.pupil, position,
-                                 finished ? state.endCount : state.questionCount);
+        // the count as a number: "012" is 12
+        const QString count = QString::number(
+            testr::countValue(finished ? state.endCount : state.questionCount).value_or(0));
+        QString text = offerText(state.testTitle, state.pupil, position, count);
         const bool changed = !RunJournal::testUnchanged(state);
         QMessageBox::StandardButtons buttons = QMessageBox::No | QMessageBox::Reset;
         if (changed) {
@@ -104,8 +107,8 @@ void Offer(QWidget *parent, const TestRunServices &services,
             text = QStringLiteral(
                        "Тест «%1» ученика «%2» был прерван на вопросе %3 из %4, но файл теста "
                        "«%5» с тех пор изменился, и продолжить тест нельзя. Решение за учителем.")
-                       .arg(state.testTitle, state.pupil, QString::number(position),
-                            state.questionCount, QDir::toNativeSeparators(state.testPath));
+                       .arg(state.testTitle, state.pupil, QString::number(position), count,
+                            QDir::toNativeSeparators(state.testPath));
             text += QStringLiteral("\n\n«Нет» — оставить до следующего запуска, «Сбросить» — "
                                    "удалить прерванный тест (только учитель).");
         } else {

@@ -287,6 +287,15 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
         elapsed.hl = testclocks::timeText(elapsed.minUsed, elapsed.secUsed, elapsed.tickUsed);
         hl = elapsed.hl;
         m->setText(countdown.updateText());
+        // the selection stays from the last answer, as in a run never cut off
+        if (!resume->answers.isEmpty()) {
+            const int32_t shown = int32_t(resume->answers.size());
+            for (int slot = 1; slot <= 4; ++slot) {
+                if (m_run.order.fileVariant(shown, slot) == resume->answers.constLast().variant) {
+                    var[slot - 1]->setChecked(true);
+                }
+            }
+        }
     } else {
         countdown.limitMin = testclocks::limitFromSetting(
             ReadSetting(QStringLiteral("Options"), QStringLiteral("time"), QStringLiteral("2")));
