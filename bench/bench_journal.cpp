@@ -153,13 +153,21 @@ int main(int argc, char *argv[])
     if (!copyFolder(memory, cutOff))
         return 1;
 
-    std::vector<double> early, last, clocks, readMs, hashMs, windowMs, wholeResume;
+    std::vector<double> beginMs, early, last, clocks, readMs, hashMs, windowMs, wholeResume;
     for (int round = 0; round < runs; ++round) {
         // an answer early in a run, on the disk
         {
             QTemporaryDir fresh(disk.filePath(QStringLiteral("fresh-XXXXXX")));
             RunJournal journal(fresh.path());
-            if (!journal.begin(state).isEmpty())
+            // what a new run adds to its start: the hash of the test, the order written
+            QString problem;
+            beginMs.push_back(timeMs([&] {
+                RunJournalState begun = state;
+                problem = RunJournal::describeTest(testPath, &begun);
+                if (problem.isEmpty())
+                    problem = journal.begin(begun);
+            }));
+            if (!problem.isEmpty())
                 return 1;
             early.push_back(timeMs([&] {
                 (void)journal.recordAnswer({1, 2, true}, state.clocks);
@@ -210,6 +218,7 @@ int main(int argc, char *argv[])
         if (!copyFolder(memory, cutOff))
             return 1;
     }
+    print("start of a run: hash, order, header", beginMs);
     print("answer at question 2 (disk, synced)", early);
     print("answer at the last question (disk, synced)", last);
     print("clocks of one second", clocks);
