@@ -12,11 +12,13 @@ namespace platformfile {
 
 bool syncToDisk(QFileDevice &file)
 {
-    if (!file.flush())
+    if (!file.flush()) {
         return false;
+    }
     const int fd = file.handle();
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
 #ifdef Q_OS_WIN
     return ::_commit(fd) == 0;
 #elif defined(Q_OS_MACOS)

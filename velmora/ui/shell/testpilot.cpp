@@ -14,11 +14,13 @@ TestPilot *TestPilot::fromEnvironment(QObject *parent)
 {
     const QString setting = qEnvironmentVariable("VELMORA_TEST_PILOT");
     const qsizetype semicolon = setting.indexOf(u';');
-    if (semicolon < 0)
+    if (semicolon < 0) {
         return nullptr;
+    }
     QList<int> answers;
-    for (const QString &slot : setting.left(semicolon).split(u',', Qt::SkipEmptyParts))
+    for (const QString &slot : setting.left(semicolon).split(u',', Qt::SkipEmptyParts)) {
         answers << qBound(1, slot.toInt(), 4);
+    }
     return new TestPilot(answers, qMax(1, setting.mid(semicolon + 1).toInt()), parent);
 }
 

@@ -24,12 +24,13 @@ void setAside(QWidget *parent, RunJournal &journal, const QString &problem)
     const QString moved = journal.setAside(&where);
     QString text =
         QStringLiteral("Прерванный тест из журнала «%1» продолжить нельзя: %2.").arg(name, problem);
-    if (moved.isEmpty())
+    if (moved.isEmpty()) {
         text +=
             QStringLiteral("\nЖурнал перенесён в папку «%1».").arg(QDir::toNativeSeparators(where));
-    else
+    } else {
         text +=
             QStringLiteral("\nЖурнал не удалось перенести (%1) и он оставлен на месте.").arg(moved);
+    }
     journal.release();
     Prompt::error(parent, text);
 }
@@ -58,13 +59,15 @@ void discard(QWidget *parent, RunJournal &journal, const RunJournalState &state,
             journal.release();
             return;
         }
-        if (!problem.isEmpty())
+        if (!problem.isEmpty()) {
             Prompt::info(parent, problem);
+        }
     }
-    if (const QString problem = journal.remove(); !problem.isEmpty())
+    if (const QString problem = journal.remove(); !problem.isEmpty()) {
         Prompt::error(
             parent,
             QStringLiteral("Не удалось удалить журнал прерванного теста: %1.").arg(problem));
+    }
 }
 
 } // namespace
@@ -79,17 +82,20 @@ QString offerText(const QString &title, const QString &pupil, int32_t position,
 void Offer(QWidget *parent, const TestRunServices &services,
            const std::function<bool()> &teacherConfirms)
 {
-    if (services.journalFolder.isEmpty())
+    if (services.journalFolder.isEmpty()) {
         return;
+    }
     RunJournal journal(services.journalFolder);
     for (const QString &path : journal.journals()) {
-        if (!journal.claim(path))
+        if (!journal.claim(path)) {
             continue; // another Velmora of this user is running it now
+        }
         RunJournalState state;
         QString problem = journal.read(&state);
-        if (problem.isEmpty() && !QFileInfo(state.testPath).isFile())
+        if (problem.isEmpty() && !QFileInfo(state.testPath).isFile()) {
             problem = QStringLiteral("файл теста «%1» не найден")
                           .arg(QDir::toNativeSeparators(state.testPath));
+        }
         if (!problem.isEmpty()) {
             setAside(parent, journal, problem);
             continue;
@@ -112,8 +118,9 @@ void Offer(QWidget *parent, const TestRunServices &services,
             text += QStringLiteral("\n\n«Нет» — оставить до следующего запуска, «Сбросить» — "
                                    "удалить прерванный тест (только учитель).");
         } else {
-            if (finished)
+            if (finished) {
                 text += QStringLiteral("\n(Все вопросы уже отвечены: будет показан результат.)");
+            }
             text += QStringLiteral("\n\n«Да» — продолжить, «Нет» — отложить до следующего "
                                    "запуска, «Сбросить» — удалить прерванный тест (только "
                                    "учитель).");
