@@ -74,6 +74,8 @@ private Q_SLOTS:
     void cutAtTheResultWindowIsStoredOnce();
     void discardingIsTheTeachers_data();
     void discardingIsTheTeachers();
+    void severalRunsAreOfferedInTurn();
+    void aJournalThatCannotBeWrittenIsSaid();
     void changedTestCannotGoOn();
     void damagedJournalIsSetAside();
 
@@ -316,6 +318,55 @@ void tst_cutoffruns::discardingIsTheTeachers()
     if (!teacher)
         QVERIFY(Prompt::shown().last().text.startsWith(
             QStringLiteral("Удалить прерванный тест может только учитель")));
+}
+
+void tst_cutoffruns::severalRunsAreOfferedInTurn()
+{
+    cutOff(kThree, 1);
+    Files first = snapshot(m_services.journalFolder);
+    for (const QString &name : headers(m_services.journalFolder))
+        QVERIFY(QFile::remove(QDir(m_services.journalFolder).filePath(name)));
+    cutOff(kThree, 2);
+    restore(m_services.journalFolder, first);
+    QCOMPARE(headers(m_services.journalFolder).size(), 2);
+    Prompt::clearRecord();
+    Prompt::setNextAnswer(QMessageBox::No);
+    Prompt::setNextAnswer(QMessageBox::No);
+    cutoffruns::Offer(nullptr, m_services, [] { return false; });
+    // oldest first; both left for the next start
+    QCOMPARE(Prompt::shown().size(), 2);
+    QVERIFY(Prompt::shown()[0].text.contains(QStringLiteral("на вопросе 2 из 3")));
+    QVERIFY(Prompt::shown()[1].text.contains(QStringLiteral("на вопросе 3 из 3")));
+    QCOMPARE(headers(m_services.journalFolder).size(), 2);
+}
+
+void tst_cutoffruns::aJournalThatCannotBeWrittenIsSaid()
+{
+    // a file where the folder should be: the journal cannot be begun
+    QFile blocker(m_journals->filePath(QStringLiteral("runs")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_services.journalFolder = blocker.fileName();
+    ModalDriver driver;
+    driver.actions[QStringLiteral("frmLogin")] = [](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("txtlogin"))->setText(kPupil);
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    };
+    driver.actions[QStringLiteral("frmtest")] = [](QWidget *w) {
+        for (const int slot : kChoices)
+            answer(w, slot);
+    };
+    driver.actions[QStringLiteral("frmResult")] = [](QWidget *w) {
+        QTest::keyClick(w, Qt::Key_Escape);
+    };
+    frmLogin::RunTest(nullptr, kThree, m_services);
+    // said before the run, and the run goes on to its record
+    QCOMPARE(Prompt::shown().size(), 1);
+    QVERIFY2(Prompt::shown().first().text.startsWith(
+                 QStringLiteral("Не удаётся сохранять ход теста на диск")),
+             qPrintable(Prompt::shown().first().text));
+    QCOMPARE(m_store.records.size(), 1);
+    QCOMPARE(m_store.records.first().answers.size(), 3);
 }
 
 void tst_cutoffruns::changedTestCannotGoOn()
