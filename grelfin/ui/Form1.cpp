@@ -442,15 +442,9 @@ void Form1::LoadTableFile(const QString &path)
 {
     SaveQuestion();
     m_drawing.ClearBoard();
-    const QString note = m_drawing.loadFrom(path);
-    // A file from elsewhere (a double click) is named by its own name, not by
-    // what stands where the pict folder's names stand.
-    const QFileInfo file(path);
-    if (note.isEmpty() && QFileInfo(file.absolutePath()) != QFileInfo(m_drawing.pictFolder())) {
-        m_drawing.BaseName = file.completeBaseName().left(12);
-        m_drawing.setCaption(m_drawing.CaptionPrefix + QStringLiteral("Файл ") +
-                             m_drawing.BaseName);
-    }
+    // a file from elsewhere (a double click) is named by its own name, not by
+    // what stands where the pict folder's names stand
+    const QString note = m_drawing.loadFrom(path, grelfin::Drawing::Naming::OwnOutsidePict);
     if (!note.isEmpty())
         Prompt::error(this, note);
 }
