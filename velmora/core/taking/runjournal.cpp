@@ -591,23 +591,24 @@ void RunJournal::release()
     m_path.clear();
 }
 
-ResultRecord RunJournal::interruptedRecord(const RunJournalState &state)
+ResultView RunJournal::interruptedResult(const RunJournalState &state)
 {
-    ResultRecord r;
-    r.pupilName = state.pupil;
+    ResultView r;
+    r.username = state.pupil;
     r.testTitle = state.testTitle;
     r.testTopic = state.testTopic;
     r.questionCount = state.questionCount;
-    r.key = state.recordKey;
+    r.recordKey = state.recordKey;
     r.answers = state.answers;
     r.rightCount = int32_t(std::count_if(state.answers.cbegin(), state.answers.cend(),
                                          [](const AnswerMark &mark) { return mark.right; }));
     r.usedTime =
         testclocks::timeText(state.clocks.minUsed, state.clocks.secUsed, state.clocks.tickUsed);
     const int32_t total = testr::countValue(state.questionCount).value_or(0);
-    const int16_t score = grading::Score(total, r.rightCount).value_or(0);
-    r.result =
-        grading::ResultCaption(score) +
+    r.score = grading::Score(total, r.rightCount).value_or(0);
+    // the score on the whole test, as the summary reads it, and the mark
+    r.resultat =
+        grading::ResultCaption(r.score) +
         QStringLiteral(" (тест прерван на вопросе %1 из %2)").arg(state.position()).arg(total);
     return r;
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "answermark.h"
-#include "results/resultsstore.h"
 #include "runorder.h"
+#include "testr.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -108,8 +108,8 @@ public:
     // Lets go of the claimed journal, which stays for a later start.
     void release();
 
-    // The record of a run cut off and stored as it stood, marked as interrupted.
-    static ResultRecord interruptedRecord(const RunJournalState &state);
+    // The result of a run cut off, to be stored as it stood, marked as interrupted.
+    static ResultView interruptedResult(const RunJournalState &state);
 
     static constexpr int kVersion = 1;
     static constexpr int kAnswerBytes = 24;

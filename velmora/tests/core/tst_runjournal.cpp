@@ -65,7 +65,7 @@ private Q_SLOTS:
     void unusableJournalsAreSetAside();
     void aRunningJournalCannotBeClaimed();
     void changedTestIsNoticed();
-    void interruptedRecord();
+    void interruptedResult();
     void ordersOfRuns();
 };
 
@@ -278,20 +278,21 @@ void tst_runjournal::changedTestIsNoticed()
     QVERIFY(!RunJournal::testUnchanged(state));
 }
 
-void tst_runjournal::interruptedRecord()
+void tst_runjournal::interruptedResult()
 {
     RunJournalState s = sampleState();
     s.answers = {{3, 3, true}, {1, 2, true}};
     s.clocks = {2, 0, 30, 0, 1, 5, 42};
-    const ResultRecord r = RunJournal::interruptedRecord(s);
-    QCOMPARE(r.pupilName, s.pupil);
+    const ResultView r = RunJournal::interruptedResult(s);
+    QCOMPARE(r.username, s.pupil);
     QCOMPARE(r.testTitle, s.testTitle);
     QCOMPARE(r.testTopic, s.testTopic);
     QCOMPARE(r.questionCount, QStringLiteral("3"));
     QCOMPARE(r.rightCount, 2);
     QCOMPARE(r.usedTime, QStringLiteral("01:05:42"));
     // the score on the whole test, as the summary reads it, and the mark
-    QCOMPARE(r.result, QStringLiteral("Работа выполнена на 66% (тест прерван на вопросе 3 из 3)"));
+    QCOMPARE(r.resultat,
+             QStringLiteral("Работа выполнена на 66% (тест прерван на вопросе 3 из 3)"));
     QCOMPARE(r.answers.size(), 2);
 }
 

@@ -3,6 +3,7 @@
 #include "common/prompt.h"
 #include "common/windowhelpers.h"
 #include "frmLogin.h"
+#include "frmResult.h"
 #include "results/resultsstore.h"
 #include "taking/runjournal.h"
 #include "taking/testr.h"
@@ -51,7 +52,8 @@ void discard(QWidget *parent, RunJournal &journal, const RunJournalState &state,
     }
     if (keep == QMessageBox::Yes && services.store) {
         windowhelpers::WaitCursor wait;
-        const QString problem = services.store->append(RunJournal::interruptedRecord(state));
+        const QString problem =
+            services.store->append(frmResult::recordOf(RunJournal::interruptedResult(state)));
         wait.release();
         if (!problem.isEmpty() && !services.store->keptPending()) {
             // not stored: the run stays, to be offered again
