@@ -443,9 +443,13 @@ QString RunJournal::read(RunJournalState *state)
     if (answered > testfile::kMaxQuestions) {
         return damaged(QStringLiteral("ответов больше, чем вопросов"));
     }
-    // an ended run keeps its final clocks in the header
+    // an ended run keeps its final clocks in the header; a last answer whose
+    // header was cut off ended the run as well, with the clocks it carries
     if (s.endCount.isEmpty()) {
         s.clocks = afterLast;
+        if (answered >= *total) {
+            s.endCount = s.questionCount;
+        }
     }
 
     if (o.value(QStringLiteral("order")).toBool()) {

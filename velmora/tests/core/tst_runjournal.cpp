@@ -61,6 +61,7 @@ private Q_SLOTS:
     void givesBackTheRunAsItStood();
     void writeCutOffHalfWay_data();
     void writeCutOffHalfWay();
+    void lastAnswerWithoutItsHeader();
     void unusableJournalsAreSetAside_data();
     void unusableJournalsAreSetAside();
     void aRunningJournalCannotBeClaimed();
@@ -181,6 +182,25 @@ void tst_runjournal::writeCutOffHalfWay()
     QCOMPARE(read.answers.size(), 2);
     QCOMPARE(read.answers[1].question, 1);
     QVERIFY(read.answers[1].right);
+}
+
+void tst_runjournal::lastAnswerWithoutItsHeader()
+{
+    // the end of the run was written as the last answer; its header was cut off
+    QTemporaryDir dir;
+    RunJournal journal(dir.path());
+    QCOMPARE(journal.begin(sampleState()), QString());
+    QCOMPARE(journal.recordAnswer({3, 2, false}, {2, 1, 59, 0, 0, 9, 0}), QString());
+    QCOMPARE(journal.recordAnswer({1, 2, true}, {2, 1, 59, 0, 0, 19, 0}), QString());
+    QCOMPARE(journal.recordAnswer({2, 1, true}, {2, 1, 57, 3, 0, 27, 40}), QString());
+    const QString path = journal.path();
+    journal.release();
+    QVERIFY(journal.claim(path));
+    RunJournalState read;
+    QCOMPARE(journal.read(&read), QString());
+    QCOMPARE(read.answers.size(), 3);
+    QCOMPARE(read.endCount, QStringLiteral("3"));
+    QVERIFY(read.clocks == (RunClocks{2, 1, 57, 3, 0, 27, 40}));
 }
 
 void tst_runjournal::unusableJournalsAreSetAside_data()
