@@ -2,7 +2,7 @@
 
 #include "documents/testfile.h"
 #include "grading.h"
-#include "shell/platformfile.h"
+#include "shell/platform.h"
 #include "shell/systemreason.h"
 #include "testclocks.h"
 #include "testr.h"
@@ -498,7 +498,7 @@ QString RunJournal::recordAnswer(const AnswerMark &mark, const RunClocks &clocks
     // one record in place, one sync: the cost is the same at every question
     const QByteArray bytes = answerRecord(mark, clocks);
     if (!m_answers.seek(qint64(m_answered) * kAnswerBytes) ||
-        m_answers.write(bytes) != bytes.size() || !platformfile::syncToDisk(m_answers)) {
+        m_answers.write(bytes) != bytes.size() || !platform::syncToDisk(m_answers)) {
         return systemreason::of(m_answers);
     }
     ++m_answered;
@@ -526,7 +526,7 @@ QString RunJournal::recordClocks(const RunClocks &clocks)
     // disk every few seconds (a power cut loses at most those)
     if (m_sinceClockSync.elapsed() >= kClockSyncMs) {
         m_sinceClockSync.restart();
-        if (!platformfile::syncToDisk(m_clock)) {
+        if (!platform::syncToDisk(m_clock)) {
             return systemreason::of(m_clock);
         }
     }

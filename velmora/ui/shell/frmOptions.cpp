@@ -7,6 +7,7 @@
 #include "shell/teacheroptions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -46,6 +47,22 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     setPasswordBoxesEnabled(required);
     if (required)
         ui->txtpassword2->setText(ReadSetting(kOptions, QStringLiteral("Login"), QString()));
+    // set by the administrator for the whole computer: shown, not changed here
+    QString fixed;
+    if (SystemSetting(kOptions, QStringLiteral("Pass"), &fixed) ||
+        SystemSetting(kOptions, QStringLiteral("Password"), &fixed)) {
+        const QString why = lockedMessage();
+        ui->framePassword->setEnabled(false);
+        ui->framePassword->setToolTip(why);
+        ui->framePassword->setAccessibleDescription(why);
+    }
+}
+
+QString frmOptions::lockedMessage()
+{
+    return QStringLiteral("Пароль учителя задан администратором для всего компьютера в файле "
+                          "«%1»; здесь его не изменить.")
+        .arg(QDir::toNativeSeparators(SystemSettingsFile()));
 }
 
 frmOptions::~frmOptions() = default;

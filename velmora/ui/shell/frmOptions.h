@@ -20,6 +20,9 @@ public:
     explicit frmOptions(QWidget *parent = nullptr);
     ~frmOptions() override;
 
+    // Why the password frame is off: the system-wide file fixes teacher access.
+    static QString lockedMessage();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
