@@ -247,6 +247,8 @@ void frmMain::mnuBeginTest_Click()
 
 void frmMain::mnuBase_Click()
 {
+    // what waits here goes to the server on the sending thread, not the window's
+    m_results->sendPendingInBackground();
     frmBase window(this);
     window.exec();
 }
@@ -261,6 +263,7 @@ void frmMain::mnuSummary_Click()
 {
     // the store the records go to: the server when one is set
     const QString server = ResultsServer::setting().connection;
+    m_results->sendPendingInBackground();
     std::unique_ptr<ResultsSource> source;
     if (server.isEmpty())
         source = std::make_unique<LocalResultsSource>();
