@@ -138,6 +138,18 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
 {
     setObjectName(QStringLiteral("frmtest"));
 
+    buildControls();
+    buildFooter();
+    buildLayout();
+    buildTimers(clock);
+    startRun(resume);
+    // centred on the screen, not over the window that opened it
+    windowhelpers::CentreOnScreen(this, parentWidget());
+}
+
+// The picture, the question, the variants and Next.
+void frmtest::buildControls()
+{
     QPixmap banner(100, 250);
     {
         QPainter painter(&banner);
@@ -176,7 +188,11 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     cmdNext->setDefault(true);
     cmdNext->setAutoDefault(true);
     connect(cmdNext, &QPushButton::clicked, this, &frmtest::Next);
+}
 
+// The countdown, the product link and the keyboard's order through the window.
+void frmtest::buildFooter()
+{
     m = new QLabel(QStringLiteral("Времени осталось: "), this);
     m->setObjectName(QStringLiteral("m"));
     m->setFont(windowhelpers::BoldItalic(9.75));
@@ -211,7 +227,10 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     setTabOrder(cmdNext, Метка1);
     setTabOrder(Метка1, question);
     var[0]->setFocus();
+}
 
+void frmtest::buildLayout()
+{
     auto *answers = new QVBoxLayout;
     answers->setContentsMargins(8, 6, 8, 4);
     answers->setSpacing(3);
@@ -238,7 +257,10 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     outer->addLayout(answers);
     // every question keeps the same window, whatever number of variants it shows
     setFixedSize(sizeHint().expandedTo(QSize(0, 250)));
+}
 
+void frmtest::buildTimers(TickClock *clock)
+{
     timer = new SteppedTimer(clock, this);
     timer->setObjectName(QStringLiteral("timer"));
     timer->setStepMs(testclocks::kCountdownStepMs);
@@ -247,8 +269,12 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     timer2->setObjectName(QStringLiteral("timer2"));
     timer2->setMinimumWakeMs(kElapsedWakeMs);
     connect(timer2, &SteppedTimer::tick, this, &frmtest::timer2_Timer);
+}
 
-    // load
+// Reads the first question (or the question a cut-off run stood at) and starts
+// both clocks; a test that cannot begin leaves its reason in loadError().
+void frmtest::startRun(const RunJournalState *resume)
+{
     windowhelpers::WaitCursor busy;
     RunStep first;
     if (resume) {
@@ -259,7 +285,7 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
                                              QStringLiteral("0")) == QStringLiteral("1");
         m_run.shuffleVariants = ReadSetting(options, QStringLiteral("ShuffleVariants"),
                                             QStringLiteral("0")) == QStringLiteral("1");
-        m_run.random = services.random;
+        m_run.random = m_services.random;
         first = m_run.Start();
     }
     if (first.kind != RunStep::Kind::Question) {
@@ -304,8 +330,6 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     }
     timer->start();
     timer2->start();
-    // centred on the screen, not over the window that opened it
-    windowhelpers::CentreOnScreen(this, parentWidget());
 }
 
 frmtest::~frmtest() = default;

@@ -104,6 +104,11 @@ protected:
     void done(int result) override;
 
 private:
+    void buildControls();
+    void buildFooter();
+    void buildLayout();
+    void buildTimers(TickClock *clock);
+    void startRun(const RunJournalState *resume);
     void timer_Timer();
     void timer2_Timer();
     void showView(const QuestionView &view);
