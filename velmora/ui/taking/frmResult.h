@@ -48,6 +48,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildControls();
+    void showResult(const ResultView &view);
+    void buildLayout();
+
     ResultView m_view;
     ResultsStore *m_store;
     bool m_stored = false;
