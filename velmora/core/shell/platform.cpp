@@ -16,8 +16,11 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+// winsock2.h before windows.h, which would bring the older socket header
 #include <winsock2.h>
+
+#include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -378,5 +381,22 @@ QString missingScreen(const QString &pluginFolder)
 }
 
 #endif
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return ::_commit(fd) == 0;
+#elif defined(Q_OS_MACOS)
+    return ::fsync(fd) == 0;
+#else
+    // the data and the size; the time stamps may follow later
+    return ::fdatasync(fd) == 0;
+#endif
+}
 
 } // namespace platform

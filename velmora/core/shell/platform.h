@@ -1,6 +1,7 @@
 // What differs between Windows and the POSIX systems, in one place: opening
 // an outside file without blocking on it, syncing and replacing files, the
-// system's texts, the folders, whether there is a screen to show windows on.
+// system's texts, the folders, whether there is a screen to show windows on,
+// and bringing a file to the disk.
 #pragma once
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 class QFile;
+class QFileDevice;
 
 namespace platform {
 
@@ -67,5 +69,10 @@ void shutDownSocket(qintptr socket);
 // DISPLAY, an X server that is not there, a Wayland session without Qt's
 // Wayland module). pluginFolder is where Qt's platform plugins lie.
 [[nodiscard]] QString missingScreen(const QString &pluginFolder);
+
+// Writes what the file has written so far through to the disk (past the
+// system's cache), so that it survives a power cut; false when the system
+// could not. The file must be open.
+bool syncToDisk(QFileDevice &file);
 
 } // namespace platform

@@ -16,7 +16,9 @@
 #include "shell/settingsstore.h"
 #include "shell/textfit.h"
 #include "summary/frmSummary.h"
+#include "taking/cutoffruns.h"
 #include "taking/frmLogin.h"
+#include "taking/runjournal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -103,6 +105,8 @@ frmMain::frmMain(QWidget *parent)
     // on this computer for the server is sent at the start
     m_results = std::make_unique<ChosenResultsStore>();
     services.store = m_results.get();
+    // every run keeps a journal, so that a crash does not cost the pupil the test
+    services.journalFolder = RunJournal::defaultFolder();
 
     Form_Load();
     m_results->sendPendingInBackground();
@@ -127,6 +131,16 @@ QString frmMain::unreadableSettingsMessage(const QString &reason)
 
 void frmMain::Form_Load()
 {
+    // runs cut off by a crash come before anything else; discarding one is
+    // the teacher's, when the settings say who that is
+    cutoffruns::Offer(this, services, [this] {
+        if (!SettingsReadError().isEmpty())
+            return false;
+        if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) !=
+            QStringLiteral("1"))
+            return true;
+        return frmPass::confirmTeacher(this);
+    });
     setCursor(Qt::WaitCursor);
     m_catalogue.LoadTestList();
     if (const QString reason = SettingsReadError(); !reason.isEmpty()) {
