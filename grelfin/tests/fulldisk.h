@@ -9,6 +9,7 @@ class FullDisk
 {
 public:
     explicit FullDisk(qint64) {}
+    static bool available() { return false; }
     bool ok() const { return false; }
 };
 #else
@@ -32,6 +33,7 @@ public:
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
 
+    static bool available() { return true; }
     bool ok() const { return m_ok; }
 
 private:

@@ -454,6 +454,8 @@ private Q_SLOTS:
         QString failure;
         {
             FullDisk full(16);
+            if (!FullDisk::available())
+                QSKIP("Windows has no limit on a file's size to make a write fail");
             QVERIFY(full.ok());
             failure = m_drawing->writePicFile();
         }

@@ -305,6 +305,8 @@ private slots:
         QString failure;
         {
             FullDisk full(300);
+            if (!FullDisk::available())
+                QSKIP("Windows has no limit on a file's size to make a write fail");
             QVERIFY(full.ok());
             if (format < 0) {
                 Prompt::setNextFileName(path);
