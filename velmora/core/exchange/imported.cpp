@@ -35,6 +35,28 @@ QString Simplified(const QString &text)
     return out;
 }
 
+QString Collapsed(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (!text.at(i).isSpace()) {
+            out += text.at(i++);
+            continue;
+        }
+        const qsizetype start = i;
+        bool lineBreak = false;
+        while (i < n && text.at(i).isSpace()) {
+            lineBreak = lineBreak || text.at(i) == u'\n' || text.at(i) == u'\r';
+            ++i;
+        }
+        out += lineBreak ? QStringView(u" ") : QStringView(text).mid(start, i - start);
+    }
+    return out.trimmed();
+}
+
 QString Fit(const Source &source, testfile::Question *question)
 {
     if (!source.otherType.isEmpty()) {
@@ -55,6 +77,9 @@ QString Fit(const Source &source, testfile::Question *question)
     if (source.right.isEmpty() || source.right.first() < 0 ||
         source.right.first() >= source.variants.size()) {
         return QStringLiteral("не указан правильный ответ");
+    }
+    if (source.variants.at(source.right.first()).trimmed().isEmpty()) {
+        return QStringLiteral("правильный вариант ответа пуст");
     }
     testfile::Question q;
     q.text = testentry::JoinLines(source.text).trimmed();

@@ -70,5 +70,8 @@ QString AtLine(qint64 line, qint64 column, const QString &what);
 // Whitespace runs (also line breaks and no-break spaces) become one blank,
 // ends trimmed: texts from markup and from cells.
 QString Simplified(const QString &text);
+// Whitespace runs that hold a line break become one blank, others stay as
+// they are, ends trimmed: texts of XML elements indented across lines.
+QString Collapsed(const QString &text);
 
 } // namespace exchange

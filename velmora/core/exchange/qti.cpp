@@ -105,8 +105,10 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
             bodyLevel = xml.depth();
         } else if (inBody && name == u"choiceInteraction") {
             ++choiceInteractions;
-            responseId = xml.attribute(u"responseIdentifier");
-            maxChoices = xml.attribute(u"maxChoices");
+            // 2.1 names its attributes in camel case, 3.0 with hyphens
+            responseId =
+                xml.attribute(u"responseIdentifier") + xml.attribute(u"response-identifier");
+            maxChoices = xml.attribute(u"maxChoices") + xml.attribute(u"max-choices");
             const int level = xml.depth();
             while (xml.next()) {
                 if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level)
@@ -115,7 +117,7 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
                     continue;
                 const QString inner = canonical(xml.name());
                 if (inner == u"prompt") {
-                    prompt = exchange::Simplified(xml.elementText());
+                    prompt = exchange::Collapsed(xml.elementText());
                 } else if (inner == u"simpleChoice") {
                     choiceIds.append(xml.attribute(u"identifier"));
                     QString text;
@@ -134,7 +136,7 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
                                 xml.skip();
                         }
                     }
-                    source.variants.append(exchange::Simplified(text));
+                    source.variants.append(exchange::Collapsed(text));
                 } else if (isPicture(inner)) {
                     picture = true;
                 }
@@ -152,7 +154,7 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
         return xml.error();
     if (!root)
         return QStringLiteral("в файле нет элемента <assessmentItem>");
-    source.text = exchange::Simplified(stem + u' ' + prompt);
+    source.text = exchange::Collapsed(exchange::Collapsed(stem) + u' ' + prompt);
     const QStringList rights = correct.value(responseId);
     for (const QString &value : rights) {
         const qsizetype at = choiceIds.indexOf(value);
