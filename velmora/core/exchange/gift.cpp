@@ -239,8 +239,12 @@ QByteArray Write(const testfile::Content &content)
                 last = v;
         }
         for (int v = 1; v <= last; ++v) {
+            const QString &variant = q.variants[size_t(v - 1)];
             text += v == q.correct ? QStringLiteral("\t=") : QStringLiteral("\t~");
-            text += Escape(q.variants[size_t(v - 1)]);
+            // "%" has no escape: a text that starts with it gets its weight first
+            if (variant.startsWith(u'%'))
+                text += v == q.correct ? QStringLiteral("%100%") : QStringLiteral("%0%");
+            text += Escape(variant);
             text += u'\n';
         }
         text += QStringLiteral("}\n\n");

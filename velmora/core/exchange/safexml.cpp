@@ -18,13 +18,13 @@ bool SafeXml::next()
     while (m_error.isEmpty() && !m_xml.atEnd()) {
         switch (m_xml.readNext()) {
         case QXmlStreamReader::DTD:
-            m_error = AtLine(m_xml.lineNumber(), m_xml.columnNumber(),
+            m_error = AtLine(m_xml.lineNumber(), m_xml.columnNumber() + 1,
                              QStringLiteral("объявление типа документа (DOCTYPE) не принимается"));
             return false;
         case QXmlStreamReader::StartElement:
             if (++m_depth > kMaxXmlDepth) {
                 m_error =
-                    AtLine(m_xml.lineNumber(), m_xml.columnNumber(),
+                    AtLine(m_xml.lineNumber(), m_xml.columnNumber() + 1,
                            QStringLiteral("элементы вложены глубже %1 уровней").arg(kMaxXmlDepth));
                 return false;
             }
@@ -36,7 +36,7 @@ bool SafeXml::next()
             return true;
         case QXmlStreamReader::EntityReference:
             m_error =
-                AtLine(m_xml.lineNumber(), m_xml.columnNumber(),
+                AtLine(m_xml.lineNumber(), m_xml.columnNumber() + 1,
                        QStringLiteral("неизвестная ссылка на сущность «%1»").arg(m_xml.name()));
             return false;
         case QXmlStreamReader::Invalid:
@@ -87,7 +87,7 @@ QString SafeXml::error() const
         const QString what = m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
                                  ? QStringLiteral("файл обрывается раньше конца документа")
                                  : QStringLiteral("ошибка XML: %1").arg(m_xml.errorString());
-        return AtLine(m_xml.lineNumber(), m_xml.columnNumber(), what);
+        return AtLine(m_xml.lineNumber(), m_xml.columnNumber() + 1, what);
     }
     return QString();
 }

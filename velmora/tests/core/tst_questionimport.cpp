@@ -172,7 +172,7 @@ void tst_questionimport::hostileInput_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("xml-truncated")
         << QByteArray("<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"multichoice\">\n<name>")
-        << int(Format::MoodleXml) << "строка 4, столбец 6: файл обрывается раньше конца документа";
+        << int(Format::MoodleXml) << "строка 4, столбец 7: файл обрывается раньше конца документа";
     QTest::newRow("xml-external-entity")
         << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY x SYSTEM "
                       "\"file:///etc/passwd\">]>\n<quiz>&x;</quiz>")
