@@ -247,6 +247,9 @@ QByteArray Write(const testfile::Content &content)
             text += Escape(variant);
             text += u'\n';
         }
+        // without a wrong answer GIFT reads a short-answer question
+        if (last <= 1)
+            text += QStringLiteral("\t~\n");
         text += QStringLiteral("}\n\n");
     }
     return text.toUtf8();

@@ -60,9 +60,7 @@ QString Collapsed(const QString &text)
 QString Fit(const Source &source, testfile::Question *question)
 {
     if (!source.otherType.isEmpty()) {
-        return QStringLiteral("вопрос другого типа (%1): в тесте только вопросы с выбором "
-                              "одного ответа")
-            .arg(source.otherType);
+        return QStringLiteral("вопрос другого типа: %1").arg(source.otherType);
     }
     if (!source.problem.isEmpty()) {
         return source.problem;

@@ -85,8 +85,7 @@ void tst_questionimport::fixtures_data()
                                  "строка 6 — Поле «Вопрос» содержит символ «≠», который нельзя "
                                  "сохранить в файле теста. Уберите или замените его.",
                              };
-    const QString other = QStringLiteral(
-        " — вопрос другого типа (%1): в тесте только вопросы с выбором одного ответа");
+    const QString other = QStringLiteral(" — вопрос другого типа: %1");
     QTest::newRow("gift")
         << "exchange_questions.gift"
         << "Физика"

@@ -19,7 +19,7 @@ testfile::Content awkwardTest()
     c.title = QStringLiteral("Знаки и скобки");
     c.topic = QStringLiteral("Информатика");
     c.author = QStringLiteral("Учитель");
-    c.countText = QStringLiteral("4");
+    c.countText = QStringLiteral("5");
     c.questions = {
         {QStringLiteral("Что значит {=a ~b} и \\n в GIFT: #метка?"),
          {QStringLiteral("тождество = равенство"), QStringLiteral("тильда ~"),
@@ -33,6 +33,10 @@ testfile::Content awkwardTest()
          4},
         {QStringLiteral("Два  пробела\tи табуляция"),
          {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()},
+         1},
+        // GIFT reads a lone right answer as a short-answer question
+        {QStringLiteral("Единственный вариант"),
+         {QStringLiteral("он и верен"), QString(), QString(), QString()},
          1},
     };
     return c;

@@ -81,7 +81,7 @@ frmImport::frmImport(const exchange::Imported &imported, const QString &fileName
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Импорт вопросов — %1").arg(QDir::toNativeSeparators(fileName)));
-    resize(820, 520);
+    resize(900, 520);
 
     lblSummary =
         new QLabel(summary(qsizetype(imported.questions.size()), imported.refused()), this);
@@ -99,8 +99,9 @@ frmImport::frmImport(const exchange::Imported &imported, const QString &fileName
     QHeaderView *header = lstQuestions->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(2, QHeaderView::Stretch);
-    header->setSectionResizeMode(3, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Interactive);
+    header->resizeSection(2, 300);
+    header->setStretchLastSection(true); // the reason takes the rest
     lblSummary->setBuddy(lstQuestions);
 
     cmdNext = new QPushButton(QStringLiteral("Д&алее"), this);
