@@ -84,7 +84,8 @@ QByteArray makeXlsx(const testfile::Content &c)
     exchange::ZipWriter zip;
     zip.add(
         QStringLiteral("xl/workbook.xml"),
-        "<workbook><sheets><sheet name=\"1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<sheets><sheet name=\"1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"),
             "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
             "</Relationships>");
@@ -145,9 +146,11 @@ int main(int argc, char **argv)
               timed(runs,
                     [&] {
                         exchange::Imported imported;
-                        if (!questionimport::ReadData(bytes, format, &imported).isEmpty() ||
-                            imported.questions.size() != 10000)
-                            std::printf("import failed\n");
+                        const QString problem = questionimport::ReadData(bytes, format, &imported);
+                        if (!problem.isEmpty() || imported.questions.size() != 10000)
+                            std::printf("import failed: %s (%zu of %zu taken)\n",
+                                        qPrintable(problem), imported.questions.size(),
+                                        imported.entries.size());
                     }),
               10000);
     };

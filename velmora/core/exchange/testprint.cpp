@@ -68,7 +68,11 @@ public:
         m_line = QFontMetricsF(m_fonts.text, device).lineSpacing();
         m_titleLine = QFontMetricsF(m_fonts.title, device).lineSpacing();
         m_footer = QFontMetricsF(m_fonts.small, device).lineSpacing() + 3 * m_mm;
-        m_indent = QFontMetricsF(m_fonts.text, device).horizontalAdvance(QStringLiteral("00000. "));
+        // room for the widest number the test has
+        m_indent =
+            QFontMetricsF(m_fonts.text, device)
+                .horizontalAdvance(QString(QString::number(content.questions.size()).size(), u'0') +
+                                   QStringLiteral(". "));
     }
 
     double headHeight() const
