@@ -67,15 +67,9 @@ GridWindow gridWindow(double xmin, double xmax, double ymin, double ymax)
 
 int unitMillimetres(int columns, int rows, int maxWidth, int maxHeight)
 {
-    const auto fits = [&](int mm) {
+    return largestUnitMm([&](int mm) {
         return int64_t(columns) * mm * 10 <= maxWidth && int64_t(rows) * mm * 10 <= maxHeight;
-    };
-    if (fits(10))
-        return 10;
-    for (int mm = 5; mm >= 1; --mm)
-        if (fits(mm))
-            return mm;
-    return 0;
+    });
 }
 
 Layout layout(double xmin, double xmax, double ymin, double ymax, int n, int entryWidth)

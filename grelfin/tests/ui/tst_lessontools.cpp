@@ -5,6 +5,7 @@
 #include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
+#include "testhelpers.h"
 #include "worksheet.h"
 #include "worksheetprint.h"
 
@@ -542,9 +543,9 @@ private slots:
         bool sawDialog = false, readOnly = false;
         QString folder, message;
         QStringList filters;
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
+        ModalDriver driver;
+        driver.everyTick = true;
+        driver.answer = [&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 sawDialog = true;
                 readOnly = dialog->testOption(QFileDialog::ReadOnly);
@@ -557,8 +558,7 @@ private slots:
                 message = box->text();
                 box->accept();
             }
-        });
-        driver.start(50);
+        };
         QTest::keyClick(m_form.get(), Qt::Key_F7);
         QTRY_VERIFY(!message.isEmpty());
         driver.stop();

@@ -1,6 +1,7 @@
 #include "frmSummary.h"
 
 #include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "shell/settingsstore.h"
 #include "summary/bandchart.h"
 #include "summary/csvexport.h"
@@ -40,13 +41,6 @@
 namespace {
 
 const QString kAll = QStringLiteral("(все)");
-
-// The wait cursor for the span of a scope.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A cancellable progress dialog for long work; it shows itself only when the
 // work lasts.
@@ -394,7 +388,7 @@ void frmSummary::load()
 {
     QList<SummaryRecord> records;
     {
-        WaitCursor wait;
+        windowhelpers::WaitCursor wait;
         m_loadError = m_source.readRecords(&records);
     }
     m_model.setRecords(std::move(records));
@@ -493,7 +487,7 @@ void frmSummary::showItems()
     QHash<QString, AnswerMarks> answers;
     QString error;
     {
-        WaitCursor wait;
+        windowhelpers::WaitCursor wait;
         error = m_source.readAnswers(title, &answers);
     }
     if (!error.isEmpty()) {
