@@ -49,6 +49,7 @@ struct Imported
     std::vector<Entry> entries;                // every question read, in the file's order
     QString title;                             // what the file suggests, may be empty
     QString topic;
+    QStringList notes; // what was read and is no question, such as a header row
 
     qsizetype refused() const { return qsizetype(entries.size() - questions.size()); }
 };

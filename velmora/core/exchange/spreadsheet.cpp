@@ -48,8 +48,11 @@ public:
         bool isNumber = !number.isEmpty();
         for (const QChar c : number)
             isNumber = isNumber && c >= u'0' && c <= u'9';
-        if (first && !isNumber)
-            return QString(); // the header row
+        if (first && !isNumber) {
+            m_out->notes.append(
+                QStringLiteral("Строка %1 принята за заголовок таблицы и пропущена.").arg(line));
+            return QString();
+        }
         source.variants = cells.mid(1, cells.size() - 2);
         // empty cells past the fourth variant are no variants
         while (source.variants.size() > 4 && source.variants.last().isEmpty())

@@ -137,6 +137,13 @@ void tst_questionimport::fixtures()
     QCOMPARE(questionimport::ReadData(bytes, questionimport::FormatOfName(file), &imported),
              QString());
     QCOMPARE(listed(imported), expected);
+    // a header row is said to be skipped, not dropped unseen
+    const bool spreadsheet =
+        file.endsWith(QStringLiteral(".csv")) || file.endsWith(QStringLiteral(".xlsx"));
+    QCOMPARE(imported.notes,
+             spreadsheet
+                 ? QStringList{QStringLiteral("Строка 1 принята за заголовок таблицы и пропущена.")}
+                 : QStringList());
     QCOMPARE(imported.topic, topic);
     QCOMPARE(imported.title, title);
 }

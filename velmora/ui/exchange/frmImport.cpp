@@ -87,6 +87,8 @@ frmImport::frmImport(const exchange::Imported &imported, const QString &fileName
         new QLabel(summary(qsizetype(imported.questions.size()), imported.refused()), this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setWordWrap(true);
+    if (!imported.notes.isEmpty())
+        lblSummary->setText(lblSummary->text() + u'\n' + imported.notes.join(u'\n'));
 
     lstQuestions = new QTableView(this);
     lstQuestions->setObjectName(QStringLiteral("lstQuestions"));
