@@ -174,8 +174,10 @@ QString HtmlToText(const QString &html, bool *picture)
             continue;
         }
         if (c == u'&') {
-            const qsizetype end = html.indexOf(u';', i);
-            if (end > i && end - i <= 10) {
+            // an entity is short: look no further, so that "&&&…" stays linear
+            const qsizetype found = QStringView(html).mid(i, 12).indexOf(u';');
+            const qsizetype end = found < 0 ? -1 : i + found;
+            if (end > i) {
                 const QString decoded = decodeEntity(QStringView(html).mid(i + 1, end - i - 1));
                 if (!decoded.isEmpty()) {
                     out += decoded;

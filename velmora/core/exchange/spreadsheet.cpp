@@ -121,6 +121,15 @@ QChar DetectSeparator(QStringView text)
     return u';';
 }
 
+namespace {
+// Whether a cell read so far is only blanks; it is looked at when a quote
+// comes, so a cell of many quotes must not be scanned over and over.
+bool isBlank(const QString &cell)
+{
+    return cell.isEmpty() || (cell.size() < 64 && cell.trimmed().isEmpty());
+}
+} // namespace
+
 QString ReadCsv(QByteArrayView bytes, Imported *out)
 {
     const QString text = DecodeText(bytes);
@@ -152,7 +161,7 @@ QString ReadCsv(QByteArrayView bytes, Imported *out)
             }
             continue;
         }
-        if (c == u'"' && cell.trimmed().isEmpty() && !wasQuoted) {
+        if (c == u'"' && !wasQuoted && isBlank(cell)) {
             quoted = wasQuoted = true;
             quoteLine = line;
             cell.clear();

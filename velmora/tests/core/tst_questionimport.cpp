@@ -48,6 +48,8 @@ private slots:
     void csvSeparatorsAndEncodings();
     void hostileInput_data();
     void hostileInput();
+    void pathologicalTextStaysLinear_data();
+    void pathologicalTextStaysLinear();
     void zipBombStopsAtTheBudget();
     void readFileWritesNothingOfABrokenFile();
 };
@@ -212,6 +214,31 @@ void tst_questionimport::hostileInput()
     exchange::Imported imported;
     const QString problem = questionimport::ReadData(bytes, Format(format), &imported);
     QVERIFY2(problem.contains(message), qPrintable(problem));
+}
+
+// Texts that a scan from every character would take hours over; read in a
+// moment when each character is looked at a bounded number of times.
+void tst_questionimport::pathologicalTextStaysLinear_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("gift-ampersands")
+        << "В" + QByteArray(4 << 20, '&') + "{=а ~б}" << int(Format::Gift) << 1;
+    QTest::newRow("gift-open-tags")
+        << "В" + QByteArray("<a").repeated(2 << 20) + "{=а ~б}" << int(Format::Gift) << 1;
+    QTest::newRow("csv-quotes") << "В" + QByteArray(4 << 20, '"') + ";а;б;1\n"
+                                << int(Format::Csv) << 1;
+}
+
+void tst_questionimport::pathologicalTextStaysLinear()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, format);
+    QFETCH(int, entries);
+    exchange::Imported imported;
+    QCOMPARE(questionimport::ReadData(bytes, Format(format), &imported), QString());
+    QCOMPARE(int(imported.entries.size()), entries);
 }
 
 void tst_questionimport::zipBombStopsAtTheBudget()
