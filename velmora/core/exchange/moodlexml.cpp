@@ -74,7 +74,7 @@ QString Read(QByteArrayView bytes, exchange::Imported *out)
         const qint64 line = xml.line();
         exchange::Source source;
         source.where = QStringLiteral("строка %1").arg(line);
-        bool picture = false, single = true;
+        bool picture = false;
         QString category;
         const int level = xml.depth();
         while (xml.next()) {
@@ -86,9 +86,6 @@ QString Read(QByteArrayView bytes, exchange::Imported *out)
                 source.text = textOf(xml, &picture);
             } else if (xml.name() == u"category") {
                 category = textOf(xml, nullptr);
-            } else if (xml.name() == u"single") {
-                const QString value = xml.elementText().trimmed();
-                single = value != u"false" && value != u"0";
             } else if (xml.name() == u"answer") {
                 const double fraction = xml.attribute(u"fraction").toDouble();
                 if (fraction >= 100)
@@ -110,8 +107,6 @@ QString Read(QByteArrayView bytes, exchange::Imported *out)
         ++number;
         if (type != u"multichoice")
             source.otherType = typeName(type);
-        else if (!single && source.right.isEmpty() && source.partial)
-            source.right.append(-1); // several answers share the score
         else if (picture)
             source.problem = QStringLiteral("в вопросе есть рисунок, а тест хранит только текст");
         if (QString stop = exchange::Add(out, source); !stop.isEmpty())

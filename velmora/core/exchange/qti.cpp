@@ -46,7 +46,8 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
     source.where = where;
     bool root = false, picture = false, inBody = false;
     int bodyLevel = 0;
-    QString stem, prompt, responseId, cardinality, maxChoices, otherInteraction;
+    QString stem, prompt, responseId, maxChoices, otherInteraction;
+    QHash<QString, QString> cardinalities; // response identifier -> its cardinality
     int choiceInteractions = 0;
     QHash<QString, QStringList> correct; // response identifier -> right values
     QStringList choiceIds;
@@ -78,8 +79,7 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
         }
         if (name == u"responseDeclaration") {
             const QString id = xml.attribute(u"identifier");
-            if (id == responseId || responseId.isEmpty())
-                cardinality = xml.attribute(u"cardinality");
+            cardinalities.insert(id, xml.attribute(u"cardinality"));
             QStringList values;
             const int level = xml.depth();
             while (xml.next()) {
@@ -98,8 +98,6 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
                 }
             }
             correct.insert(id, values);
-            if (responseId.isEmpty())
-                responseId = id;
         } else if (name == u"itemBody") {
             inBody = true;
             bodyLevel = xml.depth();
@@ -156,6 +154,7 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
         return QStringLiteral("в файле нет элемента <assessmentItem>");
     source.text = exchange::Collapsed(exchange::Collapsed(stem) + u' ' + prompt);
     const QStringList rights = correct.value(responseId);
+    const QString cardinality = cardinalities.value(responseId);
     for (const QString &value : rights) {
         const qsizetype at = choiceIds.indexOf(value);
         if (at >= 0)

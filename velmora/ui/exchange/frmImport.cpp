@@ -97,8 +97,11 @@ frmImport::frmImport(const exchange::Imported &imported, const QString &fileName
     lstQuestions->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstQuestions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstQuestions->verticalHeader()->hide();
+    // one line per question, so that a long list shows many at once
+    lstQuestions->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     lstQuestions->setWordWrap(false);
     QHeaderView *header = lstQuestions->horizontalHeader();
+    header->setResizeContentsPrecision(200); // a long list is not measured row by row
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(2, QHeaderView::Interactive);
