@@ -61,8 +61,10 @@ int fill(Page &page, int from, int n, int top, int pitch, int across)
 
 GridWindow gridWindow(double xmin, double xmax, double ymin, double ymax)
 {
-    return {int(std::floor(xmin)) - 1, int(std::ceil(xmax)) + 1, int(std::floor(ymin)) - 1,
-            int(std::ceil(ymax)) + 1};
+    // typed values reach far beyond int; a window that wide fits no sheet anyway
+    const auto whole = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+    return {whole(std::floor(xmin)) - 1, whole(std::ceil(xmax)) + 1, whole(std::floor(ymin)) - 1,
+            whole(std::ceil(ymax)) + 1};
 }
 
 int unitMillimetres(int columns, int rows, int maxWidth, int maxHeight)
