@@ -125,6 +125,11 @@ void tst_questionimport::fixtures_data()
                "Сколько спутников у Марса? | Ни одного | Один | Два |  | 3",
                "файл items/three.xml" + other.arg("textEntryInteraction"),
            };
+    QTest::newRow("qti-3.0-item") << "exchange_qti_item.xml"
+                                  << ""
+                                  << ""
+                                  << QStringList{"Сколько спутников у Марса? | Ни одного | Один | "
+                                                 "Два |  | 3"};
 }
 
 void tst_questionimport::fixtures()
