@@ -85,8 +85,9 @@ QString readBlock(QStringView block, qint64 line, exchange::Imported *out)
     source.where = QStringLiteral("строка %1").arg(line);
     if (rest.startsWith(u"::")) {
         const qsizetype end = findPlain(rest, u"::", 2);
-        if (end >= 0)
+        if (end >= 0) {
             rest = rest.mid(end + 2).trimmed();
+        }
     }
     Markup markup = Markup::Moodle;
     for (const auto &[mark, kind] :
@@ -116,8 +117,9 @@ QString readBlock(QStringView block, qint64 line, exchange::Imported *out)
     // text after the answers: the answers fill the gap in the sentence
     source.text = after.isEmpty() ? before : before + QStringLiteral(" _____ ") + after;
     QStringView answers = rest.mid(open + 1, close - open - 1).trimmed();
-    if (const qsizetype general = findPlain(answers, u"####", 0); general >= 0)
+    if (const qsizetype general = findPlain(answers, u"####", 0); general >= 0) {
         answers = answers.left(general).trimmed();
+    }
     const QString bare = answers.toString().section(u'#', 0, 0).trimmed().toUpper();
     if (answers.isEmpty()) {
         source.otherType = QStringLiteral("эссе");
@@ -131,19 +133,22 @@ QString readBlock(QStringView block, qint64 line, exchange::Imported *out)
         // answers start at each "=" or "~" that no backslash escapes
         bool anyWrong = false;
         qsizetype i = 0;
-        while (i < answers.size() && answers.at(i) != u'=' && answers.at(i) != u'~')
+        while (i < answers.size() && answers.at(i) != u'=' && answers.at(i) != u'~') {
             ++i;
+        }
         while (i < answers.size()) {
             const QChar mark = answers.at(i);
             qsizetype end = i + 1;
             while (end < answers.size() && answers.at(end) != u'=' && answers.at(end) != u'~') {
-                if (answers.at(end) == u'\\')
+                if (answers.at(end) == u'\\') {
                     ++end;
+                }
                 ++end;
             }
             QStringView answer = answers.mid(i + 1, std::min(end, answers.size()) - i - 1);
-            if (const qsizetype feedback = findPlain(answer, u'#', 0); feedback >= 0)
+            if (const qsizetype feedback = findPlain(answer, u'#', 0); feedback >= 0) {
                 answer = answer.left(feedback);
+            }
             answer = answer.trimmed();
             double weight = mark == u'=' ? 100 : 0;
             if (answer.startsWith(u'%')) {
@@ -154,18 +159,21 @@ QString readBlock(QStringView block, qint64 line, exchange::Imported *out)
                 }
             }
             anyWrong = anyWrong || mark == u'~';
-            if (weight >= 100)
+            if (weight >= 100) {
                 source.right.append(int(source.variants.size()));
-            else if (weight > 0)
+            } else if (weight > 0) {
                 source.partial = true;
+            }
             source.variants.append(shown(answer, markup, &picture));
             i = end;
         }
-        if (!anyWrong)
+        if (!anyWrong) {
             source.otherType = QStringLiteral("краткий ответ");
+        }
     }
-    if (picture)
+    if (picture) {
         source.problem = QStringLiteral("в вопросе есть рисунок, а тест хранит только текст");
+    }
     return exchange::Add(out, source);
 }
 
@@ -180,31 +188,36 @@ QString Read(QByteArrayView bytes, exchange::Imported *out)
     const qsizetype n = text.size();
     while (start <= n) {
         qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
+        if (end < 0) {
             end = n;
+        }
         ++line;
         QStringView current = QStringView(text).mid(start, end - start);
-        if (current.endsWith(u'\r'))
+        if (current.endsWith(u'\r')) {
             current.chop(1);
+        }
         const QStringView trimmed = current.trimmed();
         if (trimmed.startsWith(u"//")) {
             // a comment line
         } else if (trimmed.isEmpty()) {
             if (!block.trimmed().isEmpty()) {
-                if (QString stop = readBlock(block, blockLine, out); !stop.isEmpty())
+                if (QString stop = readBlock(block, blockLine, out); !stop.isEmpty()) {
                     return stop;
+                }
             }
             block.clear();
         } else {
-            if (block.isEmpty())
+            if (block.isEmpty()) {
                 blockLine = line;
+            }
             block += current;
             block += u'\n';
         }
         start = end + 1;
     }
-    if (!block.trimmed().isEmpty())
+    if (!block.trimmed().isEmpty()) {
         return readBlock(block, blockLine, out);
+    }
     return QString();
 }
 
@@ -213,8 +226,9 @@ QString Escape(const QString &text)
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
-        if (isSpecial(c))
+        if (isSpecial(c)) {
             out += u'\\';
+        }
         out += c;
     }
     return out;
@@ -235,21 +249,24 @@ QByteArray Write(const testfile::Content &content)
         // empty variants stay in their place so that the right one keeps its number
         int last = 0;
         for (int v = 1; v <= 4; ++v) {
-            if (!q.variants[size_t(v - 1)].isEmpty() || v == q.correct)
+            if (!q.variants[size_t(v - 1)].isEmpty() || v == q.correct) {
                 last = v;
+            }
         }
         for (int v = 1; v <= last; ++v) {
             const QString &variant = q.variants[size_t(v - 1)];
             text += v == q.correct ? QStringLiteral("\t=") : QStringLiteral("\t~");
             // "%" has no escape: a text that starts with it gets its weight first
-            if (variant.startsWith(u'%'))
+            if (variant.startsWith(u'%')) {
                 text += v == q.correct ? QStringLiteral("%100%") : QStringLiteral("%0%");
+            }
             text += Escape(variant);
             text += u'\n';
         }
         // without a wrong answer GIFT reads a short-answer question
-        if (last <= 1)
+        if (last <= 1) {
             text += QStringLiteral("\t~\n");
+        }
         text += QStringLiteral("}\n\n");
     }
     return text.toUtf8();

@@ -33,17 +33,20 @@ QString textOf(exchange::SafeXml &xml, bool *picture)
     QString text;
     const int level = xml.depth();
     while (xml.next()) {
-        if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level)
+        if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level) {
             break;
+        }
         if (xml.token() == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"text" && xml.depth() == level + 1)
+            if (xml.name() == u"text" && xml.depth() == level + 1) {
                 text = xml.elementText();
-            else
+            } else {
                 xml.skip(); // feedback, files and tags of an answer
+            }
         }
     }
-    if (format == u"plain_text" || format == u"markdown")
+    if (format == u"plain_text" || format == u"markdown") {
         return text.trimmed();
+    }
     return exchange::HtmlToText(text, picture);
 }
 
@@ -55,14 +58,16 @@ QString Read(QByteArrayView bytes, exchange::Imported *out)
     bool root = false;
     int number = 0;
     while (xml.next()) {
-        if (xml.token() != QXmlStreamReader::StartElement)
+        if (xml.token() != QXmlStreamReader::StartElement) {
             continue;
+        }
         if (!root) {
-            if (xml.name() != u"quiz")
+            if (xml.name() != u"quiz") {
                 return exchange::AtLine(xml.line(), 1,
                                         QStringLiteral("вместо <quiz> стоит <%1>: это не файл "
                                                        "вопросов Moodle XML")
                                             .arg(xml.name()));
+            }
             root = true;
             continue;
         }
@@ -78,44 +83,52 @@ QString Read(QByteArrayView bytes, exchange::Imported *out)
         QString category;
         const int level = xml.depth();
         while (xml.next()) {
-            if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level)
+            if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level) {
                 break;
-            if (xml.token() != QXmlStreamReader::StartElement)
+            }
+            if (xml.token() != QXmlStreamReader::StartElement) {
                 continue;
+            }
             if (xml.name() == u"questiontext") {
                 source.text = textOf(xml, &picture);
             } else if (xml.name() == u"category") {
                 category = textOf(xml, nullptr);
             } else if (xml.name() == u"answer") {
                 const double fraction = xml.attribute(u"fraction").toDouble();
-                if (fraction >= 100)
+                if (fraction >= 100) {
                     source.right.append(int(source.variants.size()));
-                else if (fraction > 0)
+                } else if (fraction > 0) {
                     source.partial = true;
+                }
                 source.variants.append(textOf(xml, &picture));
             } else {
                 xml.skip();
             }
         }
-        if (xml.failed())
+        if (xml.failed()) {
             break;
+        }
         if (type == u"category") {
             const qsizetype slash = category.lastIndexOf(u'/');
             out->topic = category.mid(slash + 1).trimmed();
             continue;
         }
         ++number;
-        if (type != u"multichoice")
+        if (type != u"multichoice") {
             source.otherType = typeName(type);
-        else if (picture)
+        } else if (picture) {
             source.problem = QStringLiteral("в вопросе есть рисунок, а тест хранит только текст");
-        if (QString stop = exchange::Add(out, source); !stop.isEmpty())
+        }
+        if (QString stop = exchange::Add(out, source); !stop.isEmpty()) {
             return stop;
+        }
     }
-    if (xml.failed())
+    if (xml.failed()) {
         return xml.error();
-    if (!root)
+    }
+    if (!root) {
         return QStringLiteral("в файле нет элемента <quiz>");
+    }
     return QString();
 }
 
@@ -130,8 +143,9 @@ QByteArray Write(const testfile::Content &content)
     w.writeStartElement(QStringLiteral("quiz"));
     const auto text = [&](const QString &element, const QString &value, bool format) {
         w.writeStartElement(element);
-        if (format)
+        if (format) {
             w.writeAttribute(QStringLiteral("format"), QStringLiteral("plain_text"));
+        }
         w.writeTextElement(QStringLiteral("text"), value);
         w.writeEndElement();
     };
@@ -155,8 +169,9 @@ QByteArray Write(const testfile::Content &content)
         // empty variants stay in their place so that the right one keeps its number
         int last = 0;
         for (int v = 1; v <= 4; ++v) {
-            if (!q.variants[size_t(v - 1)].isEmpty() || v == q.correct)
+            if (!q.variants[size_t(v - 1)].isEmpty() || v == q.correct) {
                 last = v;
+            }
         }
         for (int v = 1; v <= last; ++v) {
             w.writeStartElement(QStringLiteral("answer"));

@@ -16,8 +16,9 @@ namespace {
 // "qti-choice-interaction" (3.0) -> "choiceInteraction" (2.1): one set of names for both
 QString canonical(QStringView name)
 {
-    if (!name.startsWith(u"qti-"))
+    if (!name.startsWith(u"qti-")) {
         return name.toString();
+    }
     QString out;
     bool upper = false;
     for (const QChar c : name.mid(4)) {
@@ -54,26 +55,31 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
     while (xml.next()) {
         const bool start = xml.token() == QXmlStreamReader::StartElement;
         if (xml.token() == QXmlStreamReader::EndElement) {
-            if (inBody && xml.depth() < bodyLevel)
+            if (inBody && xml.depth() < bodyLevel) {
                 inBody = false;
+            }
             continue;
         }
         if (xml.token() == QXmlStreamReader::Characters) {
-            if (inBody)
+            if (inBody) {
                 stem += xml.text();
+            }
             continue;
         }
-        if (!start)
+        if (!start) {
             continue;
+        }
         const QString name = canonical(xml.name());
-        if (inBody && (name == u"p" || name == u"div" || name == u"br" || name == u"li"))
+        if (inBody && (name == u"p" || name == u"div" || name == u"br" || name == u"li")) {
             stem += u' ';
+        }
         if (!root) {
-            if (name != u"assessmentItem")
+            if (name != u"assessmentItem") {
                 return exchange::AtLine(xml.line(), 1,
                                         QStringLiteral("вместо <assessmentItem> стоит <%1>: это "
                                                        "не задание QTI")
                                             .arg(xml.name()));
+            }
             root = true;
             continue;
         }
@@ -83,17 +89,20 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
             QStringList values;
             const int level = xml.depth();
             while (xml.next()) {
-                if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level)
+                if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level) {
                     break;
+                }
                 if (xml.token() == QXmlStreamReader::StartElement &&
                     canonical(xml.name()) == u"correctResponse") {
                     const int inner = xml.depth();
                     while (xml.next()) {
-                        if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < inner)
+                        if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < inner) {
                             break;
+                        }
                         if (xml.token() == QXmlStreamReader::StartElement &&
-                            canonical(xml.name()) == u"value")
+                            canonical(xml.name()) == u"value") {
                             values.append(xml.elementText().trimmed());
+                        }
                     }
                 }
             }
@@ -109,10 +118,12 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
             maxChoices = xml.attribute(u"maxChoices") + xml.attribute(u"max-choices");
             const int level = xml.depth();
             while (xml.next()) {
-                if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level)
+                if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level) {
                     break;
-                if (xml.token() != QXmlStreamReader::StartElement)
+                }
+                if (xml.token() != QXmlStreamReader::StartElement) {
                     continue;
+                }
                 const QString inner = canonical(xml.name());
                 if (inner == u"prompt") {
                     prompt = exchange::Collapsed(xml.elementText());
@@ -122,16 +133,19 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
                     const int choiceLevel = xml.depth();
                     while (xml.next()) {
                         if (xml.token() == QXmlStreamReader::EndElement &&
-                            xml.depth() < choiceLevel)
+                            xml.depth() < choiceLevel) {
                             break;
-                        if (xml.token() == QXmlStreamReader::Characters)
+                        }
+                        if (xml.token() == QXmlStreamReader::Characters) {
                             text += xml.text();
-                        else if (xml.token() == QXmlStreamReader::StartElement) {
+                        } else if (xml.token() == QXmlStreamReader::StartElement) {
                             const QString tag = canonical(xml.name());
-                            if (isPicture(tag))
+                            if (isPicture(tag)) {
                                 picture = true;
-                            if (tag == u"feedbackInline")
+                            }
+                            if (tag == u"feedbackInline") {
                                 xml.skip();
+                            }
                         }
                     }
                     source.variants.append(exchange::Collapsed(text));
@@ -148,88 +162,103 @@ QString ReadItem(QByteArrayView bytes, const QString &where, exchange::Imported 
             xml.skip(); // outcomes, response processing, stylesheets
         }
     }
-    if (xml.failed())
+    if (xml.failed()) {
         return xml.error();
-    if (!root)
+    }
+    if (!root) {
         return QStringLiteral("в файле нет элемента <assessmentItem>");
+    }
     source.text = exchange::Collapsed(exchange::Collapsed(stem) + u' ' + prompt);
     const QStringList rights = correct.value(responseId);
     const QString cardinality = cardinalities.value(responseId);
     for (const QString &value : rights) {
         const qsizetype at = choiceIds.indexOf(value);
-        if (at >= 0)
+        if (at >= 0) {
             source.right.append(int(at));
+        }
     }
-    if (!otherInteraction.isEmpty() && choiceInteractions == 0)
+    if (!otherInteraction.isEmpty() && choiceInteractions == 0) {
         source.otherType = otherInteraction;
-    else if (choiceInteractions == 0)
+    } else if (choiceInteractions == 0) {
         source.otherType = QStringLiteral("без выбора ответа");
-    else if (choiceInteractions > 1 || !otherInteraction.isEmpty())
+    } else if (choiceInteractions > 1 || !otherInteraction.isEmpty()) {
         source.problem = QStringLiteral("в задании несколько вопросов, а тест берёт по одному");
-    else if (cardinality == u"multiple" || (maxChoices != u"1" && !maxChoices.isEmpty()))
+    } else if (cardinality == u"multiple" || (maxChoices != u"1" && !maxChoices.isEmpty())) {
         source.otherType = QStringLiteral("выбор нескольких ответов");
-    else if (picture)
+    } else if (picture) {
         source.problem = QStringLiteral("в вопросе есть рисунок, а тест хранит только текст");
+    }
     return exchange::Add(out, source);
 }
 
 QString ReadPackage(QByteArrayView bytes, exchange::Imported *out)
 {
     exchange::ZipReader zip;
-    if (QString problem = zip.open(bytes); !problem.isEmpty())
+    if (QString problem = zip.open(bytes); !problem.isEmpty()) {
         return problem;
+    }
     QByteArray manifest;
     if (QString problem = zip.read(QStringLiteral("imsmanifest.xml"), &manifest);
-        !problem.isEmpty())
+        !problem.isEmpty()) {
         return problem;
+    }
     QStringList items;
     QString testHref;
     {
         exchange::SafeXml xml(manifest);
         while (xml.next()) {
-            if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"resource")
+            if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"resource") {
                 continue;
+            }
             const QString type = xml.attribute(u"type");
             const QString href = xml.attribute(u"href");
-            if (type.startsWith(u"imsqti_item_xmlv2p") || type.startsWith(u"imsqti_item_xmlv3p"))
+            if (type.startsWith(u"imsqti_item_xmlv2p") || type.startsWith(u"imsqti_item_xmlv3p")) {
                 items.append(href);
-            else if (testHref.isEmpty() && (type.startsWith(u"imsqti_test_xmlv2p") ||
-                                            type.startsWith(u"imsqti_test_xmlv3p")))
+            } else if (testHref.isEmpty() && (type.startsWith(u"imsqti_test_xmlv2p") ||
+                                              type.startsWith(u"imsqti_test_xmlv3p"))) {
                 testHref = href;
+            }
         }
-        if (xml.failed())
+        if (xml.failed()) {
             return QStringLiteral("imsmanifest.xml: ") + xml.error();
+        }
     }
-    if (items.isEmpty())
+    if (items.isEmpty()) {
         return QStringLiteral("в imsmanifest.xml не перечислено ни одного задания QTI");
+    }
     if (!testHref.isEmpty()) {
         QByteArray test;
         if (zip.read(QDir::cleanPath(testHref), &test).isEmpty()) {
             exchange::SafeXml xml(test);
-            if (xml.next() && xml.token() == QXmlStreamReader::StartElement)
+            if (xml.next() && xml.token() == QXmlStreamReader::StartElement) {
                 out->title = xml.attribute(u"title").trimmed();
+            }
         }
     }
     for (const QString &href : items) {
-        if (qsizetype(out->entries.size()) >= exchange::kMaxRead)
+        if (qsizetype(out->entries.size()) >= exchange::kMaxRead) {
             return exchange::TooManyMessage();
+        }
         const QString path = QDir::cleanPath(href);
         const QString where = QStringLiteral("файл %1").arg(path);
         QByteArray item;
         QString problem;
-        if (path.startsWith(u'/') || path.startsWith(QStringLiteral("..")))
+        if (path.startsWith(u'/') || path.startsWith(QStringLiteral(".."))) {
             problem = QStringLiteral("путь ведёт за пределы пакета");
-        else if (problem = zip.read(path, &item); problem.isEmpty())
+        } else if (problem = zip.read(path, &item); problem.isEmpty()) {
             problem = ReadItem(item, where, out);
-        if (problem == exchange::TooManyMessage() || zip.exhausted())
+        }
+        if (problem == exchange::TooManyMessage() || zip.exhausted()) {
             return problem;
+        }
         if (!problem.isEmpty()) {
             // one damaged item is listed; the others are still read
             exchange::Source source;
             source.where = where;
             source.problem = problem;
-            if (QString stop = exchange::Add(out, source); !stop.isEmpty())
+            if (QString stop = exchange::Add(out, source); !stop.isEmpty()) {
                 return stop;
+            }
         }
     }
     return QString();
@@ -282,8 +311,9 @@ QByteArray itemXml(const testfile::Question &q, int32_t n)
     // empty variants stay in their place so that the right one keeps its number
     int last = 0;
     for (int v = 1; v <= 4; ++v) {
-        if (!q.variants[size_t(v - 1)].isEmpty() || v == q.correct)
+        if (!q.variants[size_t(v - 1)].isEmpty() || v == q.correct) {
             last = v;
+        }
     }
     for (int v = 1; v <= last; ++v) {
         w.writeStartElement(QStringLiteral("simpleChoice"));
@@ -358,8 +388,9 @@ QByteArray manifestXml(size_t count)
         w.writeAttribute(QStringLiteral("href"), href);
         w.writeEmptyElement(QStringLiteral("file"));
         w.writeAttribute(QStringLiteral("href"), href);
-        if (inside)
+        if (inside) {
             inside();
+        }
         w.writeEndElement();
     };
     resource(QStringLiteral("test"), QStringLiteral("imsqti_test_xmlv2p1"),
@@ -370,9 +401,10 @@ QByteArray manifestXml(size_t count)
                                       QStringLiteral("q%1").arg(i + 1));
                  }
              });
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         resource(QStringLiteral("q%1").arg(i + 1), QStringLiteral("imsqti_item_xmlv2p1"),
                  QStringLiteral("items/q%1.xml").arg(i + 1), {});
+    }
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
@@ -386,9 +418,10 @@ QString WritePackage(const testfile::Content &content, QByteArray *out)
     exchange::ZipWriter zip;
     zip.add(QStringLiteral("imsmanifest.xml"), manifestXml(content.questions.size()));
     zip.add(QStringLiteral("test.xml"), testXml(content));
-    for (size_t i = 0; i < content.questions.size(); ++i)
+    for (size_t i = 0; i < content.questions.size(); ++i) {
         zip.add(QStringLiteral("items/q%1.xml").arg(i + 1),
                 itemXml(content.questions[i], int32_t(i + 1)));
+    }
     return zip.finish(out);
 }
 

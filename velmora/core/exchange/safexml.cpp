@@ -51,8 +51,9 @@ bool SafeXml::next()
 QString SafeXml::attribute(QStringView name) const
 {
     for (const QXmlStreamAttribute &a : m_xml.attributes()) {
-        if (a.name() == name)
+        if (a.name() == name) {
             return a.value().toString();
+        }
     }
     return QString();
 }
@@ -62,10 +63,11 @@ QString SafeXml::elementText()
     QString text;
     const int level = m_depth;
     while (next()) {
-        if (token() == QXmlStreamReader::Characters)
+        if (token() == QXmlStreamReader::Characters) {
             text += m_xml.text();
-        else if (token() == QXmlStreamReader::EndElement && m_depth < level)
+        } else if (token() == QXmlStreamReader::EndElement && m_depth < level) {
             break;
+        }
     }
     return text;
 }
@@ -74,15 +76,17 @@ void SafeXml::skip()
 {
     const int level = m_depth;
     while (next()) {
-        if (token() == QXmlStreamReader::EndElement && m_depth < level)
+        if (token() == QXmlStreamReader::EndElement && m_depth < level) {
             break;
+        }
     }
 }
 
 QString SafeXml::error() const
 {
-    if (!m_error.isEmpty())
+    if (!m_error.isEmpty()) {
         return m_error;
+    }
     if (m_xml.hasError()) {
         const QString what = m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
                                  ? QStringLiteral("файл обрывается раньше конца документа")
@@ -117,8 +121,9 @@ QString decodeEntity(QStringView name)
         const uint code = name.size() > 1 && (name.at(1) == u'x' || name.at(1) == u'X')
                               ? name.mid(2).toUInt(&ok, 16)
                               : name.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             return QString();
+        }
         const char32_t c = code;
         return QString::fromUcs4(&c, 1);
     }
@@ -128,8 +133,9 @@ QString decodeEntity(QStringView name)
 bool isPictureTag(QStringView tag)
 {
     for (const char *t : {"img", "object", "embed", "svg", "video", "audio", "iframe", "math"}) {
-        if (tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+        if (tag.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) {
             return true;
+        }
     }
     return false;
 }
@@ -152,14 +158,17 @@ QString HtmlToText(const QString &html, bool *picture)
                 break;
             }
             QStringView tag = QStringView(html).mid(i + 1, end - i - 1);
-            if (tag.startsWith(u'/'))
+            if (tag.startsWith(u'/')) {
                 tag = tag.mid(1);
+            }
             qsizetype len = 0;
-            while (len < tag.size() && (tag.at(len).isLetterOrNumber()))
+            while (len < tag.size() && (tag.at(len).isLetterOrNumber())) {
                 ++len;
+            }
             const QStringView tagName = tag.left(len);
-            if (picture && isPictureTag(tagName))
+            if (picture && isPictureTag(tagName)) {
                 *picture = true;
+            }
             // a tag between words separates them as a blank would
             if (tagName.compare(u"b", Qt::CaseInsensitive) != 0 &&
                 tagName.compare(u"i", Qt::CaseInsensitive) != 0 &&
@@ -168,8 +177,9 @@ QString HtmlToText(const QString &html, bool *picture)
                 tagName.compare(u"sup", Qt::CaseInsensitive) != 0 &&
                 tagName.compare(u"span", Qt::CaseInsensitive) != 0 &&
                 tagName.compare(u"strong", Qt::CaseInsensitive) != 0 &&
-                tagName.compare(u"em", Qt::CaseInsensitive) != 0)
+                tagName.compare(u"em", Qt::CaseInsensitive) != 0) {
                 out += u' ';
+            }
             i = end + 1;
             continue;
         }

@@ -29,12 +29,15 @@ public:
     // cells of one row that starts at the given line; "" or the message that ends the reading
     [[nodiscard]] QString take(QStringList cells, qint64 line, bool tooWide = false)
     {
-        for (QString &cell : cells)
+        for (QString &cell : cells) {
             cell = cell.trimmed();
-        while (!cells.isEmpty() && cells.last().isEmpty())
+        }
+        while (!cells.isEmpty() && cells.last().isEmpty()) {
             cells.removeLast();
-        if (cells.isEmpty() && !tooWide)
+        }
+        if (cells.isEmpty() && !tooWide) {
             return QString();
+        }
         const bool first = !m_seenRow;
         m_seenRow = true;
         Source source;
@@ -46,8 +49,9 @@ public:
         }
         const QString number = cells.size() >= 2 ? cells.last() : QString();
         bool isNumber = !number.isEmpty();
-        for (const QChar c : number)
+        for (const QChar c : number) {
             isNumber = isNumber && c >= u'0' && c <= u'9';
+        }
         if (first && !isNumber) {
             m_out->notes.append(
                 QStringLiteral("Строка %1 принята за заголовок таблицы и пропущена.").arg(line));
@@ -55,8 +59,9 @@ public:
         }
         source.variants = cells.mid(1, cells.size() - 2);
         // empty cells past the fourth variant are no variants
-        while (source.variants.size() > 4 && source.variants.last().isEmpty())
+        while (source.variants.size() > 4 && source.variants.last().isEmpty()) {
             source.variants.removeLast();
+        }
         if (cells.size() < 2) {
             source.problem = QStringLiteral("нет вариантов ответа и номера правильного");
         } else if (!isNumber || number.size() > 2 || number.toInt() < 1 ||
@@ -81,8 +86,9 @@ private:
 
 QString DecodeText(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
         return QString::fromUtf8(bytes.sliced(3));
+    }
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder utf16(QStringDecoder::Utf16LE);
         return utf16(bytes.sliced(2));
@@ -93,8 +99,9 @@ QString DecodeText(QByteArrayView bytes)
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
         return text;
+    }
     return cp1251::decode(bytes);
 }
 
@@ -103,21 +110,24 @@ QChar DetectSeparator(QStringView text)
     int semicolons = 0, tabs = 0, commas = 0;
     bool quoted = false;
     for (const QChar c : text) {
-        if (c == u'"')
+        if (c == u'"') {
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
+        } else if (!quoted && (c == u'\n' || c == u'\r')) {
             break;
-        else if (!quoted && c == u';')
+        } else if (!quoted && c == u';') {
             ++semicolons;
-        else if (!quoted && c == u'\t')
+        } else if (!quoted && c == u'\t') {
             ++tabs;
-        else if (!quoted && c == u',')
+        } else if (!quoted && c == u',') {
             ++commas;
+        }
     }
-    if (tabs > semicolons && tabs >= commas)
+    if (tabs > semicolons && tabs >= commas) {
         return u'\t';
-    if (commas > semicolons && commas > tabs)
+    }
+    if (commas > semicolons && commas > tabs) {
         return u',';
+    }
     return u';';
 }
 
@@ -155,8 +165,9 @@ QString ReadCsv(QByteArrayView bytes, Imported *out)
                     quoted = false;
                 }
             } else {
-                if (c == u'\n')
+                if (c == u'\n') {
                     ++line;
+                }
                 cell += c;
             }
             continue;
@@ -170,13 +181,15 @@ QString ReadCsv(QByteArrayView bytes, Imported *out)
             cell.clear();
             wasQuoted = false;
         } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
                 ++i;
+            }
             cells.append(cell);
             cell.clear();
             wasQuoted = false;
-            if (const QString stop = rows.take(cells, rowLine); !stop.isEmpty())
+            if (const QString stop = rows.take(cells, rowLine); !stop.isEmpty()) {
                 return stop;
+            }
             cells.clear();
             rowLine = ++line;
         } else {
@@ -193,8 +206,9 @@ int columnOf(QStringView ref)
 {
     int column = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter() && i < 4; ++i)
+    for (; i < ref.size() && ref.at(i).isLetter() && i < 4; ++i) {
         column = column * 26 + (ref.at(i).toUpper().unicode() - u'A' + 1);
+    }
     return i == 0 ? -1 : column - 1;
 }
 
@@ -202,8 +216,9 @@ QString numberText(const QString &value)
 {
     bool ok = false;
     const double d = value.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    if (!ok || !std::isfinite(d)) {
         return value;
+    }
     return QString::number(d, 'g', 15);
 }
 
@@ -211,17 +226,20 @@ QString readSharedStrings(const QByteArray &data, QStringList *strings)
 {
     exchange::SafeXml xml(data);
     while (xml.next()) {
-        if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"si")
+        if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"si") {
             continue;
+        }
         QString text;
         const int level = xml.depth();
         while (xml.next()) {
-            if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level)
+            if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < level) {
                 break;
-            if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"rPh")
+            }
+            if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"rPh") {
                 xml.skip(); // phonetic hints are no part of the text
-            else if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"t")
+            } else if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"t") {
                 text += xml.elementText();
+            }
         }
         strings->append(text);
     }
@@ -233,29 +251,34 @@ QString firstSheet(exchange::ZipReader &zip, QString *member)
 {
     *member = QStringLiteral("xl/worksheets/sheet1.xml");
     QByteArray workbook, rels;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook).isEmpty())
+    if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook).isEmpty()) {
         return QString();
+    }
     QString id;
     {
         exchange::SafeXml xml(workbook);
         while (xml.next() && id.isEmpty()) {
-            if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"sheet")
+            if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"sheet") {
                 id = xml.attribute(u"id");
+            }
         }
-        if (xml.failed())
+        if (xml.failed()) {
             return QStringLiteral("xl/workbook.xml: ") + xml.error();
+        }
     }
-    if (id.isEmpty() || !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels).isEmpty())
+    if (id.isEmpty() || !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels).isEmpty()) {
         return QString();
+    }
     exchange::SafeXml xml(rels);
     while (xml.next()) {
         if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"Relationship" &&
             xml.attribute(u"Id") == id) {
             QString target = xml.attribute(u"Target");
-            if (target.startsWith(u'/'))
+            if (target.startsWith(u'/')) {
                 target = target.mid(1);
-            else
+            } else {
                 target = QStringLiteral("xl/") + target;
+            }
             *member = target;
             break;
         }
@@ -268,53 +291,64 @@ QString firstSheet(exchange::ZipReader &zip, QString *member)
 QString ReadXlsx(QByteArrayView bytes, Imported *out)
 {
     exchange::ZipReader zip;
-    if (QString problem = zip.open(bytes); !problem.isEmpty())
+    if (QString problem = zip.open(bytes); !problem.isEmpty()) {
         return problem;
+    }
     QString sheetName;
-    if (QString problem = firstSheet(zip, &sheetName); !problem.isEmpty())
+    if (QString problem = firstSheet(zip, &sheetName); !problem.isEmpty()) {
         return problem;
+    }
     QStringList strings;
     if (zip.contains(QStringLiteral("xl/sharedStrings.xml"))) {
         QByteArray data;
         if (QString problem = zip.read(QStringLiteral("xl/sharedStrings.xml"), &data);
-            !problem.isEmpty())
+            !problem.isEmpty()) {
             return problem;
-        if (QString problem = readSharedStrings(data, &strings); !problem.isEmpty())
+        }
+        if (QString problem = readSharedStrings(data, &strings); !problem.isEmpty()) {
             return QStringLiteral("xl/sharedStrings.xml: ") + problem;
+        }
     }
     QByteArray sheet;
-    if (QString problem = zip.read(sheetName, &sheet); !problem.isEmpty())
+    if (QString problem = zip.read(sheetName, &sheet); !problem.isEmpty()) {
         return QStringLiteral("в книге нет листа: ") + problem;
+    }
 
     Rows rows(out);
     exchange::SafeXml xml(sheet);
     qint64 rowNumber = 0;
     while (xml.next()) {
-        if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"row")
+        if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"row") {
             continue;
+        }
         const qint64 stated = xml.attribute(u"r").toLongLong();
         rowNumber = stated > 0 ? stated : rowNumber + 1;
         QStringList cells;
         bool tooWide = false;
         const int rowLevel = xml.depth();
         while (xml.next()) {
-            if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < rowLevel)
+            if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < rowLevel) {
                 break;
-            if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"c")
+            }
+            if (xml.token() != QXmlStreamReader::StartElement || xml.name() != u"c") {
                 continue;
+            }
             int column = columnOf(xml.attribute(u"r"));
-            if (column < 0)
+            if (column < 0) {
                 column = int(cells.size());
+            }
             const QString type = xml.attribute(u"t");
             QString value, inlineText;
             const int cellLevel = xml.depth();
             while (xml.next()) {
-                if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < cellLevel)
+                if (xml.token() == QXmlStreamReader::EndElement && xml.depth() < cellLevel) {
                     break;
-                if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"v")
+                }
+                if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"v") {
                     value = xml.elementText();
-                else if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"t")
+                } else if (xml.token() == QXmlStreamReader::StartElement && xml.name() == u"t") {
                     inlineText += xml.elementText();
+                }
             }
             QString text;
             if (type == u"s") {
@@ -334,17 +368,21 @@ QString ReadXlsx(QByteArrayView bytes, Imported *out)
                 tooWide = tooWide || !text.trimmed().isEmpty();
                 continue;
             }
-            while (cells.size() <= column)
+            while (cells.size() <= column) {
                 cells.append(QString());
+            }
             cells[column] = text;
         }
-        if (xml.failed())
+        if (xml.failed()) {
             break;
-        if (QString stop = rows.take(cells, rowNumber, tooWide); !stop.isEmpty())
+        }
+        if (QString stop = rows.take(cells, rowNumber, tooWide); !stop.isEmpty()) {
             return stop;
+        }
     }
-    if (xml.failed())
+    if (xml.failed()) {
         return sheetName + QStringLiteral(": ") + xml.error();
+    }
     return QString();
 }
 

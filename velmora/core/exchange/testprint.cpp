@@ -50,8 +50,9 @@ QStringList wrap(const QString &text, const QFont &font, double width, QPaintDev
         lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
-    if (lines.isEmpty())
+    if (lines.isEmpty()) {
         lines.append(QString());
+    }
     return lines;
 }
 
@@ -94,17 +95,20 @@ public:
         const testfile::Question &q = m_content.questions[i];
         std::vector<Line> lines;
         const QStringList text = wrap(q.text, m_fonts.text, m_width - m_indent, m_device);
-        for (qsizetype l = 0; l < text.size(); ++l)
+        for (qsizetype l = 0; l < text.size(); ++l) {
             lines.push_back({m_indent, text.at(l)});
+        }
         int shown = 0;
         const double variantIndent = m_indent + 4 * m_mm;
         for (const QString &variant : q.variants) {
-            if (variant.isEmpty())
+            if (variant.isEmpty()) {
                 continue; // a run offers no empty variant either
+            }
             const QStringList parts = wrap(Letter(shown) + QStringLiteral(") ") + variant,
                                            m_fonts.text, m_width - variantIndent, m_device);
-            for (const QString &part : parts)
+            for (const QString &part : parts) {
                 lines.push_back({variantIndent, part});
+            }
             ++shown;
         }
         return lines;
@@ -150,7 +154,7 @@ std::vector<size_t> pageStarts(const Sheet &sheet, size_t count)
 
 int keyPages(const Sheet &sheet, size_t count)
 {
-    const size_t perPage = size_t(sheet.keyColumns() * sheet.keyRowsPerPage());
+    const size_t perPage = size_t(sheet.keyColumns()) * size_t(sheet.keyRowsPerPage());
     return int(std::max<size_t>(1, (count + perPage - 1) / perPage));
 }
 
@@ -167,10 +171,12 @@ QString RightLetter(const testfile::Question &question)
 {
     int shown = 0;
     for (int v = 1; v <= 4; ++v) {
-        if (question.variants[size_t(v - 1)].isEmpty())
+        if (question.variants[size_t(v - 1)].isEmpty()) {
             continue;
-        if (v == question.correct)
+        }
+        if (v == question.correct) {
             return Letter(shown);
+        }
         ++shown;
     }
     return QString();
@@ -198,8 +204,9 @@ QString Render(QPagedPaintDevice *device, const testfile::Content &content,
     const int pupilPages = int(starts.size());
     const int total = pupilPages + keyPages(sheet, count);
     QPainter p;
-    if (!p.begin(device))
+    if (!p.begin(device)) {
         return QStringLiteral("Не удалось начать печать.");
+    }
     const Fonts &f = sheet.font();
     const double line = sheet.line();
     const auto text = [&](double x, double y, const QString &s, const QFont &font) {
@@ -214,10 +221,12 @@ QString Render(QPagedPaintDevice *device, const testfile::Content &content,
     };
     int page = 0;
     for (int at = 0; at < pupilPages; ++at) {
-        if (progress && !progress(page, total))
+        if (progress && !progress(page, total)) {
             return QString();
-        if (page > 0 && !device->newPage())
+        }
+        if (page > 0 && !device->newPage()) {
             return QStringLiteral("Не удалось начать новую страницу.");
+        }
         ++page;
         double y = 0;
         if (at == 0) {
@@ -230,7 +239,7 @@ QString Render(QPagedPaintDevice *device, const testfile::Content &content,
             text(0, y, QStringLiteral("Фамилия, имя, класс: ") + QString(60, u'_'), f.text);
             y = sheet.headHeight();
         }
-        const size_t end = at + 1 < pupilPages ? starts[size_t(at + 1)] : count;
+        const size_t end = at + 1 < pupilPages ? starts[size_t(at) + 1] : count;
         for (size_t i = starts[size_t(at)]; i < end; ++i) {
             const std::vector<Line> lines = sheet.question(i);
             text(0, y, sheet.number(i), f.text);
@@ -248,10 +257,12 @@ QString Render(QPagedPaintDevice *device, const testfile::Content &content,
     const double columnWidth = sheet.width() / columns;
     size_t i = 0;
     do {
-        if (progress && !progress(page, total))
+        if (progress && !progress(page, total)) {
             return QString();
-        if (!device->newPage())
+        }
+        if (!device->newPage()) {
             return QStringLiteral("Не удалось начать новую страницу.");
+        }
         ++page;
         text(0, 0, QStringLiteral("Ключ ответов"), f.title);
         text(0, QFontMetricsF(f.title, device).lineSpacing(),
@@ -269,8 +280,9 @@ QString Render(QPagedPaintDevice *device, const testfile::Content &content,
         }
         footer(page);
     } while (i < count);
-    if (progress)
+    if (progress) {
         (void)progress(total, total); // the last step cannot stop what is drawn
+    }
     return p.end() ? QString() : QStringLiteral("Не удалось завершить печать.");
 }
 
@@ -278,8 +290,9 @@ QString SavePdf(const QString &path, const testfile::Content &content, const Pro
 {
     const QString shown = QDir::toNativeSeparators(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
+    }
     bool stopped = false;
     QString problem;
     {
@@ -293,11 +306,13 @@ QString SavePdf(const QString &path, const testfile::Content &content, const Pro
             return !stopped;
         });
     }
-    if (problem.isEmpty() && !stopped && file.commit())
+    if (problem.isEmpty() && !stopped && file.commit()) {
         return QString();
+    }
     file.cancelWriting();
-    if (stopped)
+    if (stopped) {
         return QString();
+    }
     return problem.isEmpty()
                ? QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString())
                : problem;

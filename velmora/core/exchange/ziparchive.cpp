@@ -38,8 +38,9 @@ constexpr zip_int64_t kMaxMembers = 200000;
 
 ZipReader::~ZipReader()
 {
-    if (m_zip)
+    if (m_zip) {
         zip_discard(m_zip);
+    }
 }
 
 QString ZipReader::open(QByteArrayView data)
@@ -61,20 +62,23 @@ QString ZipReader::open(QByteArrayView data)
         return damaged(why);
     }
     zip_error_fini(&error);
-    if (zip_get_num_entries(m_zip, 0) > kMaxMembers)
+    if (zip_get_num_entries(m_zip, 0) > kMaxMembers) {
         return QStringLiteral("в архиве zip больше %1 файлов").arg(kMaxMembers);
+    }
     return QString();
 }
 
 QStringList ZipReader::names() const
 {
     QStringList list;
-    if (!m_zip)
+    if (!m_zip) {
         return list;
+    }
     const zip_int64_t n = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        if (const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+        if (const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS)) {
             list.append(QString::fromUtf8(name));
+        }
     }
     return list;
 }
@@ -87,17 +91,21 @@ bool ZipReader::contains(const QString &name) const
 QString ZipReader::read(const QString &name, QByteArray *out)
 {
     out->clear();
-    if (!m_zip)
+    if (!m_zip) {
         return damaged(QStringLiteral("не открыт"));
-    if (exhausted())
+    }
+    if (exhausted()) {
         return tooLarge();
+    }
     const zip_int64_t index = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
-    if (index < 0)
+    if (index < 0) {
         return QStringLiteral("в архиве нет файла «%1»").arg(name);
+    }
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-    if (!file)
+    if (!file) {
         return QStringLiteral("файл «%1» архива не читается: %2")
             .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+    }
     QString problem;
     char buffer[65536];
     for (;;) {
@@ -107,8 +115,9 @@ QString ZipReader::read(const QString &name, QByteArray *out)
                           .arg(name, QString::fromUtf8(zip_file_strerror(file)));
             break;
         }
-        if (got == 0)
+        if (got == 0) {
             break;
+        }
         m_unpacked += got;
         // the sizes in the directory may lie: count what really comes out
         if (m_unpacked > kMaxUnpackedBytes) {
@@ -118,8 +127,9 @@ QString ZipReader::read(const QString &name, QByteArray *out)
         out->append(buffer, qsizetype(got));
     }
     zip_fclose(file);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         out->clear();
+    }
     return problem;
 }
 
@@ -136,8 +146,9 @@ QString ZipWriter::finish(QByteArray *out)
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t *archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
     if (!archive) {
-        if (buffer)
+        if (buffer) {
             zip_source_free(buffer);
+        }
         const QString why = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
         return QStringLiteral("Не удалось создать архив zip: %1").arg(why);
@@ -153,8 +164,9 @@ QString ZipWriter::finish(QByteArray *out)
             data ? zip_file_add(archive, member.name.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8)
                  : -1;
         if (index < 0) {
-            if (data)
+            if (data) {
                 zip_source_free(data);
+            }
             problem = QString::fromUtf8(zip_strerror(archive));
             break;
         }

@@ -50,8 +50,9 @@ public:
     }
     bool step(int done, int total)
     {
-        if (m_dialog.maximum() != total)
+        if (m_dialog.maximum() != total) {
             m_dialog.setMaximum(total);
+        }
         m_dialog.setValue(done);
         return !m_dialog.wasCanceled();
     }
@@ -88,18 +89,21 @@ void savePdf(QWidget *parent, const QString &testPath, const testfile::Content &
                        ? chosen
                        : chosen + QStringLiteral(".pdf");
         });
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    }
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
+    }
     QString problem;
     {
         Progress progress(parent, QStringLiteral("Запись теста в PDF…"));
         problem = testprint::SavePdf(
             path, content, [&](int done, int total) { return progress.step(done, total); });
     }
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         Prompt::error(parent, problem);
+    }
 }
 
 } // namespace
@@ -114,8 +118,9 @@ QString ImportQuestions(QWidget *parent, SharedFileDialog &dlg)
     QString filter;
     const QString file = Prompt::openFile(parent, QStringLiteral("Импорт вопросов"), documents(),
                                           questionimport::Filter(), QString(), &filter);
-    if (file.isEmpty())
+    if (file.isEmpty()) {
         return QString();
+    }
     exchange::Imported imported;
     QString problem;
     {
@@ -128,8 +133,9 @@ QString ImportQuestions(QWidget *parent, SharedFileDialog &dlg)
     }
     {
         frmImport preview(imported, QFileInfo(file).fileName(), parent);
-        if (preview.exec() != QDialog::Accepted || imported.questions.empty())
+        if (preview.exec() != QDialog::Accepted || imported.questions.empty()) {
             return QString();
+        }
     }
     // the wizard's first window, its count fixed to the questions taken
     tess::Wizard wizard;
@@ -138,15 +144,17 @@ QString ImportQuestions(QWidget *parent, SharedFileDialog &dlg)
         frmAddNew first(wizard, QString(), parent);
         first.setImported({imported.title, imported.topic,
                            QString::number(imported.questions.size()), QString()});
-        if (first.exec() != QDialog::Accepted)
+        if (first.exec() != QDialog::Accepted) {
             return QString();
+        }
         header = first.header();
     }
     // then the wizard's save dialog and rules
     dlg.Prepare(QStringLiteral("Новый тест|*.vlm"), programfolder::testsFolder());
     dlg.ShowSave(parent, tess::NewTestPath);
-    if (dlg.FileTitle.isEmpty())
+    if (dlg.FileTitle.isEmpty()) {
         return QString();
+    }
     QString path = tess::NewTestPath(dlg.FileName);
     testfile::Content content;
     content.title = header.title;
@@ -159,8 +167,9 @@ QString ImportQuestions(QWidget *parent, SharedFileDialog &dlg)
          error = tess::WriteTest(test, path, content)) {
         path = authoringui::AskOtherFile(parent, path, error, QStringLiteral("Новый тест (*.vlm)"),
                                          tess::NewTestPath);
-        if (path.isEmpty())
+        if (path.isEmpty()) {
             return QString();
+        }
     }
     Prompt::info(parent, QStringLiteral("Файл теста создан"));
     return path;
@@ -169,8 +178,9 @@ QString ImportQuestions(QWidget *parent, SharedFileDialog &dlg)
 void ExportTest(QWidget *parent, const QString &testPath)
 {
     testfile::Content content;
-    if (!readTest(parent, testPath, &content))
+    if (!readTest(parent, testPath, &content)) {
         return;
+    }
     QString filter;
     const auto writtenAs = [&filter](const QString &chosen) {
         const testexport::Format format = testexport::FormatOf(filter, chosen);
@@ -180,8 +190,9 @@ void ExportTest(QWidget *parent, const QString &testPath)
     const QString chosen =
         Prompt::saveFile(parent, QStringLiteral("Экспорт теста"), documents(), testexport::Filter(),
                          QFileInfo(testPath).completeBaseName(), writtenAs, &filter);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return;
+    }
     const QString path = writtenAs(chosen);
     QString problem;
     {
@@ -199,8 +210,9 @@ void ExportTest(QWidget *parent, const QString &testPath)
 void PrintTest(QWidget *parent, const QString &testPath)
 {
     testfile::Content content;
-    if (!readTest(parent, testPath, &content))
+    if (!readTest(parent, testPath, &content)) {
         return;
+    }
     const auto render = [&](QPagedPaintDevice *device) {
         bool stopped = false;
         QString problem;
@@ -211,8 +223,9 @@ void PrintTest(QWidget *parent, const QString &testPath)
                 return !stopped;
             });
         }
-        if (!problem.isEmpty())
+        if (!problem.isEmpty()) {
             Prompt::error(parent, problem);
+        }
         return problem.isEmpty() && !stopped;
     };
     if (printerRun()) {
@@ -225,18 +238,21 @@ void PrintTest(QWidget *parent, const QString &testPath)
         testprint::SetUpPage(&printer);
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(QStringLiteral("Печать теста"));
-        if (dialog.exec() != QDialog::Accepted)
+        if (dialog.exec() != QDialog::Accepted) {
             return;
-        if (!render(&printer))
+        }
+        if (!render(&printer)) {
             printer.abort();
+        }
         return;
     }
     if (Prompt::ask(parent, QStringLiteral("Информация"),
                     QStringLiteral("Принтер не установлен, напечатать тест нельзя.\n"
                                    "Сохранить тест и ключ ответов в файл PDF? Его можно "
                                    "напечатать позже или на другом компьютере."),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
         savePdf(parent, testPath, content);
+    }
 }
 
 } // namespace exchangecommands

@@ -43,14 +43,16 @@ public:
                                           : QStringLiteral("не взят: ") + e.reason;
             }
         }
-        if (role == Qt::ForegroundRole && index.column() == 3 && !e.reason.isEmpty())
+        if (role == Qt::ForegroundRole && index.column() == 3 && !e.reason.isEmpty()) {
             return QBrush(QColor(170, 0, 0));
+        }
         return QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
             return QVariant();
+        }
         static const QString names[] = {QStringLiteral("№"), QStringLiteral("Где в файле"),
                                         QStringLiteral("Вопрос"), QStringLiteral("Итог")};
         return names[section];
@@ -68,11 +70,12 @@ QString frmImport::summary(qsizetype taken, qsizetype refused)
                        .arg(taken + refused)
                        .arg(taken)
                        .arg(refused);
-    if (taken == 0)
+    if (taken == 0) {
         text += QStringLiteral("\nНи один вопрос не подходит для теста: создать тест нельзя.");
-    else if (refused > 0)
+    } else if (refused > 0) {
         text += QStringLiteral("\nВопросы, которые не подходят, в тест не войдут; причина указана "
                                "в столбце «Итог».");
+    }
     return text;
 }
 
@@ -87,8 +90,9 @@ frmImport::frmImport(const exchange::Imported &imported, const QString &fileName
         new QLabel(summary(qsizetype(imported.questions.size()), imported.refused()), this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setWordWrap(true);
-    if (!imported.notes.isEmpty())
+    if (!imported.notes.isEmpty()) {
         lblSummary->setText(lblSummary->text() + u'\n' + imported.notes.join(u'\n'));
+    }
 
     lstQuestions = new QTableView(this);
     lstQuestions->setObjectName(QStringLiteral("lstQuestions"));

@@ -61,7 +61,7 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuTestRedact, &QAction::triggered, this, &frmMain::mnuRedact_Click);
     // questions in and out, under the editing commands
     const auto testCommand = [this](QAction *&action, const QString &name, const QString &text,
-                                    QKeySequence key, void (frmMain::*slot)()) {
+                                    const QKeySequence &key, void (frmMain::*slot)()) {
         action = new QAction(text, this);
         action->setObjectName(name);
         action->setShortcut(key);
@@ -224,8 +224,9 @@ void frmMain::mnuRedact_Click()
 void frmMain::mnuImport_Click()
 {
     const QString path = exchangecommands::ImportQuestions(this, dlg);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     // the new test goes into the list as the add-test command adds it
     a1 = QFileInfo(path).fileName();
     b1 = path;
@@ -244,8 +245,9 @@ void frmMain::mnuPrint_Click()
 
 QString frmMain::selectedTestPath() const
 {
-    if (spis->selectedItems().isEmpty())
+    if (spis->selectedItems().isEmpty()) {
         return QString();
+    }
     return ReadSetting(QStringLiteral("Tests"), currentText(), QString());
 }
 
