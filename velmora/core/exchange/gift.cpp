@@ -125,10 +125,11 @@ QString readBlock(QStringView block, qint64 line, exchange::Imported *out)
         source.otherType = QStringLiteral("эссе");
     } else if (answers.startsWith(u'#')) {
         source.otherType = QStringLiteral("числовой ответ");
+    } else if (findPlain(answers, u'~', 0) < 0 && findPlain(answers, u"->", 0) >= 0) {
+        // only a choice question has "~", so "->" in one of its answers is text
+        source.otherType = QStringLiteral("на соответствие");
     } else if (bare == u"T" || bare == u"F" || bare == u"TRUE" || bare == u"FALSE") {
         source.otherType = QStringLiteral("верно или неверно");
-    } else if (findPlain(answers, u"->", 0) >= 0) {
-        source.otherType = QStringLiteral("на соответствие");
     } else {
         // answers start at each "=" or "~" that no backslash escapes
         bool anyWrong = false;

@@ -22,7 +22,7 @@ testfile::Content awkwardTest()
     c.countText = QStringLiteral("5");
     c.questions = {
         {QStringLiteral("Что значит {=a ~b} и \\n в GIFT: #метка?"),
-         {QStringLiteral("тождество = равенство"), QStringLiteral("тильда ~"),
+         {QStringLiteral("тождество = равенство -> следование"), QStringLiteral("тильда ~"),
           QStringLiteral("двоеточие :"), QStringLiteral("обратная косая \\")},
          3},
         {QStringLiteral("XML: <b>жирный</b> & \"кавычки\" 'апостроф'"),
@@ -111,7 +111,7 @@ void tst_testexport::giftHasTheCommonForm()
     QVERIFY(text.contains(QStringLiteral("$CATEGORY: $course$/top/Информатика\n")));
     QVERIFY(text.contains(QStringLiteral(
         "::Вопрос 1::[plain]Что значит \\{\\=a \\~b\\} и \\\\n в GIFT\\: \\#метка? {\n"
-        "\t~тождество \\= равенство\n\t~тильда \\~\n\t=двоеточие \\:\n"
+        "\t~тождество \\= равенство -> следование\n\t~тильда \\~\n\t=двоеточие \\:\n"
         "\t~обратная косая \\\\\n}\n\n")));
     // an empty variant keeps its place; none after the last one given
     QVERIFY(text.contains(QStringLiteral("\t~a < b\n\t~\n\t=c > d\n}\n")));
