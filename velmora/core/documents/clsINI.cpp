@@ -1,14 +1,11 @@
 #include "clsINI.h"
 
 #include "cp1251.h"
+#include "shell/platform.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -372,18 +369,10 @@ void clsINI::setFileName(const QString &path)
 {
     bindEmpty(path);
     // a FIFO or a device could block on opening or never end: only regular
-    // files are read, which opening without waiting lets fstat tell
-    const int fd = path.isEmpty() ? -1
-                                  : ::open(QFile::encodeName(path).constData(),
-                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    struct stat st;
+    // files are read
     QFile file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!platform::openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)
+             .isEmpty()) {
         return;
     }
     load(&file);

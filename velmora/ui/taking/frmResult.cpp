@@ -161,17 +161,18 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     windowhelpers::CentreOnScreen(this, parentWidget());
 }
 
-ResultRecord frmResult::record() const
+ResultRecord frmResult::recordOf(const ResultView &view)
 {
     ResultRecord r;
-    r.pupilName = m_view.username;
-    r.testTitle = m_view.testTitle;
-    r.testTopic = m_view.testTopic;
-    r.rightCount = m_view.rightCount;
-    r.usedTime = m_view.usedTime;
-    r.questionCount = m_view.questionCount;
-    r.result = m_view.resultat;
-    r.answers = m_view.answers;
+    r.pupilName = view.username;
+    r.testTitle = view.testTitle;
+    r.testTopic = view.testTopic;
+    r.rightCount = view.rightCount;
+    r.usedTime = view.usedTime;
+    r.questionCount = view.questionCount;
+    r.result = view.resultat;
+    r.answers = view.answers;
+    r.key = view.recordKey;
     return r;
 }
 
