@@ -411,6 +411,10 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(bool, note);
         QFETCH(QString, name);
+#ifdef Q_OS_WIN
+        if (file.contains(u'\n'))
+            QSKIP("Windows allows no line break in a file's name");
+#endif
         QTemporaryDir elsewhere;
         const QString path = QDir(elsewhere.path()).filePath(file);
         QVERIFY(QFile::copy(QStringLiteral(GRELFIN_TEST_DATA "/") + fixture, path));
