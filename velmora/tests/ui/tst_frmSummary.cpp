@@ -135,6 +135,39 @@ private Q_SLOTS:
         QCOMPARE(w.filterModel().index(0, 0).data().toString(), QStringLiteral("Иванов Пётр"));
     }
 
+    // Each control as a screen reader reads it: a name, and the value apart.
+    void screenReaderReadsEveryControl()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.show();
+        QCOMPARE(unnamedControls(&w), QStringList());
+        const struct
+        {
+            const char *box;
+            QString name;
+        } boxes[] = {{"cbTest", QStringLiteral("Тест")},
+                     {"cbTopic", QStringLiteral("Тема")},
+                     {"cbItemTest", QStringLiteral("Тест для анализа")}};
+        for (const auto &b : boxes) {
+            auto *box = child<QComboBox>(w, b.box);
+            const Announced read = announced(box);
+            QCOMPARE(read.name, b.name);
+            QCOMPARE(read.value, box->currentText());
+        }
+        auto *test = child<QComboBox>(w, "cbTest");
+        QCOMPARE(announced(test).value, QStringLiteral("(все)"));
+        test->setCurrentIndex(test->findText(QStringLiteral("Планеты")));
+        QCOMPARE(announced(test).name, QStringLiteral("Тест"));
+        QCOMPARE(announced(test).value, QStringLiteral("Планеты"));
+        QCOMPARE(announced(child<QLabel>(w, "lblCount")).name,
+                 QStringLiteral("Показано записей: 3 из 4"));
+        QCOMPARE(announced(child<QTableView>(w, "tblResults")).name,
+                 QStringLiteral("Таблица результатов"));
+        child<QTabWidget>(w, "tabs")->setCurrentIndex(1);
+        QCOMPARE(unnamedControls(&w), QStringList());
+    }
+
     void itemAnalysisOfTheChosenTest()
     {
         LocalResultsSource source{ResultsDatabase(m_tmp->path())};

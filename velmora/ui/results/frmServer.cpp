@@ -49,7 +49,7 @@ frmServer::frmServer(QWidget *parent)
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lblStatus->setMinimumHeight(5 * fontMetrics().height());
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblStatus->setAccessibleName(QStringLiteral("Результат проверки"));
+    showStatus(QString());
 
     cmdTry = new QPushButton(QStringLiteral("&Проверить"), this);
     cmdTry->setObjectName(QStringLiteral("cmdTry"));
@@ -112,8 +112,17 @@ QString frmServer::tryConnection()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString problem = ResultsServer::tryConnection(txtConnection->text(), &works);
     QApplication::restoreOverrideCursor();
-    lblStatus->setText(problem.isEmpty() ? works : problem);
+    showStatus(problem.isEmpty() ? works : problem);
     return problem;
+}
+
+void frmServer::showStatus(const QString &text)
+{
+    lblStatus->setText(text);
+    // a label with a name of its own is read by that name alone: the result goes into it
+    const QString name = QStringLiteral("Результат проверки");
+    lblStatus->setAccessibleName(text.isEmpty() ? name : name + QStringLiteral(": ") + text);
+    lblStatus->setAccessibleDescription(text);
 }
 
 void frmServer::accept()
@@ -122,7 +131,7 @@ void frmServer::accept()
     const QString refused = ResultsServer::checkSetting(text);
     if (!refused.isEmpty()) {
         // a password is never stored, not even for a moment
-        lblStatus->setText(refused);
+        showStatus(refused);
         txtConnection->setFocus();
         return;
     }

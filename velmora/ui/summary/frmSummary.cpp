@@ -1,6 +1,7 @@
 #include "frmSummary.h"
 
 #include "common/prompt.h"
+#include "common/windowhelpers.h"
 #include "shell/settingsstore.h"
 #include "summary/bandchart.h"
 #include "summary/csvexport.h"
@@ -180,6 +181,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
       m_source(source)
 {
     setObjectName(QStringLiteral("frmSummary"));
+    windowhelpers::NameComboBoxes();
     setWindowTitle(QStringLiteral("Сводная таблица результатов"));
     m_filter.setSourceModel(&m_model);
 
@@ -218,6 +220,9 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
     }
+    // the boxes' own captions "с" and "по" say nothing when read alone
+    chkFrom->setAccessibleName(QStringLiteral("Только сохранённые начиная с даты"));
+    chkTo->setAccessibleName(QStringLiteral("Только сохранённые не позже даты"));
     dateFrom->setAccessibleName(QStringLiteral("Сохранено с"));
     dateTo->setAccessibleName(QStringLiteral("Сохранено по"));
     cmdToday = new QPushButton(QStringLiteral("Се&годня"), this);
