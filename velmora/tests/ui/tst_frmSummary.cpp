@@ -96,7 +96,11 @@ private Q_SLOTS:
                  QString());
     }
 
-    void cleanup() { frmSummary::setPrinterRun({}); }
+    void cleanup()
+    {
+        frmSummary::setPrinterRun({});
+        frmSummary::setProgressWatch({});
+    }
 
     void filtersStatisticsAndChart()
     {
@@ -318,17 +322,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<int>("records"); // enough for the work to last past 0.5 s
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("cancelAt"); // the step whose dialog is cancelled, from 1
         QTest::newRow("report") << "cmdPdf"
                                 << "большой.pdf"
                                 << ""
-                                << "Запись отчёта…" << 30000;
-        QTest::newRow("book") << "cmdExport"
-                              << "большой.xlsx"
-                              << "Книга Excel (*.xlsx)"
-                              << "Запись таблицы…" << 100000;
+                                << "Запись отчёта…" << 2000 << 2;
+        QTest::newRow("book, among the rows") << "cmdExport"
+                                              << "большой.xlsx"
+                                              << "Книга Excel (*.xlsx)"
+                                              << "Запись таблицы…" << 5000 << 1;
+        // the steps after the rows: before the book is packed, and once it is
+        QTest::newRow("book, before packing") << "cmdExport"
+                                              << "большой.xlsx"
+                                              << "Книга Excel (*.xlsx)"
+                                              << "Запись таблицы…" << 5000 << 3;
+        QTest::newRow("book, packed") << "cmdExport"
+                                      << "большой.xlsx"
+                                      << "Книга Excel (*.xlsx)"
+                                      << "Запись таблицы…" << 5000 << 4;
+        QTest::newRow("table") << "cmdExport"
+                               << "большой.csv"
+                               << "Таблица CSV (*.csv)"
+                               << "Запись таблицы…" << 5000 << 1;
     }
 
+    // The cancel comes at a step of the work itself, so it is the same on a
+    // slow machine and a fast one.
     void cancelledWorkLeavesNoFile()
     {
         QFETCH(QString, button);
@@ -336,6 +356,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QString, label);
         QFETCH(int, records);
+        QFETCH(int, cancelAt);
         {
             ResultsConnection c;
             QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
@@ -352,28 +373,39 @@ private Q_SLOTS:
         LocalResultsSource source{ResultsDatabase(m_tmp->path())};
         frmSummary w(source);
         w.show();
-        bool cancelled = false;
         const QString path = m_tmp->filePath(name);
+        const QByteArray earlier("earlier file");
         {
-            // the progress shows only after a while: watched for as long as the work takes
-            ModalDriver driver;
-            driver.actions[QStringLiteral("progress")] = [&](QWidget *modal) {
-                auto *progress = qobject_cast<QProgressDialog *>(modal);
-                QVERIFY(progress);
-                QCOMPARE(progress->labelText(), label);
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+        }
+        int steps = 0;
+        bool cancelled = false;
+        frmSummary::setProgressWatch([&](QProgressDialog *progress) {
+            QCOMPARE(progress->labelText(), label);
+            if (++steps == cancelAt) {
                 progress->cancel();
                 cancelled = true;
-            };
-            Prompt::setNextFileName(path, filter);
-            QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
-        }
+            }
+        });
+        Prompt::setNextFileName(path, filter);
+        Prompt::setNextAnswer(QMessageBox::Yes); // replace the earlier file
+        QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
+        frmSummary::setProgressWatch({});
         QVERIFY(cancelled);
-        QVERIFY(!QFile::exists(path));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), earlier);
+        // no temporary file beside it
         QCOMPARE(QDir(m_tmp->path())
-                     .entryList({QStringLiteral("*.pdf"), QStringLiteral("*.xlsx")},
+                     .entryList({QStringLiteral("*.pdf*"), QStringLiteral("*.xlsx*"),
+                                 QStringLiteral("*.csv*")},
                                 QDir::Files | QDir::Hidden),
-                 QStringList());
-        QCOMPARE(Prompt::shown().size(), 0); // neither done nor failed
+                 QStringList{name});
+        // the question to replace it, then neither done nor failed
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().first().text, Prompt::replaceQuestion(path));
     }
 
     void teacherCommandInTheMenu()

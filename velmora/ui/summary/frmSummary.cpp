@@ -49,6 +49,12 @@ struct WaitCursor
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+frmSummary::ProgressWatch &progressWatch()
+{
+    static frmSummary::ProgressWatch watch;
+    return watch;
+}
+
 // A cancellable progress dialog for long work; it shows itself only when the
 // work lasts.
 class Progress
@@ -68,6 +74,8 @@ public:
         if (m_dialog.maximum() != int(total))
             m_dialog.setMaximum(int(total));
         m_dialog.setValue(int(done));
+        if (progressWatch())
+            progressWatch()(&m_dialog);
         return !m_dialog.wasCanceled();
     }
 
@@ -169,6 +177,11 @@ bool BandChartView::event(QEvent *event)
 }
 
 // ---------------------------------------------------------------- window
+
+void frmSummary::setProgressWatch(const ProgressWatch &watch)
+{
+    progressWatch() = watch;
+}
 
 void frmSummary::setPrinterRun(const PrinterRun &run)
 {

@@ -18,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPagedPaintDevice;
+class QProgressDialog;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -76,6 +77,11 @@ public:
     using PrinterRun = std::function<void(QWidget *parent,
                                           const std::function<bool(QPagedPaintDevice *)> &render)>;
     static void setPrinterRun(const PrinterRun &run);
+    // Called with the progress dialog at every step of a long export, report
+    // or print, once the step is shown (tests cancel there, at a step of the
+    // work itself rather than after some time); none by default.
+    using ProgressWatch = std::function<void(QProgressDialog *)>;
+    static void setProgressWatch(const ProgressWatch &watch);
 
 private:
     void load();
