@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -170,6 +172,31 @@ private Q_SLOTS:
                  QStringLiteral("Таблица результатов"));
         child<QTabWidget>(w, "tabs")->setCurrentIndex(1);
         QCOMPARE(unnamedControls(&w), QStringList());
+    }
+
+    // On a school screen every column is in view without a sideways scroll;
+    // a column the teacher widens stays as wide.
+    void allColumnsInViewAtTheDefaultSize()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.resize(1280, 680); // as wide as a school screen
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *table = child<QTableView>(w, "tblResults");
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QHeaderView *header = table->horizontalHeader();
+        for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
+            QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <=
+                         table->viewport()->width(),
+                     qPrintable(SummaryTableModel::columnTitle(c)));
+            QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c) ||
+                    c == SummaryTableModel::ColumnCount - 1);
+        }
+        table->horizontalHeader()->resizeSection(SummaryTableModel::Name, 400);
+        w.resize(1000, 680);
+        QTRY_VERIFY(table->viewport()->width() < 800);
+        QCOMPARE(header->sectionSize(SummaryTableModel::Name), 400);
     }
 
     void itemAnalysisOfTheChosenTest()

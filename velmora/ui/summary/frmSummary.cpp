@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -282,8 +283,15 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};
     // wide enough for the data, and never narrower than the column's title
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
-        tblResults->setColumnWidth(
-            c, qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c)));
+        m_preferredWidths[size_t(c)] =
+            qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c));
+    fitColumns();
+    tblResults->viewport()->installEventFilter(this);
+    // the last column stretches by itself with the table
+    connect(tblResults->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c) {
+        if (!m_fitting && c != SummaryTableModel::ColumnCount - 1)
+            m_sizedByHand = true;
+    });
 
     lblStats = new QLabel(this);
     named(lblStats, QStringLiteral("lblStats"));
@@ -299,7 +307,8 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     split->addWidget(side);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({740, 360});
+    // the table takes what the statistics and the chart leave
+    split->setSizes({840, 260});
 
     // item analysis of one test
     auto *itemsPage = new QWidget(this);
@@ -406,6 +415,80 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
         resize(size().boundedTo(area.size() - QSize(40, 60)));
         move(area.center() - rect().center());
     }
+}
+
+void frmSummary::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_widened)
+        return;
+    m_widened = true;
+    // wider when the titles of the columns would not fit side by side, as
+    // far as the screen allows
+    int least = 0;
+    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
+        least += tblResults->horizontalHeader()->sectionSizeHint(c);
+    const int missing = least - tblResults->viewport()->width();
+    const QScreen *screen = this->screen();
+    if (missing <= 0 || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(this->width() + missing, area.width() - 40);
+    if (width > this->width()) {
+        resize(width, height());
+        move(area.center() - rect().center());
+    }
+}
+
+bool frmSummary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tblResults->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSummary::fitColumns()
+{
+    if (m_sizedByHand)
+        return;
+    using Model = SummaryTableModel;
+    const int texts[] = {Model::Name, Model::Title, Model::Topic, Model::Result};
+    std::array<int, Model::ColumnCount> widths = m_preferredWidths;
+    int total = 0;
+    int textTotal = 0;
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        total += widths[size_t(c)];
+    for (const int c : texts)
+        textTotal += widths[size_t(c)];
+    const int available = tblResults->viewport()->width();
+    if (total > available && textTotal > 0) {
+        // the texts share what the numbers leave, in proportion, each at
+        // least its title; one held at its title leaves the rest to the others
+        int room = available - (total - textTotal);
+        std::array<bool, Model::ColumnCount> held{};
+        for (bool again = true; again;) {
+            again = false;
+            int share = 0;
+            for (const int c : texts)
+                share += held[size_t(c)] ? 0 : m_preferredWidths[size_t(c)];
+            for (const int c : texts) {
+                if (held[size_t(c)] || share <= 0)
+                    continue;
+                const int least = tblResults->horizontalHeader()->sectionSizeHint(c);
+                widths[size_t(c)] = m_preferredWidths[size_t(c)] * std::max(room, 0) / share;
+                if (widths[size_t(c)] < least) {
+                    widths[size_t(c)] = least;
+                    held[size_t(c)] = true;
+                    room -= least;
+                    again = true;
+                }
+            }
+        }
+    }
+    m_fitting = true;
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        tblResults->setColumnWidth(c, widths[size_t(c)]);
+    m_fitting = false;
 }
 
 void frmSummary::load()

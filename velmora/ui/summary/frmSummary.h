@@ -83,7 +83,15 @@ public:
     using ProgressWatch = std::function<void(QProgressDialog *)>;
     static void setProgressWatch(const ProgressWatch &watch);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Shares the table's width among the columns, so that all are in view:
+    // the columns of numbers keep their width, the texts give way, none
+    // narrower than its title. Stops once the teacher sizes a column.
+    void fitColumns();
     void load();
     void fillChoices();
     // the tests of the item analysis, made when its page is shown
@@ -100,6 +108,10 @@ private:
     QList<itemanalysis::Item> m_items;
     QString m_loadError;
     bool m_itemChoicesStale = true;
+    std::array<int, SummaryTableModel::ColumnCount> m_preferredWidths{};
+    bool m_fitting = false;
+    bool m_sizedByHand = false;
+    bool m_widened = false;
 
     QComboBox *cbTest;
     QComboBox *cbTopic;
