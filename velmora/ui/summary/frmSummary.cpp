@@ -29,6 +29,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -285,6 +286,11 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
         m_preferredWidths[size_t(c)] =
             qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c));
+    // a whole date and time, in the table's own font
+    int &stored = m_preferredWidths[size_t(SummaryTableModel::Stored)];
+    stored =
+        qMax(stored,
+             tblResults->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 12);
     fitColumns();
     tblResults->viewport()->installEventFilter(this);
     // the last column stretches by itself with the table
@@ -425,10 +431,20 @@ void frmSummary::showEvent(QShowEvent *event)
     m_widened = true;
     // wider when the titles of the columns would not fit side by side, as
     // far as the screen allows
-    int least = 0;
-    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
-        least += tblResults->horizontalHeader()->sectionSizeHint(c);
-    const int missing = least - tblResults->viewport()->width();
+    layout()->activate();
+    const QTableView *t = tblResults;
+    int least = t->verticalHeader()->sizeHint().width() + 2 * t->frameWidth() +
+                t->verticalScrollBar()->sizeHint().width();
+    // the numbers at their width, the texts at their titles', as fitColumns gives way
+    using Model = SummaryTableModel;
+    for (int c = 0; c < Model::ColumnCount; ++c) {
+        if (t->isColumnHidden(c))
+            continue;
+        const bool text =
+            c == Model::Name || c == Model::Title || c == Model::Topic || c == Model::Result;
+        least += text ? t->horizontalHeader()->sectionSizeHint(c) : m_preferredWidths[size_t(c)];
+    }
+    const int missing = least - t->width();
     const QScreen *screen = this->screen();
     if (missing <= 0 || !screen)
         return;
@@ -457,7 +473,7 @@ void frmSummary::fitColumns()
     int total = 0;
     int textTotal = 0;
     for (int c = 0; c < Model::ColumnCount; ++c)
-        total += widths[size_t(c)];
+        total += tblResults->isColumnHidden(c) ? 0 : widths[size_t(c)];
     for (const int c : texts)
         textTotal += widths[size_t(c)];
     const int available = tblResults->viewport()->width();
@@ -509,6 +525,7 @@ void frmSummary::load()
         }
     }
     tblResults->setColumnHidden(SummaryTableModel::Stored, !timed && m_model.rowCount() > 0);
+    fitColumns();
     applyFilter();
 }
 
