@@ -2,6 +2,7 @@
 // (a table to load, --folders) and the main window.
 #include "Form1.h"
 #include "appinfo.h"
+#include "fileopen.h"
 #include "prompt.h"
 #include "startfiles.h"
 
@@ -50,11 +51,61 @@ namespace {
 }
 } // namespace
 
+namespace {
+void describe(QCommandLineParser &parser, const QCommandLineOption &folders)
+{
+    parser.setApplicationDescription(QStringLiteral("Grelfin - рисуем по координатам"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(folders);
+    parser.addPositionalArgument(QStringLiteral("файл.kpt"),
+                                 QStringLiteral("Таблица точек, которую загрузить."),
+                                 QStringLiteral("[файл.kpt]"));
+}
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(grelfin::applicationTitle());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+}
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // the options that only answer run without any window or screen, so an
+    // administrator can ask them over ssh
+    const QCommandLineOption folders(QStringLiteral("folders"),
+                                     QStringLiteral("Показать, где программа берёт свои файлы."));
+    QCommandLineParser parser;
+    describe(parser, folders);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool parsed = parser.parse(arguments);
+    if (!parsed || parser.isSet(QStringLiteral("help")) ||
+        parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version")) ||
+        parser.isSet(folders)) {
+        nameApplication();
+        QCoreApplication core(argc, argv);
+        parser.process(core); // answers help, version and a wrong option, and ends
+        const QString data =
+            grelfin::startfiles::installedDataFolder(QCoreApplication::applicationDirPath());
+        const QString startFolder =
+            data.isEmpty() ? QDir::currentPath() : grelfin::startfiles::userStartFolder();
+        QString report;
+        const QString missing = foldersReport(startFolder, data, &report);
+        std::fputs(report.toLocal8Bit().constData(), stdout);
+        return missing.isEmpty() ? 0 : 1;
+    }
+    if (const QString missing = grelfin::missingScreen(); !missing.isEmpty()) {
+        std::fputs(
+            QStringLiteral("Нет графического экрана: %1.\n").arg(missing).toLocal8Bit().constData(),
+            stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(grelfin::applicationTitle());
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    nameApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral("example.grelfin.Grelfin"));
     Q_INIT_RESOURCE(icons);
     QIcon icon;
@@ -69,17 +120,6 @@ int main(int argc, char *argv[])
         QApplication::installTranslator(&qtTexts);
 
     // a table given on the command line, as a double click on it hands it over
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Grelfin - рисуем по координатам"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption folders(QStringLiteral("folders"),
-                                     QStringLiteral("Показать, где программа берёт свои файлы."));
-    parser.addOption(folders);
-    parser.addPositionalArgument(QStringLiteral("файл.kpt"),
-                                 QStringLiteral("Таблица точек, которую загрузить."),
-                                 QStringLiteral("[файл.kpt]"));
-    parser.process(app);
     QString table;
     if (!parser.positionalArguments().isEmpty())
         table = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
@@ -93,15 +133,8 @@ int main(int argc, char *argv[])
     if (!data.isEmpty()) {
         const QString own = grelfin::startfiles::userStartFolder();
         startFolder = own;
-        if (!parser.isSet(folders))
-            startProblem = grelfin::startfiles::fill(data, own);
+        startProblem = grelfin::startfiles::fill(data, own);
         QDir::setCurrent(own);
-    }
-    if (parser.isSet(folders)) {
-        QString report;
-        const QString missing = foldersReport(startFolder, data, &report);
-        std::fputs(report.toLocal8Bit().constData(), stdout);
-        return missing.isEmpty() ? 0 : 1;
     }
 
     Form1 form;

@@ -28,6 +28,13 @@ int16_t wrap16(double v)
     return static_cast<int16_t>(static_cast<int32_t>(std::fmod(std::trunc(v), 65536.0)));
 }
 
+int32_t wrap32(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(std::fmod(std::trunc(v), 4294967296.0)));
+}
+
 int16_t clamp16(int64_t v)
 {
     return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
@@ -52,6 +59,53 @@ int16_t offsetY(const View &view, double y)
 int16_t pixelY(const View &view, double y, int16_t baseLine)
 {
     return static_cast<int16_t>(baseLine - offsetY(view, y));
+}
+
+double topLineValue(const View &view)
+{
+    return view.Ymin + wrap16(Trunc(view.Ymax - view.Ymin));
+}
+
+namespace {
+// The far edge of a window from `low`, widened to whole squares; an edge
+// already whole squares away stays as it is.
+double wholeEdge(double low, double high)
+{
+    const double squares = std::ceil(high - low);
+    if (squares == high - low)
+        return high;
+    double edge = low + squares;
+    // the sum may round below whole squares, which Trunc would cut to one less
+    for (int i = 0; i < 4 && Trunc(edge - low) < squares; ++i)
+        edge = std::nextafter(edge, std::numeric_limits<double>::infinity());
+    return edge;
+}
+} // namespace
+
+View fittedView(double xmin, double xmax, double ymin, double ymax, int surfaceWidth,
+                int surfaceHeight, int margin)
+{
+    View view;
+    view.Xmin = xmin;
+    view.Xmax = wholeEdge(xmin, xmax);
+    view.Ymin = ymin;
+    view.Ymax = wholeEdge(ymin, ymax);
+    view.Step = fittedStep(view.Xmax - view.Xmin, view.Ymax - view.Ymin, surfaceWidth,
+                           surfaceHeight, margin);
+    view.GridColumns = wrap16(Trunc(view.Xmax - view.Xmin));
+    view.GridRows = wrap32(view.Ymax - view.Ymin);
+    return view;
+}
+
+QRect pictureArea(const View &view, const PaintStyle &style)
+{
+    // the whole extent, though paintGrid draws at most 256 lines of it
+    const int64_t step = view.Step;
+    const int64_t right = int64_t(view.GridColumns) * step + style.margin;
+    const int64_t bottom = int64_t(view.GridRows) * step + style.margin;
+    const int reach = std::max(style.squareHalf, (style.pictureWidth + 1) / 2);
+    return QRect(QPoint(style.margin - reach, style.margin - reach),
+                 QPoint(clamp16(right + reach), clamp16(bottom + reach)));
 }
 
 QString labelText(double v)
@@ -140,8 +194,9 @@ GridLabels gridLabels(const View &view, const PaintStyle &style,
     });
 
     // down, the height of its line of text
-    const QList<QString> left = lineTexts(view.Ymax, -1, static_cast<uint8_t>(view.GridRows));
-    labels.left = labelled(left, view.Ymax, -1, labelSpacing(step, textHeight), [&](int i) {
+    const double topValue = topLineValue(view);
+    const QList<QString> left = lineTexts(topValue, -1, static_cast<uint8_t>(view.GridRows));
+    labels.left = labelled(left, topValue, -1, labelSpacing(step, textHeight), [&](int i) {
         const int64_t line = i * step + m;
         int64_t top = line + style.labelShiftY;
         if (line <= visible.bottom() && top + textHeight > visible.bottom() + 1)
@@ -179,8 +234,9 @@ void paintGrid(Canvas &canvas, const View &view, const PaintStyle &style)
     const int rows = static_cast<uint8_t>(view.GridRows);
     const int64_t lineRight = int64_t(view.GridColumns) * step + m;
     label = labels.left.cbegin();
+    const double topValue = topLineValue(view);
     for (int d = 0; d <= rows; ++d) {
-        const double v = view.Ymax - d;
+        const double v = topValue - d;
         const int64_t y = d * step + m;
         if (label != labels.left.cend() && label->line == d) {
             canvas.textOut(label->at.x(), label->at.y(), label->text);
@@ -195,6 +251,7 @@ void paintGrid(Canvas &canvas, const View &view, const PaintStyle &style)
 void paintPoints(Canvas &canvas, const View &view, const PointTable &table, int n,
                  const PaintStyle &style)
 {
+    canvas.clipTo(pictureArea(view, style));
     canvas.setPen(style.pictureColour, style.pictureWidth);
     const int16_t base = baseLineY(view, style.margin);
     const int half = style.squareHalf;
@@ -210,6 +267,7 @@ void paintPoints(Canvas &canvas, const View &view, const PointTable &table, int 
         if (marker == QLatin1String("."))
             canvas.rectangle(px - half, py - half, px + half, py + half);
     }
+    canvas.endClip();
 }
 
 } // namespace grelfin

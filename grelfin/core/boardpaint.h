@@ -49,6 +49,8 @@ double Nearest(double v); // halves to the even neighbour
 double Trunc(double v);   // toward zero
 // An integral value wrapped into 16 bits (two's complement); NaN and infinities give 0.
 int16_t wrap16(double v);
+// The same into 32 bits, for the grid's height.
+int32_t wrap32(double v);
 // An integer clamped into 16 bits, for grid lines that run far off the surface.
 int16_t clamp16(int64_t v);
 
@@ -57,6 +59,18 @@ int16_t baseLineY(const View &view, int margin = 24);
 // The offset of y above the bottom edge, Nearest((y - Ymin) x Step), 16 bits.
 int16_t offsetY(const View &view, double y);
 int16_t pixelY(const View &view, double y, int16_t baseLine);
+// The value of the top horizontal line, where the mapping puts it: the
+// window's whole height above Ymin (Ymax itself when the height is whole).
+double topLineValue(const View &view);
+
+// The view fitted to a window of extreme values on a surface: the window is
+// widened to whole squares from Xmin and Ymin, so every point lies on the
+// grid and each line's label is its value; the step fits those squares.
+View fittedView(double xmin, double xmax, double ymin, double ymax, int surfaceWidth,
+                int surfaceHeight, int margin);
+// The squared area of the grid grown by the picture's reach (the square of
+// a "." point), where the picture may be drawn.
+QRect pictureArea(const View &view, const PaintStyle &style);
 
 // A grid label, right-aligned in 3 characters: a whole value as it is; a
 // value between whole numbers (the lines of a window whose edge is -4.5) with
@@ -79,7 +93,7 @@ struct GridLabel
 struct GridLabels
 {
     QList<GridLabel> top;  // of the vertical lines, value Xmin + c
-    QList<GridLabel> left; // of the horizontal lines, value Ymax - d
+    QList<GridLabel> left; // of the horizontal lines, value topLineValue - d
 };
 // The labels paintGrid draws. Every line has its label while the labels fit
 // between the lines; on a denser grid every labelSpacing-th line has one, at
@@ -102,6 +116,7 @@ int16_t fittedStep(double width, double height, int surfaceWidth, int surfaceHei
 void paintGrid(Canvas &canvas, const View &view, const PaintStyle &style);
 // Rows 1..n of the table as polylines from the current pen position: an empty
 // marker draws a line, any other moves the pen, "." adds a small square.
+// Nothing is drawn outside pictureArea.
 void paintPoints(Canvas &canvas, const View &view, const PointTable &table, int n,
                  const PaintStyle &style);
 

@@ -91,6 +91,18 @@ QRect Canvas::visibleArea() const
     return m_painter.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
 }
 
+void Canvas::clipTo(const QRect &area)
+{
+    m_painter.save();
+    m_painter.setClipRect(area, m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void Canvas::endClip()
+{
+    m_painter.restore();
+    applyPen();
+}
+
 void Canvas::clear(int x1, int y1, int x2, int y2)
 {
     m_painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), Qt::white);

@@ -40,6 +40,9 @@ public:
     int textHeight() const;
     // The part of the surface that can be drawn on (its clip), in drawing units.
     QRect visibleArea() const;
+    // Limits drawing to a rectangle (within any clip already set) until endClip.
+    void clipTo(const QRect &area);
+    void endClip();
     // Fills a rectangle white (no outline).
     void clear(int x1, int y1, int x2, int y2);
 

@@ -14,13 +14,6 @@
 namespace grelfin {
 
 namespace {
-int32_t wrap32(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(std::fmod(std::trunc(v), 4294967296.0)));
-}
-
 bool fits16(double v)
 {
     return v >= -32768.0 && v <= 32767.0;
@@ -113,6 +106,7 @@ void Drawing::ClearTable()
     FirstEmptyRow = 1;
     refreshLabel();
     setCaption(CaptionPrefix + QStringLiteral("Файл Безымянный"));
+    PictureName.clear();
 }
 
 int Drawing::countForSave()
@@ -137,12 +131,28 @@ QString Drawing::saveTo(const QString &chosenPath)
         return failure;
 
     BaseName = deriveBaseName(path);
+    PictureName = BaseName;
     setCaption(CaptionPrefix + QStringLiteral("Файл ") + BaseName);
     Modified = false;
     return QString();
 }
 
-QString Drawing::loadFrom(const QString &path)
+QString Drawing::pictureTitle() const
+{
+    return PictureName.isEmpty() ? QStringLiteral("Рисунок") : PictureName;
+}
+
+QString Drawing::plainName(const QString &name)
+{
+    QString plain = name;
+    for (QChar &c : plain)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return plain;
+}
+
+QString Drawing::loadFrom(const QString &path, Naming naming)
 {
     kpt::Contents read;
     const QString error = kpt::load(path, &read);
@@ -173,7 +183,13 @@ QString Drawing::loadFrom(const QString &path)
                        .arg(QFileInfo(path).fileName());
     }
 
-    BaseName = deriveBaseName(path);
+    const QFileInfo file(path);
+    if (naming == Naming::OwnOutsidePict &&
+        QFileInfo(file.absolutePath()) != QFileInfo(pictFolder()))
+        BaseName = plainName(file.completeBaseName().left(12));
+    else
+        BaseName = deriveBaseName(path);
+    PictureName = BaseName;
     setCaption(CaptionPrefix + QStringLiteral("Файл ") + BaseName);
 
     if (RedrawFitted() == FitResult::ZeroSize) {
@@ -197,7 +213,7 @@ QString Drawing::deriveBaseName(const QString &path, const QString &startFolder)
         const qsizetype extension = rest.indexOf(QLatin1String(".kpt"));
         if (extension >= 0)
             rest.truncate(extension);
-        return rest.left(12);
+        return plainName(rest.left(12));
     }
     // elsewhere: cut before the first ".kpt", then what stands where a name
     // inside "pict" would start
@@ -205,7 +221,7 @@ QString Drawing::deriveBaseName(const QString &path, const QString &startFolder)
     const qsizetype extension = cut.indexOf(QLatin1String(".kpt"));
     if (extension >= 0)
         cut.truncate(extension);
-    return cut.mid(startFolder.size() + 6, 12).left(MaxNameLength);
+    return plainName(cut.mid(startFolder.size() + 6, 12).left(MaxNameLength));
 }
 
 QString Drawing::readPicFile()
@@ -321,13 +337,7 @@ Drawing::FitResult Drawing::FitWindow()
     if (xmax == xmin || ymax == ymin)
         return FitResult::ZeroSize;
 
-    view.Xmin = xmin;
-    view.Xmax = xmax;
-    view.Ymin = ymin;
-    view.Ymax = ymax;
-    view.Step = fittedStep(xmax - xmin, ymax - ymin, BoardWidth, BoardHeight, Margin);
-    view.GridColumns = wrap16(Trunc(xmax - xmin));
-    view.GridRows = wrap32(ymax - ymin);
+    view = fittedView(xmin, xmax, ymin, ymax, BoardWidth, BoardHeight, Margin);
     return FitResult::Fitted;
 }
 
@@ -427,11 +437,14 @@ void Drawing::xorSegment()
 {
     const int16_t base = baseLineY(view, Margin);
     paintOn(m_board, m_penPos, [&](Canvas &canvas) {
+        // on the grid, as the picture; the same clip both times keeps XOR undoing itself
+        canvas.clipTo(pictureArea(view, PaintStyle::board()));
         canvas.setPen(QColor(255, 0, 0), 3);
         canvas.setXorMode(true);
         canvas.moveTo(m_hlX1, static_cast<int16_t>(base - m_hlOffset1));
         canvas.lineTo(m_hlX2, static_cast<int16_t>(base - m_hlOffset2));
         canvas.setXorMode(false);
+        canvas.endClip();
     });
 }
 

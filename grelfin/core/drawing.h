@@ -19,6 +19,8 @@ namespace grelfin {
 //   StartFolder      folder the program started in; every file path is formed from it
 //   CaptionPrefix    the window caption at start-up ("Рисуем по координатам. ")
 //   BaseName         base name of the last loaded or saved table file
+//   PictureName      name of the table shown now: BaseName after a load or
+//                    save, empty after a clear (titles of sheets and pictures)
 //   FirstEmptyRow    N + 1 as last counted or maintained (16-bit)
 //   NextRow          row that receives the next point entered with the mouse (8-bit)
 //   Modified         points were added or typed since the last completed load or save
@@ -56,6 +58,7 @@ public:
     QString StartFolder;
     QString CaptionPrefix = QStringLiteral("Рисуем по координатам. ");
     QString BaseName;
+    QString PictureName;
     int16_t FirstEmptyRow = 1;
     uint8_t NextRow = 1;
     bool Modified = false;
@@ -95,9 +98,17 @@ public:
     // the whole file is written or none. "" on success (BaseName, caption and
     // Modified updated), else a Russian message and nothing changed.
     [[nodiscard]] QString saveTo(const QString &chosenPath);
+    // How a loaded file is named: as the load dialog's file (deriveBaseName),
+    // or, outside "pict", by its own name (a file handed over from elsewhere).
+    enum class Naming { Dialog, OwnOutsidePict };
     // Loading a chosen file into the table, then fit and draw. Returns "" or a
     // Russian message; a damaged file loads what it holds and says so.
-    [[nodiscard]] QString loadFrom(const QString &path);
+    [[nodiscard]] QString loadFrom(const QString &path, Naming naming = Naming::Dialog);
+    // The title of sheets and picture files: PictureName, or a neutral name.
+    QString pictureTitle() const;
+    // A name fit for the caption and "pic": line breaks and other control
+    // characters become blanks.
+    static QString plainName(const QString &name);
     // BaseName of a chosen path: inside StartFolder + "/pict/" the file name up
     // to its first ".kpt" (at most 12 characters); elsewhere the path is cut
     // before its first ".kpt" and the 12 characters from where a name inside

@@ -1,9 +1,15 @@
 #include "fileopen.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace grelfin {
@@ -68,6 +74,111 @@ QString openRegularFile(QFile &file, const QString &path)
         return systemReason(file.errorString());
     }
     return QString();
+}
+
+namespace {
+bool connectsTo(int family, const sockaddr *address, socklen_t size)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, address, size) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool connectsToLocal(const QByteArray &path, bool abstract)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const qsizetype offset = abstract ? 1 : 0;
+    if (path.size() + offset >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
+    const auto size =
+        socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    return connectsTo(AF_UNIX, reinterpret_cast<const sockaddr *>(&address), size);
+}
+
+// An X display "[host]:number[.screen]" that accepts a connection.
+bool xDisplayAnswers(const QByteArray &display)
+{
+    const qsizetype colon = display.lastIndexOf(':');
+    if (colon < 0)
+        return false;
+    const QByteArray host = display.left(colon);
+    bool ok = false;
+    const int number = display.mid(colon + 1).split('.').constFirst().toInt(&ok);
+    if (!ok || number < 0)
+        return false;
+    if (host.startsWith('/'))
+        return connectsToLocal(display, false); // a socket path given whole
+    if (host.isEmpty() || host == "unix") {
+        const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        return connectsToLocal(socket, true) || connectsToLocal(socket, false);
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *found = nullptr;
+    if (::getaddrinfo(host.constData(), QByteArray::number(6000 + number).constData(), &hints,
+                      &found) != 0)
+        return false;
+    bool answers = false;
+    for (const addrinfo *a = found; a && !answers; a = a->ai_next)
+        answers = connectsTo(a->ai_family, a->ai_addr, a->ai_addrlen);
+    ::freeaddrinfo(found);
+    return answers;
+}
+
+bool waylandAnswers(const QByteArray &name)
+{
+    if (name.startsWith('/'))
+        return connectsToLocal(name, false);
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && connectsToLocal(runtime + '/' + name, false);
+}
+
+bool waylandModuleInstalled()
+{
+    const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                         QStringLiteral("/platforms"));
+    return !platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty();
+}
+} // namespace
+
+QString missingScreen()
+{
+    // the first platform asked for; one that needs no display server is always there
+    const QByteArray asked =
+        qgetenv("QT_QPA_PLATFORM").split(';').constFirst().split(':').constFirst();
+    const bool anyX = asked.isEmpty() || asked == "xcb";
+    const bool anyWayland = asked.isEmpty() || asked.startsWith("wayland");
+    if (!anyX && !anyWayland)
+        return QString();
+
+    const QByteArray display = anyX ? qgetenv("DISPLAY") : QByteArray();
+    const QByteArray wayland = anyWayland ? qgetenv("WAYLAND_DISPLAY") : QByteArray();
+    if (!display.isEmpty() && xDisplayAnswers(display))
+        return QString();
+    const bool session = !wayland.isEmpty() && waylandAnswers(wayland);
+    const bool module = session && waylandModuleInstalled();
+    if (module)
+        return QString();
+
+    if (session)
+        return QStringLiteral("есть только сеанс Wayland «%1», а модуль Qt для Wayland не "
+                              "установлен (пакет qt6-wayland)")
+            .arg(QString::fromLocal8Bit(wayland));
+    if (!display.isEmpty())
+        return QStringLiteral("дисплей «%1» (DISPLAY) не отвечает")
+            .arg(QString::fromLocal8Bit(display));
+    if (!wayland.isEmpty())
+        return QStringLiteral("сеанс Wayland «%1» (WAYLAND_DISPLAY) не отвечает")
+            .arg(QString::fromLocal8Bit(wayland));
+    const QString unset = anyX && anyWayland ? QStringLiteral("не заданы DISPLAY и WAYLAND_DISPLAY")
+                          : anyX             ? QStringLiteral("не задан DISPLAY")
+                                             : QStringLiteral("не задан WAYLAND_DISPLAY");
+    return unset + QStringLiteral(", программа работает только в графическом сеансе");
 }
 
 } // namespace grelfin

@@ -1,4 +1,5 @@
-// Opening outside files for reading, and the system's reasons in Russian.
+// What differs between systems: opening outside files for reading, the
+// system's reasons in Russian, and whether there is a screen for windows.
 #pragma once
 
 #include <QString>
@@ -17,5 +18,10 @@ QString errnoReason(int code);
 // A FIFO, a device or a folder is refused without waiting on it. Returns ""
 // when the file is open, else the reason in Russian.
 [[nodiscard]] QString openRegularFile(QFile &file, const QString &path);
+
+// "" when the windowing system Qt would start on is there (an X display that
+// answers, or a Wayland session with Qt's Wayland module, or a platform that
+// needs neither), else what is missing, in Russian, for one line.
+QString missingScreen();
 
 } // namespace grelfin

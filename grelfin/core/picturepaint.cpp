@@ -1,6 +1,8 @@
 #include "picturepaint.h"
 
 #include "canvas.h"
+#include "drawing.h"
+#include "worksheet.h"
 
 #include <QPainter>
 
@@ -11,11 +13,11 @@ void paintBoard(QPainter &painter, double scale, double deviceDpi, const View &v
 {
     painter.save();
     painter.scale(scale, scale);
-    painter.setClipRect(QRect(0, 0, BoardWidth, BoardHeight));
+    painter.setClipRect(QRect(0, 0, Drawing::BoardWidth, Drawing::BoardHeight));
     Canvas canvas(painter);
     // fonts take the device's resolution; the board's labels are sized at 96 dpi
     canvas.setFontScale(BoardDpi / deviceDpi);
-    canvas.clear(0, 0, BoardWidth, BoardHeight);
+    canvas.clear(0, 0, Drawing::BoardWidth, Drawing::BoardHeight);
     const PaintStyle style = PaintStyle::board();
     paintGrid(canvas, view, style);
     paintPoints(canvas, view, table, n, style);
@@ -24,7 +26,7 @@ void paintBoard(QPainter &painter, double scale, double deviceDpi, const View &v
 
 QImage boardImage(const View &view, const PointTable &table, int n, int factor)
 {
-    QImage image(BoardWidth * factor, BoardHeight * factor, QImage::Format_RGB32);
+    QImage image(Drawing::BoardWidth * factor, Drawing::BoardHeight * factor, QImage::Format_RGB32);
     // the board's own resolution, so labels are measured as on the board
     const int perMetre = qRound(BoardDpi / 0.0254);
     image.setDotsPerMeterX(perMetre);
@@ -40,24 +42,19 @@ int unitMillimetres(int step)
 {
     if (step <= 0)
         return 0;
-    const auto fits = [step](int mm) {
+    return worksheet::largestUnitMm([step](int mm) {
         const QSizeF size = trueSize(step, mm);
         return size.width() <= PageWidthMm - 2 * BorderMm &&
                size.height() <= PageHeightMm - 2 * BorderMm;
-    };
-    if (fits(10))
-        return 10;
-    for (int mm = 5; mm >= 1; --mm)
-        if (fits(mm))
-            return mm;
-    return 0;
+    });
 }
 
 QSizeF trueSize(int step, int unitMm)
 {
     if (step <= 0)
         return QSizeF();
-    return QSizeF(double(BoardWidth) * unitMm / step, double(BoardHeight) * unitMm / step);
+    return QSizeF(double(Drawing::BoardWidth) * unitMm / step,
+                  double(Drawing::BoardHeight) * unitMm / step);
 }
 
 } // namespace grelfin::picturepaint

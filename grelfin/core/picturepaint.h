@@ -16,8 +16,6 @@ class PointTable;
 // picture, painted by the board's own routines at any scale.
 namespace picturepaint {
 
-constexpr int BoardWidth = 385;
-constexpr int BoardHeight = 377;
 constexpr double BoardDpi = 96;
 // A page for a picture at true scale: A4 less 15 mm on every side.
 constexpr double PageWidthMm = 210;

@@ -90,7 +90,8 @@ double PointTable::cellValue(const QString &text)
     while (isDigit(j))
         literal += char(text.at(j++).unicode());
     bool mantissaDigits = !literal.empty();
-    if (j < size && text.at(j) == QLatin1Char('.')) {
+    // a pupil's decimal comma reads as the point
+    if (j < size && (text.at(j) == QLatin1Char('.') || text.at(j) == QLatin1Char(','))) {
         std::string fraction;
         qsizetype k = j + 1;
         while (isDigit(k))

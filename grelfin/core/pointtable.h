@@ -44,9 +44,9 @@ public:
     static QString title(int column);
 
     // The decimal-literal rule: leading blanks, an optional sign, digits with an
-    // optional "." part, an optional exponent; the full stop whatever the locale.
+    // optional "." or "," part, an optional exponent, whatever the locale.
     // Text that is not such a literal takes the value of its longest leading part
-    // that is one ("2,5" is 2, "1.2.3" is 1.2, "x" is 0); empty text is 0, and so
+    // that is one ("2,5" is 2.5, "1.2.3" is 1.2, "x" is 0); empty text is 0, and so
     // is a literal too large for a double.
     static double cellValue(const QString &text);
     // A coordinate as the program writes it: one decimal, right-aligned in five

@@ -142,15 +142,7 @@ View checkView(const Result &result, int boardWidth, int boardHeight, int margin
         xmax = xmin + 1;
     if (ymax == ymin)
         ymax = ymin + 1;
-    View view;
-    view.Xmin = xmin;
-    view.Xmax = xmax;
-    view.Ymin = ymin;
-    view.Ymax = ymax;
-    view.Step = fittedStep(xmax - xmin, ymax - ymin, boardWidth, boardHeight, margin);
-    view.GridColumns = wrap16(Trunc(xmax - xmin));
-    view.GridRows = static_cast<int32_t>(Trunc(ymax - ymin));
-    return view;
+    return fittedView(xmin, xmax, ymin, ymax, boardWidth, boardHeight, margin);
 }
 
 void paintCheck(QPainter &painter, const View &view, const Result &result, int boardWidth,
@@ -163,6 +155,8 @@ void paintCheck(QPainter &painter, const View &view, const Result &result, int b
         paintGrid(canvas, view, style);
     }
     const int16_t base = baseLineY(view, style.margin);
+    painter.save();
+    painter.setClipRect(pictureArea(view, style), Qt::IntersectClip);
     const auto draw = [&](const QList<Segment> &list, const QColor &colour, Qt::PenStyle dash) {
         QPen pen(colour, style.pictureWidth, dash, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
@@ -175,6 +169,7 @@ void paintCheck(QPainter &painter, const View &view, const Result &result, int b
     draw(result.extra, extraColour(), Qt::SolidLine);
     // drawn last, so a missing line stays visible where an extra one crosses it
     draw(result.missing, missingColour(), Qt::DashLine);
+    painter.restore();
 }
 
 } // namespace grelfin::segmentcheck

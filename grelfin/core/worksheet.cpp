@@ -61,21 +61,17 @@ int fill(Page &page, int from, int n, int top, int pitch, int across)
 
 GridWindow gridWindow(double xmin, double xmax, double ymin, double ymax)
 {
-    return {int(std::floor(xmin)) - 1, int(std::ceil(xmax)) + 1, int(std::floor(ymin)) - 1,
-            int(std::ceil(ymax)) + 1};
+    // typed values reach far beyond int; a window that wide fits no sheet anyway
+    const auto whole = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+    return {whole(std::floor(xmin)) - 1, whole(std::ceil(xmax)) + 1, whole(std::floor(ymin)) - 1,
+            whole(std::ceil(ymax)) + 1};
 }
 
 int unitMillimetres(int columns, int rows, int maxWidth, int maxHeight)
 {
-    const auto fits = [&](int mm) {
+    return largestUnitMm([&](int mm) {
         return int64_t(columns) * mm * 10 <= maxWidth && int64_t(rows) * mm * 10 <= maxHeight;
-    };
-    if (fits(10))
-        return 10;
-    for (int mm = 5; mm >= 1; --mm)
-        if (fits(mm))
-            return mm;
-    return 0;
+    });
 }
 
 Layout layout(double xmin, double xmax, double ymin, double ymax, int n, int entryWidth)

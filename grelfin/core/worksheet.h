@@ -46,8 +46,22 @@ struct GridWindow
 };
 GridWindow gridWindow(double xmin, double xmax, double ymin, double ymax);
 
-// Millimetres per grid unit: 10 when the grid fits the page so, else 5, else
-// the largest whole number that fits; 0 when not even 1 mm fits.
+// The millimetres per grid unit a printed grid gets: 10 when fits(10), else
+// 5, else the largest whole number that fits; 0 when not even 1 mm fits.
+template <typename Fits> int largestUnitMm(Fits fits)
+{
+    if (fits(10)) {
+        return 10;
+    }
+    for (int mm = 5; mm >= 1; --mm) {
+        if (fits(mm)) {
+            return mm;
+        }
+    }
+    return 0;
+}
+
+// That unit for a grid of columns × rows on the page (sizes in 0.1 mm).
 int unitMillimetres(int columns, int rows, int maxWidth = MaxGridWidth,
                     int maxHeight = MaxGridHeight);
 

@@ -71,8 +71,13 @@ void Form1::setupControls()
     setFixedSize(559, 422);
     setWindowTitle(QStringLiteral("Рисуем по координатам. "));
     setFont(pixelFont(QStringLiteral("Arial"), 11));
+    setupTable();
+    setupBoard();
+    setupButtons();
+}
 
-    // the point table
+void Form1::setupTable()
+{
     QTableView *grid = ui->StringGrid1;
     grid->setModel(&m_drawing.table());
     grid->verticalHeader()->hide();
@@ -107,8 +112,10 @@ void Form1::setupControls()
     // a typed change is a change of the picture, so closing asks to save it
     connect(&m_drawing.table(), &grelfin::PointTable::cellEdited, this,
             [this] { m_drawing.Modified = true; });
+}
 
-    // the board
+void Form1::setupBoard()
+{
     ui->Image1->setFixedSize(Drawing::BoardWidth, Drawing::BoardHeight);
     ui->Image1->setImage(&m_drawing.board());
     // a click on the board ends typing in a cell before a stroke can fill it
@@ -124,7 +131,18 @@ void Form1::setupControls()
     connect(&m_drawing, &Drawing::countLabelChanged, ui->Label1, &QLabel::setText);
     connect(&m_drawing, &Drawing::captionChanged, this, &QWidget::setWindowTitle);
 
-    // the mode picture
+    ui->Label1->setFont(pixelFont(QStringLiteral("Arial"), 12));
+    setTextColour(ui->Label1, QColor(128, 0, 128));
+    // the label grows to its text inside the bevel, as an auto-sized label does
+    ui->Label1->resize(62, 15);
+    ui->Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui->Label1->setAccessibleDescription(QStringLiteral("в таблице"));
+}
+
+// The mode picture, the picture buttons and the captioned buttons; every
+// button ends typing in a cell before its command runs.
+void Form1::setupButtons()
+{
     ui->Image2->setIconSize(QSize(25, 25));
     ui->Image2->setAutoRaise(true);
     ui->Image2->setAccessibleName(QStringLiteral("Таблица / доска"));
@@ -186,13 +204,6 @@ void Form1::setupControls()
         commitTyping();
         SpeedButton13Click();
     });
-
-    ui->Label1->setFont(pixelFont(QStringLiteral("Arial"), 12));
-    setTextColour(ui->Label1, QColor(128, 0, 128));
-    // the label grows to its text inside the bevel, as an auto-sized label does
-    ui->Label1->resize(62, 15);
-    ui->Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ui->Label1->setAccessibleDescription(QStringLiteral("в таблице"));
 }
 
 void Form1::FormCreate()
@@ -442,15 +453,9 @@ void Form1::LoadTableFile(const QString &path)
 {
     SaveQuestion();
     m_drawing.ClearBoard();
-    const QString note = m_drawing.loadFrom(path);
-    // A file from elsewhere (a double click) is named by its own name, not by
-    // what stands where the pict folder's names stand.
-    const QFileInfo file(path);
-    if (note.isEmpty() && QFileInfo(file.absolutePath()) != QFileInfo(m_drawing.pictFolder())) {
-        m_drawing.BaseName = file.completeBaseName().left(12);
-        m_drawing.setCaption(m_drawing.CaptionPrefix + QStringLiteral("Файл ") +
-                             m_drawing.BaseName);
-    }
+    // a file from elsewhere (a double click) is named by its own name, not by
+    // what stands where the pict folder's names stand
+    const QString note = m_drawing.loadFrom(path, grelfin::Drawing::Naming::OwnOutsidePict);
     if (!note.isEmpty())
         Prompt::error(this, note);
 }

@@ -91,6 +91,9 @@ protected:
 private:
     void FormCreate();
     void setupControls();
+    void setupTable();
+    void setupBoard();
+    void setupButtons();
     // Loads "tr35.bmp" (board mode) or "tr11.bmp" into Image2; "" or the
     // message that it is missing.
     [[nodiscard]] QString showModePicture(bool boardMode);

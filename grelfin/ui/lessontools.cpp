@@ -19,8 +19,12 @@ namespace Prompt = grelfin::Prompt;
 namespace {
 void addHint(QWidget *window, const char *button, const QString &line)
 {
-    if (QWidget *widget = window->findChild<QWidget *>(QLatin1String(button)))
+    // a screen reader hears the hint too
+    if (QWidget *widget = window->findChild<QWidget *>(QLatin1String(button))) {
         widget->setToolTip(widget->toolTip() + QLatin1Char('\n') + line);
+        widget->setAccessibleDescription(widget->accessibleDescription() + QStringLiteral("; ") +
+                                         line);
+    }
 }
 } // namespace
 
@@ -105,7 +109,14 @@ void LessonTools::startCheck()
 
     m_savedBoard = m_drawing.board();
     m_savedPen = m_drawing.penPos();
+    m_savedDescription = m_board->accessibleDescription();
     m_checking = true;
+    // what the colours show, for those who cannot see them
+    m_board->setAccessibleDescription(
+        QStringLiteral("Проверка по образцу. %1. Совпавшие отрезки показаны цветом рисунка, "
+                       "недостающие зелёным пунктиром, лишние красным. F7 заканчивает "
+                       "проверку.")
+            .arg(segmentcheck::summary(m_result)));
     {
         QImage &board = m_drawing.board();
         QPainter painter(&board);
@@ -124,6 +135,7 @@ void LessonTools::leaveCheck()
     if (!m_checking)
         return;
     m_checking = false;
+    m_board->setAccessibleDescription(m_savedDescription);
     m_drawing.board() = m_savedBoard;
     m_drawing.setPenPos(m_savedPen);
     m_savedBoard = QImage();
@@ -134,6 +146,7 @@ QMenu *LessonTools::buildMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("mnuBoard"));
+    menu->setAccessibleName(QStringLiteral("Меню доски"));
     const auto add = [&](const char *name, const QString &text, const QString &key,
                          std::function<void()> command) {
         QAction *action = menu->addAction(text + QLatin1Char('\t') + key);

@@ -65,4 +65,5 @@ private:
     grelfin::segmentcheck::Result m_result;
     QImage m_savedBoard;
     QPoint m_savedPen;
+    QString m_savedDescription;
 };

@@ -4,13 +4,13 @@
 #include "picturepaint.h"
 #include "printing.h"
 #include "prompt.h"
+#include "savefile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace grelfin::picturefiles {
@@ -41,16 +41,8 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
     const QString missing = folderMissing(path);
     if (!missing.isEmpty())
         return missing;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return cannotWrite(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    if (const QString why = writeWholeFile(path, bytes); !why.isEmpty())
         return cannotWrite(path, why);
-    }
-    if (!file.commit())
-        return cannotWrite(path, file.errorString());
     return QString();
 }
 } // namespace
@@ -196,7 +188,7 @@ QString save(const QString &path, Format format, const View &view, const PointTa
 
 void SavePicture(QWidget *parent, Drawing &drawing)
 {
-    const QString title = drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+    const QString title = drawing.pictureTitle();
     QString filter;
     QString path = Prompt::saveFileAs(parent, QStringLiteral("Сохранение рисунка в файл"),
                                       printing::pdfFolder(drawing), filters(),

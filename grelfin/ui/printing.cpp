@@ -4,14 +4,15 @@
 #include "fileopen.h"
 #include "printlayout.h"
 #include "prompt.h"
+#include "savefile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace grelfin::printing {
 
@@ -126,37 +127,40 @@ QString savePdf(const QString &path, const PagePainter &paint)
 
 QString savePdfDocument(const QString &path, const QList<PagePainter> &pages, int dpi)
 {
-    QSaveFile file(path);
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo(folder).isDir())
         return QStringLiteral("Папки «%1» нет, файл «%2» не сохранён.")
             .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось создать файл «%1»: %2")
-            .arg(QDir::toNativeSeparators(path), systemReason(file.errorString()));
+    const QString failed =
+        QStringLiteral("Не удалось записать файл «%1»").arg(QDir::toNativeSeparators(path));
+    // made whole in memory first: the PDF engine does not tell a failed write
+    QByteArray bytes;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(dpi);
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         writer.setTitle(QFileInfo(path).completeBaseName());
         writer.setCreator(QStringLiteral("Рисуем по координатам"));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return QStringLiteral("Не удалось записать файл «%1».")
-                .arg(QDir::toNativeSeparators(path));
-        }
+        if (!painter.begin(&writer))
+            return failed + QStringLiteral(": не удалось начать документ PDF.");
         for (qsizetype i = 0; i < pages.size(); ++i) {
-            if (i > 0)
-                writer.newPage();
+            if (i > 0 && !writer.newPage()) {
+                painter.end();
+                return failed + QStringLiteral(": не удалось начать новую страницу.");
+            }
             pages.at(i)(painter);
         }
-        painter.end();
+        if (!painter.end())
+            return failed + QStringLiteral(": не удалось закончить документ PDF.");
     }
-    if (!file.commit())
-        return QStringLiteral("Не удалось записать файл «%1»: %2")
-            .arg(QDir::toNativeSeparators(path), systemReason(file.errorString()));
+    if (bytes.isEmpty())
+        return failed + QStringLiteral(": документ PDF пуст.");
+    if (const QString why = writeWholeFile(path, bytes); !why.isEmpty())
+        return failed + QStringLiteral(": ") + why;
     return QString();
 }
 
@@ -177,7 +181,7 @@ void PrintPicture(QWidget *parent, Drawing &drawing)
     const PagePainter paint = [&](QPainter &painter) {
         printlayout::drawPage(painter, *page, table, n);
     };
-    const QString title = drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+    const QString title = drawing.pictureTitle();
 
     Printer &device = printer();
     if (device.installed()) {

@@ -2,7 +2,9 @@
 // test. Mirrors velmora/ui/common/prompt.cpp; a fix here belongs there too.
 #include "prompt.h"
 
+// mirror: own {
 #include "appinfo.h"
+// mirror: }
 
 #include <QFileDialog>
 #include <QQueue>
@@ -14,10 +16,12 @@ struct State
 {
     bool testMode = false;
     QQueue<QMessageBox::StandardButton> answers;
-    QQueue<QString> fileNames;
-    QQueue<QString> filters;
     QList<Shown> shown;
     QList<FileDialogCall> dialogs;
+    // mirror: own {
+    QQueue<QString> fileNames;
+    QQueue<QString> filters;
+    // mirror: }
 };
 
 State &state()
@@ -41,6 +45,7 @@ QMessageBox::Icon boxIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box with the given buttons; a test gets its next answer, else testDefault.
 QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, const QString &text,
                                     QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton,
@@ -52,10 +57,17 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, con
         return s.answers.isEmpty() ? testDefault : s.answers.dequeue();
     }
     QMessageBox box(boxIcon(icon), caption, text, buttons, parent);
-    // file names and typed values are shown as they are, never as markup
+    // file names, typed values and file content are shown as they are, never as markup
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
+}
+
+// mirror: own {
+void clearOwnRecord(State &s)
+{
+    s.fileNames.clear();
+    s.filters.clear();
 }
 
 QString fileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
@@ -78,6 +90,7 @@ QString fileDialog(bool save, QWidget *parent, const QString &caption, const QSt
                                             options | QFileDialog::DontConfirmOverwrite);
     return QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options);
 }
+// mirror: }
 } // namespace
 
 void message(QWidget *parent, const QString &caption, const QString &text, Icon icon)
@@ -85,6 +98,7 @@ void message(QWidget *parent, const QString &caption, const QString &text, Icon 
     showBox(parent, caption, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, icon);
 }
 
+// mirror: own {
 void error(QWidget *parent, const QString &text)
 {
     message(parent, applicationTitle(), text, Icon::Critical);
@@ -125,6 +139,7 @@ QString openFileReadOnly(QWidget *parent, const QString &caption, const QString 
 {
     return fileDialog(false, parent, caption, folder, filter, initialName, nullptr, true);
 }
+// mirror: }
 
 void setTestMode(bool on)
 {
@@ -141,16 +156,6 @@ void setNextAnswer(QMessageBox::StandardButton answer)
     state().answers.enqueue(answer);
 }
 
-void setNextFileName(const QString &path)
-{
-    state().fileNames.enqueue(path);
-}
-
-void setNextFilter(const QString &filter)
-{
-    state().filters.enqueue(filter);
-}
-
 QList<Shown> shown()
 {
     return state().shown;
@@ -165,10 +170,21 @@ void clearRecord()
 {
     State &s = state();
     s.answers.clear();
-    s.fileNames.clear();
-    s.filters.clear();
     s.shown.clear();
     s.dialogs.clear();
+    clearOwnRecord(s);
 }
+
+// mirror: own {
+void setNextFileName(const QString &path)
+{
+    state().fileNames.enqueue(path);
+}
+
+void setNextFilter(const QString &filter)
+{
+    state().filters.enqueue(filter);
+}
+// mirror: }
 
 } // namespace grelfin::Prompt

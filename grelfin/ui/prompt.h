@@ -1,30 +1,36 @@
-// Grelfin's message and file-dialog seam. Velmora keeps its own copy in
-// velmora/ui/common/prompt.h: a fix here belongs there too.
+// Grelfin's message and file-dialog seam.
+// Mirrors velmora/ui/common/prompt.h; a fix here belongs there too.
 #pragma once
 
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QWidget;
 
-// Grelfin's one seam for message boxes and file dialogs. The real side shows
-// QMessageBox/QFileDialog; in test mode every call is recorded and answered
-// from queues, so no test ever waits on a modal window.
+// The program's one seam for message boxes and file dialogs. The real side
+// shows QMessageBox/QFileDialog, with message texts as plain text, never
+// markup; in test mode every call is recorded and answered from queues, so no
+// test ever blocks on a modal window.
 namespace grelfin::Prompt {
 
 enum class Icon { Information, Warning, Critical, Question };
 
+// Shows a message with one OK button.
 void message(QWidget *parent, const QString &caption, const QString &text,
              Icon icon = Icon::Information);
+// mirror: own {
 // The standard error box: the program's title and the error icon.
 void error(QWidget *parent, const QString &text);
 // A plain notice with an OK button under the program's title.
 void info(QWidget *parent, const QString &text);
-// OK / Cancel with the question icon; true for OK (Cancel or closing the box: false).
+// OK / Cancel with the question icon; true for OK (Cancel or closing the box:
+// false; in a test without an answer given: Cancel).
 bool confirm(QWidget *parent, const QString &text);
 
-// Message texts are plain text, never markup.
 // File dialogs; an empty result means the user cancelled. A save dialog
 // replaces an existing file without asking. Both are read-only: files and
 // folders cannot be renamed, deleted or made from them.
@@ -39,6 +45,7 @@ QString saveFileAs(QWidget *parent, const QString &caption, const QString &folde
 // An open dialog that lets nothing be renamed or deleted in it.
 QString openFileReadOnly(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter, const QString &initialName = QString());
+// mirror: }
 
 // --- test side ---
 struct Shown
@@ -47,28 +54,31 @@ struct Shown
     QString text;
     Icon icon;
 };
+// Folders, filters and captions the file dialogs were opened with.
 struct FileDialogCall
 {
-    bool save;
+    bool save = false;
     QString caption;
     QString folder;
     QString filter;
     QString initialName;
-    bool readOnly = false;
+    bool readOnly = true;
 };
 
 void setTestMode(bool on);
 bool testMode();
-// Answers for the next confirm() calls, in order (QMessageBox::Ok or Cancel);
-// without one, confirm() answers Cancel.
+// Answers for the next questions, in order; without one, a question gets the
+// answer its own comment names.
 void setNextAnswer(QMessageBox::StandardButton answer);
-// Answers for the next file dialogs; without one, they return "" (cancel).
-void setNextFileName(const QString &path);
-// The filter saveFileAs() reports next; without one, the first of its filters.
-void setNextFilter(const QString &filter);
 // Everything shown since the last clearRecord(), oldest first.
 QList<Shown> shown();
 QList<FileDialogCall> fileDialogs();
 void clearRecord();
+// mirror: own {
+// Answers for the next file dialogs; without one, they return "" (cancel).
+void setNextFileName(const QString &path);
+// The filter saveFileAs() reports next; without one, the first of its filters.
+void setNextFilter(const QString &filter);
+// mirror: }
 
 } // namespace grelfin::Prompt

@@ -15,7 +15,7 @@ constexpr int PdfDpi = 1200;
 
 QString title(const Drawing &drawing)
 {
-    return drawing.BaseName.isEmpty() ? QStringLiteral("Рисунок") : drawing.BaseName;
+    return drawing.pictureTitle();
 }
 } // namespace
 

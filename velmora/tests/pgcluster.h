@@ -195,7 +195,13 @@ public:
         const QStringList found =
             temp.entryList({QLatin1String(kPrefix) + QStringLiteral("*")}, QDir::Dirs);
         for (const QString &name : found) {
-            const QDir dir(temp.filePath(name));
+            const QString path = temp.filePath(name);
+            if (name.startsWith(QLatin1String(kReaped))) {
+                // taken by a reaper that did not finish: nothing can use it any more
+                QDir(path).removeRecursively();
+                continue;
+            }
+            const QDir dir(path);
             QFile owner(dir.filePath(QStringLiteral("owner")));
             if (!owner.open(QIODevice::ReadOnly))
                 continue;
@@ -213,12 +219,18 @@ public:
                 for (int i = 0; i < 500 && !processStart(server).isEmpty(); ++i)
                     usleep(10000);
             }
-            QDir(dir).removeRecursively();
+            // Taken by one move, so that of the tests reaping side by side only one
+            // removes it, and none meets it half removed without its owner file.
+            const QString taken =
+                temp.filePath(QLatin1String(kReaped) + name.mid(int(qstrlen(kPrefix))));
+            if (QDir().rename(path, taken))
+                QDir(taken).removeRecursively();
         }
     }
 
 private:
     static constexpr const char *kPrefix = "velmora-pgcluster-";
+    static constexpr const char *kReaped = "velmora-pgcluster-reaped-";
     static constexpr int kWatched = 16;
 
     static constexpr int kSignals[3] = {SIGTERM, SIGINT, SIGABRT};

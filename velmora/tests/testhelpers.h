@@ -1,26 +1,97 @@
-// The window tests' shared helpers: a recording results store and the modal
-// window drivers.
+// The tests' shared fixtures: sample records and test files, a recording
+// results store, and (for the window tests) the settings-and-prompt setup,
+// the child finder and the modal window drivers.
 #pragma once
 
-// Helpers the window tests share: a results store that records, and the
-// drivers that act on modal windows once they are shown. The temporary
-// settings folder is TempSettings (tempsettings.h).
+// Core tests include it too: what needs the windows library is built only
+// where the test links it (QT_WIDGETS_LIB). The temporary settings folder is
+// TempSettings (tempsettings.h).
 
+#include "documents/clsINI.h"
+#include "documents/testfile.h"
 #include "results/resultsstore.h"
+#include "summary/resultsource.h"
 #include "tempsettings.h"
 
-#include <QAccessible>
-#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
-#include <QWidget>
 
 #include <functional>
+#include <memory>
+
+// A pupil's record as the stores keep it.
+inline ResultRecord record(const QString &name, const QString &title = QStringLiteral("Дроби"))
+{
+    ResultRecord r;
+    r.pupilName = name;
+    r.testTitle = title;
+    r.testTopic = QStringLiteral("Математика");
+    r.rightCount = 2;
+    r.usedTime = QStringLiteral("1:05:3");
+    r.questionCount = QStringLiteral("3");
+    r.result = QStringLiteral("Работа выполнена на 66%");
+    return r;
+}
+
+// A stored record as the summary reads it.
+inline SummaryRecord summaryRecord(const QString &name, const QString &title, const QString &topic,
+                                   int right, const QString &count, const QString &result,
+                                   const QString &time, const QDateTime &stored = QDateTime())
+{
+    SummaryRecord r;
+    r.fields.pupilName = name;
+    r.fields.testTitle = title;
+    r.fields.testTopic = topic;
+    r.fields.rightCount = right;
+    r.fields.questionCount = count;
+    r.fields.result = result;
+    r.fields.usedTime = time;
+    r.stored = stored;
+    return r;
+}
+
+// A record awkward for an export: quotes and ";" in its title, a topic absent
+// from the test file, a count with a leading zero.
+inline SummaryRecord awkwardRecord(const QString &name, const QTime &storedAt = QTime(9, 30))
+{
+    return summaryRecord(name, QStringLiteral("Тест \"Дроби\"; часть 1"), QString(QChar(0)), 2,
+                         QStringLiteral("012"), QStringLiteral("Работа выполнена на 16%"),
+                         QStringLiteral("01:05:03"), QDateTime(QDate(2026, 12, 21), storedAt));
+}
+
+// A one-question test file in folder, written as the wizard writes it
+// (replacing any file of that name); its path.
+inline QString makeTest(const QString &folder, const QString &fileName, const QString &title,
+                        const QString &topic = QStringLiteral("Физика"),
+                        const QString &author = QStringLiteral("Иванова А. П."))
+{
+    testfile::Content content;
+    content.title = title;
+    content.topic = topic;
+    content.author = author;
+    content.countText = QStringLiteral("1");
+    testfile::Question q;
+    q.text = QStringLiteral("Вопрос");
+    q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
+    content.questions.push_back(q);
+    clsINI doc;
+    const QString path = QDir(folder).filePath(fileName);
+    QFile::remove(path); // a fresh file, not added to an old one
+    doc.setFileName(path);
+    if (!testfile::writeContent(doc, content).isEmpty()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
 
 // Keeps every record it is given and answers with `answer` ("" stores).
 class RecordingStore : public ResultsStore
@@ -34,6 +105,47 @@ public:
         return answer;
     }
 };
+
+#ifdef QT_WIDGETS_LIB
+#include "common/prompt.h"
+#include "modaldriver.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QWidget>
+
+// The start of every window test: no user's files touched, every message
+// box and file dialog answered from the seam's queues.
+inline void startWindowTests()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Prompt::setTestMode(true);
+}
+
+// A settings store of the test's own, with the seam's record cleared.
+inline std::unique_ptr<TempSettings> freshSettings()
+{
+    auto settings = std::make_unique<TempSettings>();
+    if (!settings->isValid()) {
+        qFatal("no temporary settings folder");
+    }
+    Prompt::clearRecord();
+    return settings;
+}
+
+// The control of class T named name inside w; a missing one ends the run.
+template <typename T> T *child(const QObject *w, const QString &name)
+{
+    T *found = w->findChild<T *>(name);
+    if (!found) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+template <typename T> T *child(const QObject &w, const QString &name)
+{
+    return child<T>(&w, name);
+}
 
 // Runs action on the modal window of class T as soon as it is shown. The
 // watch ends with guard, so a window that never came cannot be caught by a
@@ -54,56 +166,6 @@ template <typename T> void onModal(QObject *guard, std::function<void(T *)> acti
         }
     });
 }
-
-// Acts on each modal window as it comes up and notes its objectName: the
-// action given for that name, else `answer`, else the window is closed, so a
-// test never hangs on it. Watches while the driver lives. With everyTick the
-// window is acted on at every tick it stays on top (a wizard page that
-// changes under the same window, a Return that left the dialog open).
-class ModalDriver : public QObject
-{
-public:
-    QHash<QString, std::function<void(QWidget *)>> actions;
-    std::function<void(QWidget *)> answer;
-    QStringList seen;
-    bool everyTick = false;
-
-    ModalDriver()
-    {
-        connect(&m_poll, &QTimer::timeout, this, &ModalDriver::poll);
-        m_poll.start(5);
-    }
-
-private:
-    void poll()
-    {
-        QWidget *w = QApplication::activeModalWidget();
-        if (!w) {
-            return;
-        }
-        // a new window may take the address of a closed one
-        const bool same = w == m_last && w->objectName() == m_lastName;
-        if (same && !everyTick) {
-            return;
-        }
-        if (!same) {
-            m_last = w;
-            m_lastName = w->objectName();
-            seen << m_lastName;
-        }
-        if (const auto action = actions.value(m_lastName)) {
-            action(w);
-        } else if (answer) {
-            answer(w);
-        } else {
-            w->close();
-        }
-    }
-
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-    QString m_lastName;
-};
 
 // What a screen reader reads of a control: its name and its value (text).
 struct Announced
@@ -134,7 +196,7 @@ inline QStringList unnamedControls(QWidget *window)
         }
         const QWidget *parent = w->parentWidget();
         if (parent && parent != window && parent->focusPolicy() != Qt::NoFocus &&
-            qobject_cast<const QWidget *>(parent)->isVisibleTo(window)) {
+            parent->isVisibleTo(window)) {
             continue; // a part of the focusable control around it
         }
         if (announced(w).name.trimmed().isEmpty()) {
@@ -143,3 +205,5 @@ inline QStringList unnamedControls(QWidget *window)
     }
     return unnamed;
 }
+
+#endif // QT_WIDGETS_LIB

@@ -1,7 +1,9 @@
 // The board: mapping, the grid and its labels, zoom, moving and fitting the
 // window, highlight and erase, and clearing the table.
+#include "canvas.h"
 #include "drawing.h"
 
+#include <QPainter>
 #include <QTest>
 
 using grelfin::Drawing;
@@ -132,6 +134,9 @@ private Q_SLOTS:
         QTest::newRow("dense half units")
             << view(-14.5, 13, -3.5, 9.5, 13) << "-14.5 -9.5 -4.5 0.5 5.5 10.5"
             << "9.5 8.5 7.5 6.5 5.5 4.5 3.5 2.5 1.5 0.5 -0.5 -1.5 -2.5 -3.5";
+        // a window whose height is not whole: the lines stand for Ymin + 8 - d
+        QTest::newRow("height not whole") << view(0, 8, 0, 8.5, 41) << "0 1 2 3 4 5 6 7 8"
+                                          << "8 7 6 5 4 3 2 1 0";
         QTest::newRow("dense whole units")
             << view(-20, 20, -20, 20, 8) << "-20 -15 -10 -5 0 5 10 15 20"
             << "20 18 16 14 12 10 8 6 4 2 0 -2 -4 -6 -8 -10 -12 -14 -16 -18 -20";
@@ -161,7 +166,7 @@ private Q_SLOTS:
             texts.append(label.text.trimmed());
             if (label.line * view.Step + 20 + 12 <= 377) // not at the board's bottom edge
                 QCOMPARE(label.at, QPoint(0, label.line * view.Step + 20));
-            QCOMPARE(label.text.trimmed().toDouble(), view.Ymax - label.line);
+            QCOMPARE(label.text.trimmed().toDouble(), grelfin::topLineValue(view) - label.line);
         }
         QCOMPARE(texts.join(' '), left);
     }
@@ -255,16 +260,18 @@ private Q_SLOTS:
         QTest::newRow("right of the axis still from 0")
             << QList<QStringList>{{"2", "3", "+"}, {"4", "5", ""}} << QList<double>{0, 4, 0, 5}
             << 70 << 4 << 5;
+        // widened to whole squares from Xmin and Ymin: every point on the grid
         QTest::newRow("fractional edges")
             << QList<QStringList>{{"-2.5", "1", "+"}, {"3", "-1.5", ""}}
-            << QList<double>{-2.5, 3, -1.5, 1} << 65 << 5 << 2;
+            << QList<double>{-2.5, 3.5, -1.5, 1.5} << 60 << 6 << 3;
+        QTest::newRow("height of house.kpt")
+            << QList<QStringList>{{"8", "8.5", "+"}} << QList<double>{0, 8, 0, 9} << 39 << 8 << 9;
         QTest::newRow("closing row Y counts") << QList<QStringList>{{"1", "1", "+"}, {"", "-3"}}
                                               << QList<double>{0, 1, -3, 1} << 88 << 1 << 4;
         QTest::newRow("too wide gives step 0")
             << QList<QStringList>{{"400", "1", ""}} << QList<double>{0, 400, 0, 1} << 0 << 400 << 1;
-        QTest::newRow("tiny window keeps step in 16 bits")
-            << QList<QStringList>{{"0.001", "0.001", ""}} << QList<double>{0, 0.001, 0, 0.001}
-            << 32767 << 0 << 0;
+        QTest::newRow("tiny window gets one square") << QList<QStringList>{{"0.001", "0.001", ""}}
+                                                     << QList<double>{0, 1, 0, 1} << 353 << 1 << 1;
     }
     void fitWindow()
     {
@@ -519,6 +526,72 @@ private Q_SLOTS:
         QCOMPARE(d.caption(), QString("Рисуем по координатам. Файл Безымянный"));
         QVERIFY(d.Modified); // clearing leaves these alone
         QCOMPARE(d.BaseName, QString("house"));
+        QCOMPARE(d.PictureName, QString()); // the sheets' and files' title
+    }
+
+    // house.kpt is 8 by 8.5: each point sits on the crossing of the lines
+    // labelled with its coordinates, and no part of the picture leaves the
+    // squared area, also when the window is moved under it
+    void houseOnItsLabelledLines()
+    {
+        Drawing d;
+        d.ClearBoard();
+        QCOMPARE(d.loadFrom(GRELFIN_START_DATA "/pict/house.kpt"), QString());
+        const grelfin::PaintStyle style = grelfin::PaintStyle::board();
+        const auto labelLine = [&](const QList<grelfin::GridLabel> &labels, const QString &text) {
+            for (const grelfin::GridLabel &label : labels)
+                if (label.text.trimmed() == text)
+                    return label.line * d.view.Step + style.margin;
+            return -1;
+        };
+        const grelfin::GridLabels labels = grelfin::gridLabels(
+            d.view, style, [](const QString &text) { return 6 * int(text.size()); }, 12, Board);
+        const int x1 = labelLine(labels.top, "1"), x7 = labelLine(labels.top, "7");
+        const int y1 = labelLine(labels.left, "1"), y5 = labelLine(labels.left, "5");
+        QVERIFY(x1 > 0 && x7 > 0 && y1 > 0 && y5 > 0);
+        // the walls x = 1 and x = 7 and the floor y = 1 run along those lines
+        const int half = d.view.Step / 2;
+        QCOMPARE(d.board().pixel(x1, y1 - half), Navy);
+        QCOMPARE(d.board().pixel(x7, y5 + half), Navy);
+        QCOMPARE(d.board().pixel(x1 + half, y1), Navy);
+        QCOMPARE(d.board().pixel(x1 - half, y1), Gray);         // left of the house: only the line
+        QCOMPARE(d.board().pixel(x1 + half, y5 - half), White); // inside, above the roof's foot
+
+        for (int move = 0; move < 2; ++move) {
+            if (move == 1)
+                d.MoveWindow(0, -1); // the chimney's top goes above the top line
+            QImage grid(d.board().size(), d.board().format());
+            grid.setDotsPerMeterX(d.board().dotsPerMeterX());
+            grid.setDotsPerMeterY(d.board().dotsPerMeterY());
+            grid.fill(Qt::white);
+            {
+                QPainter painter(&grid);
+                grelfin::Canvas canvas(painter);
+                grelfin::paintGrid(canvas, d.view, style);
+            }
+            const QRect area = grelfin::pictureArea(d.view, style);
+            for (int y = 0; y < grid.height(); ++y)
+                for (int x = 0; x < grid.width(); ++x)
+                    if (!area.contains(x, y) && grid.pixel(x, y) != d.board().pixel(x, y))
+                        QFAIL(qPrintable(QString("picture at (%1, %2) after %3 moves, "
+                                                 "outside the grid")
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(move)));
+            QVERIFY(area.top() >= 20 && area.left() >= 20); // the label strips stay clear
+        }
+        // the highlight of the chimney's side, now running above the grid,
+        // stays off the labels too, and erasing it restores the board
+        const QImage moved = d.board().copy();
+        d.HighlightSegment(19); // (5.5, 7) -> (5.5, 8.5)
+        QVERIFY(d.board() != moved);
+        const QRect area = grelfin::pictureArea(d.view, style);
+        for (int y = 0; y < moved.height(); ++y)
+            for (int x = 0; x < moved.width(); ++x)
+                if (!area.contains(x, y) && moved.pixel(x, y) != d.board().pixel(x, y))
+                    QFAIL(qPrintable(QString("highlight at (%1, %2)").arg(x).arg(y)));
+        d.HighlightSegment(18); // a "+" row: the shown one is erased
+        QCOMPARE(d.board(), moved);
     }
 };
 

@@ -1,5 +1,6 @@
 // The ".kpt" and "pic" files: bytes, round trips, damaged files and failed writes.
 #include "drawing.h"
+#include "fulldisk.h"
 #include "kptfile.h"
 
 #include <QBuffer>
@@ -392,6 +393,40 @@ private Q_SLOTS:
         QCOMPARE(Drawing::deriveBaseName(path, startFolder), baseName);
     }
 
+    // a table handed over from outside "pict" is named by its file, also when
+    // it loads with a note, and a line break in the name stays out of the
+    // caption and "pic"
+    void outsideFileNamedByItself_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("note");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("cut record") << "cut.kpt"
+                                    << "kpt_truncated.kpt" << true << "cut";
+        QTest::newRow("line break in the name") << "two\nlines.kpt"
+                                                << "kpt_truncated.kpt" << true << "two lines";
+    }
+    void outsideFileNamedByItself()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, fixture);
+        QFETCH(bool, note);
+        QFETCH(QString, name);
+        QTemporaryDir elsewhere;
+        const QString path = QDir(elsewhere.path()).filePath(file);
+        QVERIFY(QFile::copy(QStringLiteral(GRELFIN_TEST_DATA "/") + fixture, path));
+        const QString said = m_drawing->loadFrom(path, Drawing::Naming::OwnOutsidePict);
+        QCOMPARE(said.isEmpty(), !note);
+        QCOMPARE(m_drawing->BaseName, name);
+        QCOMPARE(m_drawing->caption(), "Рисуем по координатам. Файл " + name);
+        QCOMPARE(m_drawing->writePicFile(), QString());
+        QFile pic(m_start.filePath("pic"));
+        QVERIFY(pic.open(QIODevice::ReadOnly));
+        QCOMPARE(pic.readAll(), name.toLocal8Bit() + "\r\n");
+        pic.remove();
+    }
+
     void picFile()
     {
         QCOMPARE(m_drawing->readPicFile().isEmpty(), false); // no "pic" yet
@@ -408,6 +443,26 @@ private Q_SLOTS:
         pic.close();
         QCOMPARE(m_drawing->readPicFile(), QString());
         QCOMPARE(m_drawing->BaseName, QString(80, 'a'));
+        pic.remove();
+    }
+
+    void picOnAFullDiskIsToldAndKeepsTheOldName()
+    {
+        QFile pic(m_start.filePath("pic"));
+        QVERIFY(pic.open(QIODevice::WriteOnly));
+        pic.write("house\r\n");
+        pic.close();
+        m_drawing->BaseName = QString(70, 'b');
+        QString failure;
+        {
+            FullDisk full(16);
+            QVERIFY(full.ok());
+            failure = m_drawing->writePicFile();
+        }
+        QVERIFY2(failure.startsWith("Не удалось записать файл «pic»: "), qPrintable(failure));
+        QVERIFY(pic.open(QIODevice::ReadOnly));
+        QCOMPARE(pic.readAll(), QByteArray("house\r\n"));
+        pic.remove();
     }
 };
 

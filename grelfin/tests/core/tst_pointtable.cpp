@@ -27,8 +27,11 @@ private Q_SLOTS:
         QTest::newRow("exponent lower, signed") << "25e-1" << 2.5;
         QTest::newRow("point first") << ".5" << 0.5;
         QTest::newRow("point last") << "5." << 5.0;
+        // a pupil's decimal comma
+        QTest::newRow("decimal comma") << "2,5" << 2.5;
+        QTest::newRow("negative decimal comma") << " -0,75" << -0.75;
         // not decimal literals: the longest leading literal counts
-        QTest::newRow("decimal comma") << "2,5" << 2.0;
+        QTest::newRow("second comma ends it") << "1,2,3" << 1.2;
         QTest::newRow("two points") << "1.2.3" << 1.2;
         QTest::newRow("trailing blank") << "3 " << 3.0;
         QTest::newRow("letters") << "abc" << 0.0;

@@ -1,4 +1,5 @@
 // The segment check: segments of rows, comparison and the board's differences.
+#include "drawing.h"
 #include "kptfile.h"
 #include "pointtable.h"
 #include "segmentcheck.h"
@@ -136,6 +137,34 @@ private slots:
         QVERIFY(loadReference(cut.fileName(), &rows).contains("cut.kpt"));
         QVERIFY(rows.isEmpty());
         QVERIFY(!loadReference(dir.filePath("none.kpt"), &rows).isEmpty());
+    }
+
+    // the check's window is the board's fit of the same points, in the
+    // board's own 16- and 32-bit conversions, also for far typed values
+    void checkWindowIsTheBoardsFit_data()
+    {
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("half units") << QList<QStringList>{{"1", "1", "+"}, {"7", "8.5", ""}};
+        QTest::newRow("typed 1e300") << QList<QStringList>{{"1", "1", "+"}, {"3", "1e300", ""}};
+        QTest::newRow("typed -1e300")
+            << QList<QStringList>{{"-1e300", "2", "+"}, {"3", "-1e300", ""}};
+    }
+    void checkWindowIsTheBoardsFit()
+    {
+        QFETCH(QList<QStringList>, rows);
+        Drawing d;
+        for (int r = 0; r < rows.size(); ++r)
+            d.table().setRow(r + 1, rows[r][0], rows[r][1], rows[r][2]);
+        QCOMPARE(d.FitWindow(), Drawing::FitResult::Fitted);
+        const QList<Segment> own = segments(tableRows(d.table(), d.CountPoints()));
+        const View check = checkView(compare(own, own), 385, 377, 24);
+        QCOMPARE(check.Xmin, d.view.Xmin);
+        QCOMPARE(check.Xmax, d.view.Xmax);
+        QCOMPARE(check.Ymin, d.view.Ymin);
+        QCOMPARE(check.Ymax, d.view.Ymax);
+        QCOMPARE(check.Step, d.view.Step);
+        QCOMPARE(check.GridColumns, d.view.GridColumns);
+        QCOMPARE(check.GridRows, d.view.GridRows);
     }
 
     void boardShowsTheDifferences()

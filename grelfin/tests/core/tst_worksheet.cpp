@@ -66,6 +66,9 @@ private slots:
         QTest::newRow("whole edges") << QList<double>{0, 5, 0, 4} << QList<int>{-1, 6, -1, 5};
         QTest::newRow("fractional edges")
             << QList<double>{-2.5, 3.5, 0, 8.5} << QList<int>{-4, 5, -1, 10};
+        // typed values beyond int: held where no sheet can take the grid
+        QTest::newRow("typed 1e300")
+            << QList<double>{-1e300, 1e300, 0, 1} << QList<int>{-1000001, 1000001, -1, 2};
     }
     void gridCoversTheWindowAndAMargin()
     {

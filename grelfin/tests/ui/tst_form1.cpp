@@ -5,6 +5,7 @@
 #include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
+#include "testhelpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,16 +27,6 @@
 namespace Prompt = grelfin::Prompt;
 
 namespace {
-
-class NoPrinter : public grelfin::printing::Printer
-{
-public:
-    bool installed() const override { return false; }
-    QString printPage(const QString &, const grelfin::printing::PagePainter &) override
-    {
-        return QStringLiteral("no printer");
-    }
-};
 
 QStringList shownTexts()
 {
@@ -478,9 +469,9 @@ private Q_SLOTS:
             bool confirmsOverwrite = true;
             int otherModals = 0;
         } seen;
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
+        ModalDriver driver;
+        driver.everyTick = true;
+        driver.answer = [&](QWidget *modal) {
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 if (!seen.text.isEmpty()) { // a second box: the overwrite question
                     ++seen.otherModals;
@@ -503,8 +494,7 @@ private Q_SLOTS:
                 ++seen.otherModals;
                 modal->close();
             }
-        });
-        driver.start(50);
+        };
         Prompt::setTestMode(false);
         m_form->SpeedButton2Click();
         Prompt::setTestMode(true);
@@ -606,15 +596,15 @@ private Q_SLOTS:
     {
         QString seen;
         Qt::TextFormat format = Qt::AutoText;
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        ModalDriver driver;
+        driver.everyTick = true;
+        driver.answer = [&](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 seen = box->text();
                 format = box->textFormat();
                 box->button(QMessageBox::Ok)->click();
             }
-        });
-        driver.start(20);
+        };
         Prompt::setTestMode(false);
         Prompt::error(m_form.get(), "Файл «<b>рыба</b>.kpt» обрывается внутри записи точки.");
         Prompt::setTestMode(true);
@@ -644,9 +634,9 @@ private Q_SLOTS:
         grelfin::printing::setPrinter(&noPrinter);
         QString seenTitle;
         bool readOnly = false, modelReadOnly = false, newFolderShown = true; // shown and usable
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
+        ModalDriver driver;
+        driver.everyTick = true;
+        driver.answer = [&](QWidget *modal) {
             if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 box->button(QMessageBox::Ok)->click(); // yes, save the page as PDF
             } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
@@ -658,8 +648,7 @@ private Q_SLOTS:
                 newFolderShown = newFolder && newFolder->isVisible() && newFolder->isEnabled();
                 dialog->reject();
             }
-        });
-        driver.start(20);
+        };
         Prompt::setTestMode(false);
         if (command == "load")
             m_form->LoadTable();

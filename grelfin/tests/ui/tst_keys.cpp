@@ -5,6 +5,7 @@
 #include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
+#include "testhelpers.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,15 +21,6 @@
 namespace Prompt = grelfin::Prompt;
 
 namespace {
-class NoPrinter : public grelfin::printing::Printer
-{
-public:
-    bool installed() const override { return false; }
-    QString printPage(const QString &, const grelfin::printing::PagePainter &) override
-    {
-        return QStringLiteral("no printer");
-    }
-};
 
 enum class Focus { Cell, Editor, Button, Board };
 } // namespace
@@ -42,7 +34,7 @@ class tst_Keys : public QObject
     std::unique_ptr<QTemporaryDir> m_start;
     std::unique_ptr<Form1> m_form;
     NoPrinter m_noPrinter;
-    QTimer m_driver;
+    std::unique_ptr<ModalDriver> m_driver;
     QStringList m_modals; // class and title of every modal window seen
     // what the driver does with a file dialog: "" cancels, else the name typed
     QString m_fileName;
@@ -82,7 +74,6 @@ private Q_SLOTS:
     {
         Prompt::setTestMode(false);
         grelfin::printing::setPrinter(&m_noPrinter);
-        connect(&m_driver, &QTimer::timeout, this, &tst_Keys::driveModals);
     }
     void cleanupTestCase() { grelfin::printing::setPrinter(nullptr); }
 
@@ -99,11 +90,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_driver.start(20);
+        m_driver = std::make_unique<ModalDriver>();
+        m_driver->everyTick = true;
+        m_driver->answer = [this](QWidget *) { driveModals(); };
     }
     void cleanup()
     {
-        m_driver.stop();
+        m_driver.reset();
         m_form.reset();
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
         m_start.reset();

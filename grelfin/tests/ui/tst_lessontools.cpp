@@ -1,13 +1,17 @@
 // The lesson tools: worksheet, picture files and the check against a reference.
 #include "Form1.h"
+#include "Form2.h"
+#include "fulldisk.h"
 #include "lessontools.h"
 #include "picturefiles.h"
 #include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
+#include "testhelpers.h"
 #include "worksheet.h"
 #include "worksheetprint.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -103,6 +107,32 @@ QString run(const QString &program, const QStringList &arguments)
     process.start(program, arguments);
     process.waitForFinished(60000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// What a screen reader announces for every control under a window that a
+// user acts on or reads: "objectName: name | description".
+QStringList announced(QObject *window)
+{
+    QStringList lines;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *item) {
+        if (!item)
+            return;
+        static const QList<QAccessible::Role> controls = {
+            QAccessible::Client,   QAccessible::Window, QAccessible::PopupMenu,
+            QAccessible::MenuItem, QAccessible::Button, QAccessible::StaticText,
+            QAccessible::Graphic,  QAccessible::Table,  QAccessible::EditableText};
+        if (!item->state().invisible && controls.contains(item->role())) {
+            QObject *object = item->object();
+            lines << (object ? object->objectName() : QString()) + QStringLiteral(": ") +
+                         item->text(QAccessible::Name).trimmed() + QStringLiteral(" | ") +
+                         item->text(QAccessible::Description);
+        }
+        if (item->role() != QAccessible::Table) // its cells read their own texts
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return lines;
 }
 
 } // namespace
@@ -224,6 +254,101 @@ private slots:
         }
     }
 
+    // the name of the picture shown now; after clearing (F8) a neutral one
+    void dialogsNameThePictureShown_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("cleared");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("F10 loaded") << int(Qt::Key_F10) << false << "house - задание.pdf";
+        QTest::newRow("F12 loaded") << int(Qt::Key_F12) << false << "house.png";
+        QTest::newRow("F10 after F8") << int(Qt::Key_F10) << true << "Рисунок - задание.pdf";
+        QTest::newRow("F12 after F8") << int(Qt::Key_F12) << true << "Рисунок.png";
+    }
+    void dialogsNameThePictureShown()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, cleared);
+        QFETCH(QString, proposed);
+        if (cleared) {
+            QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F8);
+            QTRY_COMPARE(drawing().CountPoints(), 0);
+            drawing().table().setRow(1, "1", "1", "+");
+            drawing().table().setRow(2, "3", "2", "");
+            QCOMPARE(drawing().RedrawFitted(), Drawing::FitResult::Fitted);
+        }
+        QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key(key));
+        QTRY_COMPARE(Prompt::fileDialogs().size(), 1);
+        QCOMPARE(Prompt::fileDialogs().first().initialName, proposed);
+    }
+
+    // on a full disk every picture file and the worksheet are refused with
+    // the file's name, and nothing is left behind, not even an empty file
+    void fullDiskIsToldAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("format"); // -1: the worksheet by F10
+        QTest::newRow("worksheet PDF") << "house - задание.pdf" << -1;
+        QTest::newRow("PNG") << "house.png" << int(picturefiles::Format::Png1);
+        QTest::newRow("PNG four times") << "house.png" << int(picturefiles::Format::Png4);
+        QTest::newRow("SVG") << "house.svg" << int(picturefiles::Format::Svg);
+        QTest::newRow("picture PDF") << "house.pdf" << int(picturefiles::Format::Pdf);
+    }
+    void fullDiskIsToldAndLeavesNoFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, format);
+        QTemporaryDir out;
+        const QString path = out.filePath(name);
+        QString failure;
+        {
+            FullDisk full(300);
+            QVERIFY(full.ok());
+            if (format < 0) {
+                Prompt::setNextFileName(path);
+                QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F10);
+                QTRY_COMPARE(Prompt::shown().size(), 1);
+                failure = Prompt::shown().first().text;
+            } else {
+                failure = picturefiles::save(path, picturefiles::Format(format), drawing().view,
+                                             drawing().table(), drawing().CountPoints());
+            }
+        }
+        QVERIFY2(failure.contains(QDir::toNativeSeparators(path)), qPrintable(failure));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // every control of the main window, the board's menu, the help window
+    // and the board in check mode has a name a screen reader announces, and
+    // the keys of the lesson tools and what the check found are told in words
+    void screenReaderNamesEveryControl()
+    {
+        QAccessible::setActive(true);
+        QStringList lines = announced(m_form.get());
+        QMenu *menu = openMenu();
+        QVERIFY(menu);
+        lines << announced(menu);
+        menu->close();
+        m_form->helpWindow()->show();
+        lines << announced(m_form->helpWindow());
+        for (const QString &line : lines)
+            QVERIFY2(!line.section(": ", 1).startsWith(" |"), qPrintable(line));
+        QVERIFY(!lines.filter(QRegularExpression("^mnuBoard: Меню доски")).isEmpty());
+        for (const char *hint :
+             {"^SpeedButton1: .*F7", "^SpeedButton3: .*F12", "^SpeedButton5: .*F9"})
+            QVERIFY2(!lines.filter(QRegularExpression(hint)).isEmpty(), hint);
+
+        const QString before = board()->accessibleDescription();
+        Prompt::setNextFileName(pict("house.kpt"));
+        QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F7);
+        QTRY_VERIFY(m_form->findChild<LessonTools *>()->checking());
+        QVERIFY2(board()->accessibleDescription().contains("Совпало отрезков: 16 из 16, лишних: 0"),
+                 qPrintable(board()->accessibleDescription()));
+        QTest::keyClick(m_form->findChild<QTableView *>("StringGrid1"), Qt::Key_F7);
+        QTRY_VERIFY(!m_form->findChild<LessonTools *>()->checking());
+        QCOMPARE(board()->accessibleDescription(), before);
+    }
+
     void aKeyPressedTwiceOpensOneDialog()
     {
         QTest::keyClick(m_form.get(), Qt::Key_F12);
@@ -255,7 +380,7 @@ private slots:
         QTRY_COMPARE(m_printer.pages.size(), 2);
         const double perMm = m_printer.dpi / 25.4;
         const int y = qRound((worksheet::GridTop + 50) / 10.0 * perMm);
-        // house: window 0..8 by 0..8.5, grid -1..9 by -1..10 at 10 mm
+        // house: window 0..8 by 0..9, grid -1..9 by -1..10 at 10 mm
         for (const QImage &page : m_printer.pages) {
             const QList<double> lines = gridLinesAlong(page, y, QColor(128, 0, 0));
             QCOMPARE(lines.size(), 11);
@@ -420,11 +545,11 @@ private slots:
             }
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(pictureLines, 16); // the house's segments
-        QCOMPARE(gridLines, 9 + 9); // window 0..8 by 0..8.5
-        // true scale: Step 41 pixels are 10 mm
-        QCOMPARE(int(drawing().view.Step), 41);
-        QCOMPARE(width, QString("93.9mm"));
+        QCOMPARE(pictureLines, 16);  // the house's segments
+        QCOMPARE(gridLines, 9 + 10); // window 0..8 by 0..9, whole squares
+        // true scale: Step 39 pixels are 10 mm
+        QCOMPARE(int(drawing().view.Step), 39);
+        QCOMPARE(width, QString("98.7mm"));
         QVERIFY(QSvgRenderer(out.filePath("house.svg")).isValid());
     }
 
@@ -542,9 +667,9 @@ private slots:
         bool sawDialog = false, readOnly = false;
         QString folder, message;
         QStringList filters;
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
+        ModalDriver driver;
+        driver.everyTick = true;
+        driver.answer = [&](QWidget *modal) {
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 sawDialog = true;
                 readOnly = dialog->testOption(QFileDialog::ReadOnly);
@@ -557,8 +682,7 @@ private slots:
                 message = box->text();
                 box->accept();
             }
-        });
-        driver.start(50);
+        };
         QTest::keyClick(m_form.get(), Qt::Key_F7);
         QTRY_VERIFY(!message.isEmpty());
         driver.stop();

@@ -200,6 +200,7 @@ void TestPrinting::withoutPrinterOffersPdf()
     Drawing drawing;
     drawing.StartFolder = folder.path();
     drawing.BaseName = QStringLiteral("house");
+    drawing.PictureName = drawing.BaseName;
     startUp(drawing);
     triangle(drawing);
     Prompt::setNextAnswer(save ? QMessageBox::Ok : QMessageBox::Cancel);

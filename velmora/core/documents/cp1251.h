@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // Windows-1251, the single-byte code page of test files, by tables made once
-// from Qt's own codec: every conversion is one table lookup per character.
+// from the code page's own chart (no system codec, so it is the same on every
+// platform): every conversion is one table lookup per character.
 namespace cp1251 {
 
 struct Tables

@@ -1,10 +1,9 @@
-// Windows-1251: the tables agree with Qt's own codec for every byte at every
-// position of short and long texts.
+// Windows-1251: every byte at every position of short and long texts comes
+// back as it was, and the chart agrees with Qt's own codec where Qt has one.
 
 #include "documents/cp1251.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtTest>
 
 class tst_cp1251 : public QObject
@@ -12,24 +11,53 @@ class tst_cp1251 : public QObject
     Q_OBJECT
 
 private slots:
+    void knownCharacters_data();
+    void knownCharacters();
     void everyByteAtEveryPosition_data();
     void everyByteAtEveryPosition();
     void unrepresentableCharacters_data();
     void unrepresentableCharacters();
 };
 
+// A few landmarks of the chart, checked also where Qt has no codec to compare with.
+void tst_cp1251::knownCharacters_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("unit");
+    QTest::newRow("А, the first letter") << 0xC0 << 0x0410;
+    QTest::newRow("я, the last letter") << 0xFF << 0x044F;
+    QTest::newRow("Ё") << 0xA8 << 0x0401;
+    QTest::newRow("ё") << 0xB8 << 0x0451;
+    QTest::newRow("№") << 0xB9 << 0x2116;
+    QTest::newRow("euro sign") << 0x88 << 0x20AC;
+    QTest::newRow("no-break space") << 0xA0 << 0x00A0;
+    QTest::newRow("unassigned 0x98") << 0x98 << 0x0098;
+    QTest::newRow("ASCII tilde") << 0x7E << 0x007E;
+}
+
+void tst_cp1251::knownCharacters()
+{
+    QFETCH(int, byte);
+    QFETCH(int, unit);
+    const char b = char(byte);
+    QCOMPARE(cp1251::decode(QByteArrayView(&b, 1)), QString(QChar(char16_t(unit))));
+    QCOMPARE(cp1251::encode(QString(QChar(char16_t(unit)))), QByteArray(1, b));
+}
+
 void tst_cp1251::everyByteAtEveryPosition_data()
 {
     QTest::addColumn<QByteArray>("background");
     QTest::newRow("ASCII") << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789ABCD");
-    QStringEncoder encoder("windows-1251");
-    QTest::newRow("Cyrillic") << QByteArray(
-        encoder.encode(QString::fromUtf8("съешьжеещёэтихмягкихфранцузскихбулокдаАЯ")));
+    QTest::newRow("Cyrillic") << QByteArray("\xF1\xFA\xE5\xF8\xFC\xE6\xE5\xE5\xF9\xB8"
+                                            "\xFD\xF2\xE8\xF5\xEC\xFF\xE3\xEA\xE8\xF5"
+                                            "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8"
+                                            "\xF5\xE1\xF3\xEB\xEE\xEA\xE4\xE0\xC0\xDF");
 }
 
 void tst_cp1251::everyByteAtEveryPosition()
 {
     QFETCH(QByteArray, background);
+    // Qt has the code page only when built with ICU
     QStringDecoder reference("windows-1251");
     for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31, 33, 40}) {
         for (int at = 0; at < length; ++at) {
@@ -37,7 +65,9 @@ void tst_cp1251::everyByteAtEveryPosition()
                 QByteArray bytes = background.left(length);
                 bytes[at] = char(b);
                 const QString text = cp1251::decode(bytes);
-                QCOMPARE(text, reference.decode(bytes));
+                if (reference.isValid()) {
+                    QCOMPARE(text, reference.decode(bytes));
+                }
                 QByteArray back(text.size(), '\0');
                 QVERIFY(cp1251::encodeExact(back.data(), text));
                 QCOMPARE(back, bytes);

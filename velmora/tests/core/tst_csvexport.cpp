@@ -2,6 +2,7 @@
 #include "fulldisk.h"
 #include "summary/csvexport.h"
 #include "summary/resultsummary.h"
+#include "testhelpers.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -53,20 +54,6 @@ QList<QStringList> parse(const QString &text, bool *ok)
     return rows;
 }
 
-SummaryRecord awkward(const QString &name)
-{
-    SummaryRecord r;
-    r.fields.pupilName = name;
-    r.fields.testTitle = QStringLiteral("Тест \"Дроби\"; часть 1");
-    r.fields.testTopic = QString(QChar(0)); // absent in the test file
-    r.fields.rightCount = 2;
-    r.fields.usedTime = QStringLiteral("01:05:03");
-    r.fields.questionCount = QStringLiteral("012");
-    r.fields.result = QStringLiteral("Работа выполнена на 16%");
-    r.stored = QDateTime(QDate(2026, 12, 21), QTime(9, 30));
-    return r;
-}
-
 } // namespace
 
 class tst_csvexport : public QObject
@@ -101,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, readBack);
         SummaryTableModel model;
-        model.setRecords({awkward(name), awkward(QStringLiteral("Второй Ученик"))});
+        model.setRecords({awkwardRecord(name), awkwardRecord(QStringLiteral("Второй Ученик"))});
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.csv"));
@@ -136,7 +123,7 @@ private Q_SLOTS:
         QFETCH(bool, stop);
         QList<SummaryRecord> many;
         for (int i = 0; i < 10000; ++i)
-            many << awkward(QString::number(i));
+            many << awkwardRecord(QString::number(i));
         SummaryTableModel model;
         model.setRecords(many);
         QList<int> rows;
@@ -190,7 +177,7 @@ private Q_SLOTS:
         }
         QVERIFY(disk.fill());
         SummaryTableModel model;
-        model.setRecords({awkward("a"), awkward("b"), awkward("c")});
+        model.setRecords({awkwardRecord("a"), awkwardRecord("b"), awkwardRecord("c")});
         const QString problem = csvexport::Save(path, model, {0, 1, 2});
         QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")),
                  qPrintable(problem));

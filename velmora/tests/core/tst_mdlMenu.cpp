@@ -4,6 +4,7 @@
 #include "shell/mdlMenu.h"
 #include "shell/settingsstore.h"
 #include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,29 +53,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TempSettings> m_settings;
 
-    // A test file with the given title, written as the wizard writes it.
-    QString makeTest(const QString &fileName, const QString &title,
-                     const QString &topic = QStringLiteral("Физика"),
-                     const QString &author = QStringLiteral("Иванова А. П."))
-    {
-        testfile::Content content;
-        content.title = title;
-        content.topic = topic;
-        content.author = author;
-        content.countText = QStringLiteral("1");
-        testfile::Question q;
-        q.text = QStringLiteral("Вопрос");
-        q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
-        content.questions.push_back(q);
-        clsINI doc;
-        const QString path = QDir(m_dir->path()).filePath(fileName);
-        QFile::remove(path); // a fresh file, not added to an old one
-        doc.setFileName(path);
-        if (!testfile::writeContent(doc, content).isEmpty())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-
     void add(FakeWindow &w, mdlMenu &m, const QString &path)
     {
         w.path = path;
@@ -108,7 +86,7 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        const QString path = makeTest("planets.vlm", "Планеты");
+        const QString path = makeTest(m_dir->path(), "planets.vlm", "Планеты");
         add(w, m, path);
         QCOMPARE(w.messages, QStringList());
         QCOMPARE(w.items, QStringList{"Планеты"});
@@ -126,10 +104,10 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        add(w, m, makeTest("a.vlm", "Планеты"));
-        add(w, m, makeTest("b.vlm", "Звёзды"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Планеты"));
+        add(w, m, makeTest(m_dir->path(), "b.vlm", "Звёзды"));
         const QByteArray before = storeBytes();
-        add(w, m, makeTest("c.vlm", "Планеты"));
+        add(w, m, makeTest(m_dir->path(), "c.vlm", "Планеты"));
         QCOMPARE(w.messages, QStringList{mdlMenu::duplicateMessage()});
         QCOMPARE(w.items, (QStringList{"Звёзды", "Планеты"}));
         QCOMPARE(storeBytes(), before);
@@ -139,8 +117,8 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        add(w, m, makeTest("a.vlm", "Планеты"));
-        const QString later = makeTest("b.vlm", "ПЛАНЕТЫ");
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Планеты"));
+        const QString later = makeTest(m_dir->path(), "b.vlm", "ПЛАНЕТЫ");
         add(w, m, later);
         QCOMPARE(w.messages, QStringList());
         QCOMPARE(w.items.size(), 2);
@@ -154,8 +132,8 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        add(w, m, makeTest("b.vlm", "Б"));
-        add(w, m, makeTest("a.vlm", "А"));
+        add(w, m, makeTest(m_dir->path(), "b.vlm", "Б"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "А"));
         QCOMPARE(w.items, (QStringList{"А", "Б"}));
         QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Б"));
         FakeWindow reloaded;
@@ -199,14 +177,14 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        const QString first = makeTest("a.vlm", "Планеты");
+        const QString first = makeTest(m_dir->path(), "a.vlm", "Планеты");
         add(w, m, first);
-        add(w, m, makeTest("b.vlm", "Звёзды"));
+        add(w, m, makeTest(m_dir->path(), "b.vlm", "Звёзды"));
         QCOMPARE(m.ClearList(), QString());
         QCOMPARE(w.items, QStringList());
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("0"));
         QCOMPARE(ReadSetting("Tests", "Планеты"), first); // the path stays stored
-        add(w, m, makeTest("c.vlm", "Кометы"));
+        add(w, m, makeTest(m_dir->path(), "c.vlm", "Кометы"));
         QCOMPARE(w.items, QStringList{"Кометы"});
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
         QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Кометы"));
@@ -253,7 +231,7 @@ private Q_SLOTS:
         mdlMenu m(w);
         m.LoadTestList();
         QCOMPARE(w.items, QStringList());
-        add(w, m, makeTest("a.vlm", "Новый"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Новый"));
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("1"));
         QCOMPARE(ReadSetting("List", "Test1"), QStringLiteral("Новый"));
     }
@@ -266,7 +244,7 @@ private Q_SLOTS:
         w.items = {"Планеты"};
         mdlMenu m(w);
         const QByteArray before = storeBytes();
-        add(w, m, makeTest("a.vlm", "Кометы"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Кометы"));
         QCOMPARE(w.messages, QStringList{mdlMenu::fullMessage()});
         QCOMPARE(w.items, QStringList{"Планеты"});
         QCOMPARE(storeBytes(), before);
@@ -276,7 +254,7 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        add(w, m, makeTest("a.vlm", "Планеты"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Планеты"));
         const QString missing = QDir(m_dir->path()).filePath("gone.vlm");
         add(w, m, missing);
         add(w, m, missing); // no title is never a duplicate
@@ -297,7 +275,7 @@ private Q_SLOTS:
         FakeWindow w;
         w.items = {"Планеты"};
         mdlMenu m(w);
-        add(w, m, makeTest("a.vlm", "Кометы"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Кометы"));
         QVERIFY(!m.ClearList().isEmpty());
         QCOMPARE(w.messages,
                  (QStringList{mdlMenu::storeFailedMessage(), mdlMenu::storeFailedMessage()}));
@@ -321,7 +299,7 @@ private Q_SLOTS:
         QFETCH(QString, author);
         FakeWindow w;
         mdlMenu m(w);
-        const QString path = makeTest("a.vlm", "Планеты");
+        const QString path = makeTest(m_dir->path(), "a.vlm", "Планеты");
         add(w, m, path);
         if (!fileExists)
             QVERIFY(QFile::remove(path));
@@ -408,10 +386,10 @@ private Q_SLOTS:
     {
         FakeWindow w;
         mdlMenu m(w);
-        add(w, m, makeTest("a.vlm", "Планеты"));
+        add(w, m, makeTest(m_dir->path(), "a.vlm", "Планеты"));
         w.selected = 0;
         m.ShowTestInfo();
-        makeTest("a.vlm", "Планеты", "Астрономия", "Петров");
+        makeTest(m_dir->path(), "a.vlm", "Планеты", "Астрономия", "Петров");
         m.ShowTestInfo();
         QCOMPARE(w.topic, QStringLiteral("Тематика теста: Астрономия"));
         QCOMPARE(w.author, QStringLiteral(" Автор: Петров"));

@@ -2,6 +2,7 @@
 // deleting, concurrent writers and records that wait.
 #include "results/resultsbrowser.h"
 #include "results/resultsdb.h"
+#include "testhelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,19 +19,6 @@
 namespace {
 
 const char *const kWriterArg = "--results-writer";
-
-ResultRecord record(const QString &name, const QString &title = QStringLiteral("Дроби"))
-{
-    ResultRecord r;
-    r.pupilName = name;
-    r.testTitle = title;
-    r.testTopic = QStringLiteral("Математика");
-    r.rightCount = 2;
-    r.usedTime = QStringLiteral("1:05:3");
-    r.questionCount = QStringLiteral("3");
-    r.result = QStringLiteral("Работа выполнена на 66%");
-    return r;
-}
 
 // A writer process of the concurrency test: count records named after its id,
 // into the database under TMP, which the test sets. Exit code 0 when all are stored or kept.

@@ -5,6 +5,7 @@
 #include "results/resultsserver.h"
 #include "results/resultstable.h"
 #include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -26,19 +27,6 @@
 namespace {
 
 const char *const kWriterArg = "--server-writer";
-
-ResultRecord record(const QString &name, const QString &title = QStringLiteral("Дроби"))
-{
-    ResultRecord r;
-    r.pupilName = name;
-    r.testTitle = title;
-    r.testTopic = QStringLiteral("Математика");
-    r.rightCount = 2;
-    r.usedTime = QStringLiteral("1:05:3");
-    r.questionCount = QStringLiteral("3");
-    r.result = QStringLiteral("Работа выполнена на 66%");
-    return r;
-}
 
 // A pupil's computer of the concurrency tests: count records named after its
 // id, to the server, keeping what waits in its own folder. Prints the title of

@@ -1,25 +1,10 @@
 // The summary's core: scores, times, filters, sorting and statistics.
 #include "summary/resultsummary.h"
+#include "testhelpers.h"
 
 #include <QtTest>
 
 namespace {
-
-SummaryRecord make(const QString &name, const QString &title, const QString &topic, int right,
-                   const QString &count, const QString &result, const QString &time,
-                   const QDateTime &stored = QDateTime())
-{
-    SummaryRecord r;
-    r.fields.pupilName = name;
-    r.fields.testTitle = title;
-    r.fields.testTopic = topic;
-    r.fields.rightCount = right;
-    r.fields.questionCount = count;
-    r.fields.result = result;
-    r.fields.usedTime = time;
-    r.stored = stored;
-    return r;
-}
 
 // 300 records: tests by i % 3, topics by i % 2, a stored day by i % 10 (every
 // tenth record from an older store, without time), scores 0 to 100 by i % 11.
@@ -31,7 +16,7 @@ QList<SummaryRecord> class300()
     for (int i = 0; i < 300; ++i) {
         const int right = i % 11;
         const QDateTime day(QDate(2026, 12, 1).addDays(i % 10), QTime(10, 0));
-        out << make(
+        out << summaryRecord(
             QStringLiteral("Ученик %1 %2").arg(i % 7 == 0 ? "Иванов" : "Петров").arg(i),
             titles[i % 3], topics[i % 2], right, QStringLiteral("10"),
             QStringLiteral("Работа выполнена на %1%").arg(right * 10),
@@ -76,7 +61,7 @@ private Q_SLOTS:
         QFETCH(int, right);
         QFETCH(QString, count);
         QFETCH(int, score);
-        const SummaryRecord r = make("a b", "t", "t", right, count, result, "00:01:00");
+        const SummaryRecord r = summaryRecord("a b", "t", "t", right, count, result, "00:01:00");
         QCOMPARE(resultsummary::Score(r.fields).value_or(-1), score);
     }
 
@@ -105,11 +90,11 @@ private Q_SLOTS:
     void statistics()
     {
         const QList<SummaryRecord> all{
-            make("a", "t", "t", 0, "10", "", "00:30:00"),  // 0: band 1
-            make("b", "t", "t", 3, "4", "", "01:30:00"),   // 75: band 5
-            make("c", "t", "t", 10, "10", "", "02:00:00"), // 100: band 8
-            make("d", "t", "t", 1, "4", "", "bad"),        // 25: band 2
-            make("e", "t", "t", 1, "x", "?", "01:00:00"),  // no score
+            summaryRecord("a", "t", "t", 0, "10", "", "00:30:00"),  // 0: band 1
+            summaryRecord("b", "t", "t", 3, "4", "", "01:30:00"),   // 75: band 5
+            summaryRecord("c", "t", "t", 10, "10", "", "02:00:00"), // 100: band 8
+            summaryRecord("d", "t", "t", 1, "4", "", "bad"),        // 25: band 2
+            summaryRecord("e", "t", "t", 1, "x", "?", "01:00:00"),  // no score
         };
         QList<const SummaryRecord *> shown;
         for (const SummaryRecord &r : all)
@@ -215,10 +200,10 @@ private Q_SLOTS:
         QFETCH(int, column);
         QFETCH(QStringList, order);
         SummaryTableModel model;
-        model.setRecords({make("Яковлев", "t", "t", 1, "9", "", "00:59:00"),
-                          make("Ёлкин", "t", "t", 12, "012", "", "00:09:00"),
-                          make("Жуков", "t", "t", 4, "8", "", "10:00:00"),
-                          make("Егоров", "t", "t", 70, "100", "", "00:05:00")});
+        model.setRecords({summaryRecord("Яковлев", "t", "t", 1, "9", "", "00:59:00"),
+                          summaryRecord("Ёлкин", "t", "t", 12, "012", "", "00:09:00"),
+                          summaryRecord("Жуков", "t", "t", 4, "8", "", "10:00:00"),
+                          summaryRecord("Егоров", "t", "t", 70, "100", "", "00:05:00")});
         SummaryFilterModel proxy;
         proxy.setSourceModel(&model);
         proxy.sort(column, Qt::AscendingOrder);
@@ -237,15 +222,15 @@ private Q_SLOTS:
     void newRecordsAreSortedByTheirOwnNames()
     {
         SummaryTableModel model;
-        model.setRecords(
-            {make("Борис", "t", "t", 1, "1", "", ""), make("Анна", "t", "t", 1, "1", "", "")});
+        model.setRecords({summaryRecord("Борис", "t", "t", 1, "1", "", ""),
+                          summaryRecord("Анна", "t", "t", 1, "1", "", "")});
         SummaryFilterModel proxy;
         proxy.setSourceModel(&model);
         proxy.sort(SummaryTableModel::Name, Qt::AscendingOrder);
         QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("Анна"));
         // as many records as before, in the other order
-        model.setRecords(
-            {make("Вера", "t", "t", 1, "1", "", ""), make("Яна", "t", "t", 1, "1", "", "")});
+        model.setRecords({summaryRecord("Вера", "t", "t", 1, "1", "", ""),
+                          summaryRecord("Яна", "t", "t", 1, "1", "", "")});
         QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("Вера"));
         QCOMPARE(proxy.index(1, 0).data().toString(), QStringLiteral("Яна"));
     }

@@ -4,6 +4,7 @@
 #include "summary/csvexport.h"
 #include "summary/resultsummary.h"
 #include "summary/xlsxexport.h"
+#include "testhelpers.h"
 
 #include <QFile>
 #include <QProcess>
@@ -195,20 +196,6 @@ bool readBook(const QString &path, Book *book)
     return !xml.hasError();
 }
 
-SummaryRecord record(const QString &name)
-{
-    SummaryRecord r;
-    r.fields.pupilName = name;
-    r.fields.testTitle = QStringLiteral("Тест \"Дроби\"; часть 1");
-    r.fields.testTopic = QString(QChar(0)); // absent in the test file
-    r.fields.rightCount = 2;
-    r.fields.usedTime = QStringLiteral("01:05:03");
-    r.fields.questionCount = QStringLiteral("012");
-    r.fields.result = QStringLiteral("Работа выполнена на 16%");
-    r.stored = QDateTime(QDate(2026, 12, 21), QTime(9, 30, 15));
-    return r;
-}
-
 // A row of the book as "text:…" / "number:…" per column; "" for an empty cell.
 QStringList rowOf(const Book &book, int row)
 {
@@ -250,13 +237,13 @@ private Q_SLOTS:
     void everyCellReadsBack()
     {
         QFETCH(QString, name);
-        SummaryRecord timeless = record(QStringLiteral("Второй Ученик"));
+        SummaryRecord timeless = awkwardRecord(QStringLiteral("Второй Ученик"), QTime(9, 30, 15));
         timeless.stored = QDateTime(); // a store that keeps no time
         timeless.fields.questionCount = QStringLiteral("десять");
         timeless.fields.usedTime = QStringLiteral("?");
         timeless.fields.result = QStringLiteral("Оценка исправлена учителем");
         SummaryTableModel model;
-        model.setRecords({record(name), timeless});
+        model.setRecords({awkwardRecord(name, QTime(9, 30, 15)), timeless});
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Результаты.xlsx"));
@@ -339,7 +326,7 @@ private Q_SLOTS:
         QList<SummaryRecord> many;
         QList<int> rows;
         for (int i = 0; i < 10000; ++i) {
-            many << record(QString::number(i));
+            many << awkwardRecord(QString::number(i), QTime(9, 30, 15));
             rows << i;
         }
         SummaryTableModel model;
@@ -395,7 +382,7 @@ private Q_SLOTS:
         }
         QVERIFY(disk.fill());
         SummaryTableModel model;
-        model.setRecords({record("a"), record("b"), record("c")});
+        model.setRecords({awkwardRecord("a"), awkwardRecord("b"), awkwardRecord("c")});
         const QString problem = xlsxexport::Save(path, model, {0, 1, 2});
         QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")),
                  qPrintable(problem));

@@ -36,9 +36,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_dir = std::make_unique<TempSettings>();
-        QVERIFY(m_dir->isValid());
-        Prompt::clearRecord();
+        m_dir = freshSettings();
         Launcher::clearRecord();
     }
     void cleanup() { m_dir.reset(); }

@@ -34,15 +34,6 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c) {
-        qFatal("no control %s", name);
-    }
-    return c;
-}
-
 void fillHeader(QWidget *w, const QString &title, const QString &topic, const QString &count,
                 const QString &author)
 {

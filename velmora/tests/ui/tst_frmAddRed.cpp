@@ -36,15 +36,6 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-template <typename T> T *child(QWidget *w, const QString &name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c) {
-        qFatal("no control %s", qPrintable(name));
-    }
-    return c;
-}
-
 QLineEdit *variantBox(QWidget *w, int i)
 {
     return child<QLineEdit>(w, QStringLiteral("q(%1)").arg(i));

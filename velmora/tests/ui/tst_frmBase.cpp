@@ -27,19 +27,6 @@ namespace {
 const QString kName = QStringLiteral("Фамилия и имя");
 const QString kResult = QStringLiteral("Результат");
 
-ResultRecord record(const QString &name)
-{
-    ResultRecord r;
-    r.pupilName = name;
-    r.testTitle = QStringLiteral("Дроби");
-    r.testTopic = QStringLiteral("Математика");
-    r.rightCount = 2;
-    r.usedTime = QStringLiteral("0:41:7");
-    r.questionCount = QStringLiteral("3");
-    r.result = QStringLiteral("Работа выполнена на 66%");
-    return r;
-}
-
 QString boxText(frmBase &w, const QString &field)
 {
     auto *box = w.findChild<QLineEdit *>(field);
@@ -80,11 +67,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
-    }
+    void initTestCase() { startWindowTests(); }
 
     void init()
     {
@@ -212,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(boxText(w, QStringLiteral("Название теста")), QStringLiteral("Дроби"));
         QCOMPARE(boxText(w, QStringLiteral("Тематика теста")), QStringLiteral("Математика"));
         QCOMPARE(boxText(w, QStringLiteral("Количество правельных ответов")), QStringLiteral("2"));
-        QCOMPARE(boxText(w, QStringLiteral("Время")), QStringLiteral("0:41:7"));
+        QCOMPARE(boxText(w, QStringLiteral("Время")), QStringLiteral("1:05:3"));
         QCOMPARE(boxText(w, QStringLiteral("Число вопросов")), QStringLiteral("3"));
         QCOMPARE(boxText(w, kResult), QStringLiteral("Работа выполнена на 66%"));
         // every box shows the beginning of its text

@@ -25,11 +25,6 @@
 #include <functional>
 
 namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    return w->findChild<T *>(QString::fromUtf8(name));
-}
-
 void signIn(QWidget *login, const QString &name)
 {
     child<QLineEdit>(login, "txtlogin")->setText(name);

@@ -46,27 +46,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TempSettings> m_settings;
 
-    QString makeTest(const QString &fileName, const QString &title,
-                     const QString &topic = QStringLiteral("Физика"),
-                     const QString &author = QStringLiteral("Иванова"))
-    {
-        testfile::Content content;
-        content.title = title;
-        content.topic = topic;
-        content.author = author;
-        content.countText = QStringLiteral("1");
-        testfile::Question q;
-        q.text = QStringLiteral("Вопрос");
-        q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
-        content.questions.push_back(q);
-        clsINI doc;
-        const QString path = QDir(m_dir->path()).filePath(fileName);
-        doc.setFileName(path);
-        if (!testfile::writeContent(doc, content).isEmpty())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
-
     // A shown, active main window, so that its shortcuts reach it.
     std::unique_ptr<frmMain> shownWindow()
     {
@@ -97,19 +76,13 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
-    }
+    void initTestCase() { startWindowTests(); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_settings = std::make_unique<TempSettings>();
-        QVERIFY(m_settings->isValid());
+        m_settings = freshSettings();
         programfolder::setPath(m_dir->path()); // new tests start here, not in the user's documents
-        Prompt::clearRecord();
     }
     void cleanup()
     {
@@ -196,7 +169,7 @@ private Q_SLOTS:
 
         // the key reaches its command also while the list has the focus (an
         // item view takes some keys, such as copy, for itself)
-        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "a.vlm", "Планеты"));
         w->mnuAddTest_Click();
         selectTitle(*w, "Планеты");
         w->spis->setFocus();
@@ -274,7 +247,7 @@ private Q_SLOTS:
     void addTestThroughTheDialogThenCancel()
     {
         frmMain w;
-        const QString path = makeTest("planets.vlm", "Планеты");
+        const QString path = makeTest(m_dir->path(), "planets.vlm", "Планеты");
         Prompt::setNextFileName(path);
         QTest::mouseClick(w.findChild<QPushButton *>("cmdAddNewTest"), Qt::LeftButton);
         QCOMPARE(w.spis->count(), 1);
@@ -305,8 +278,8 @@ private Q_SLOTS:
     void addingAListedTitleShowsTheDuplicateMessage()
     {
         frmMain w;
-        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
-        Prompt::setNextFileName(makeTest("b.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "a.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "b.vlm", "Планеты"));
         w.mnuAddTest_Click();
         w.mnuAddTest_Click();
         QCOMPARE(w.spis->count(), 1);
@@ -332,7 +305,7 @@ private Q_SLOTS:
         QFETCH(QString, select);
         QFETCH(bool, deleteFile);
         QFETCH(bool, folderInstead);
-        const QString path = makeTest("planets.vlm", "Планеты");
+        const QString path = makeTest(m_dir->path(), "planets.vlm", "Планеты");
         frmMain w;
         Prompt::setNextFileName(path);
         w.mnuAddTest_Click();
@@ -355,7 +328,7 @@ private Q_SLOTS:
     void clearListKeepsTheLabels()
     {
         frmMain w;
-        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "a.vlm", "Планеты"));
         w.mnuAddTest_Click();
         selectTitle(w, "Планеты");
         QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Физика"));
@@ -363,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(w.spis->count(), 0);
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("0"));
         QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Физика"));
-        QCOMPARE(w.Author->text(), QStringLiteral(" Автор: Иванова"));
+        QCOMPARE(w.Author->text(), QStringLiteral(" Автор: Иванова А. П."));
         w.mnuBeginTest_Click();
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(Prompt::shown()[0].text, kNotFound);
@@ -372,7 +345,7 @@ private Q_SLOTS:
     void keysOfTheWindow()
     {
         auto w = shownWindow();
-        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "a.vlm", "Планеты"));
         QTest::keyClick(w.get(), Qt::Key_F1, Qt::ControlModifier); // add test
         QCOMPARE(w->spis->count(), 1);
         QVERIFY(QFile::remove(w->b1));
@@ -437,7 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QKeySequence, keys);
-        Prompt::setNextFileName(makeTest("a.vlm", "Планеты"));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "a.vlm", "Планеты"));
         auto w = shownWindow();
         w->mnuAddTest_Click();
         auto *command = w->findChild<QAction *>(name);
@@ -521,7 +494,7 @@ private Q_SLOTS:
     // not exist is passed on.
     void realAddDialogIsReadOnlyAndTakesAnyName()
     {
-        const QString kept = makeTest("kept.vlm", "Планеты");
+        const QString kept = makeTest(m_dir->path(), "kept.vlm", "Планеты");
         const QString missing = QDir(m_dir->path()).filePath("missing.vlm");
         frmMain w;
         w.setPupilMode(true);
@@ -604,7 +577,7 @@ private Q_SLOTS:
         QFETCH(QString, author);
         QFETCH(bool, topicCut);
         QFETCH(bool, authorCut);
-        Prompt::setNextFileName(makeTest("long.vlm", "Длинный", topic, author));
+        Prompt::setNextFileName(makeTest(m_dir->path(), "long.vlm", "Длинный", topic, author));
         frmMain w;
         w.show();
         w.mnuAddTest_Click();

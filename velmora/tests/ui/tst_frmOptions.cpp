@@ -5,6 +5,7 @@
 #include "shell/settingsstore.h"
 #include "shell/teacheroptions.h"
 #include "tempsettings.h"
+#include "testhelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,25 +44,9 @@ class tst_frmOptions : public QObject
 private:
     std::unique_ptr<TempSettings> m_dir;
 
-    template <typename T> static T *child(QWidget &w, const char *name)
-    {
-        T *found = w.findChild<T *>(QString::fromLatin1(name));
-        Q_ASSERT(found);
-        return found;
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
-    }
-    void init()
-    {
-        m_dir = std::make_unique<TempSettings>();
-        QVERIFY(m_dir->isValid());
-        Prompt::clearRecord();
-    }
+    void initTestCase() { startWindowTests(); }
+    void init() { m_dir = freshSettings(); }
     void cleanup() { m_dir.reset(); }
 
     // --- rules ---

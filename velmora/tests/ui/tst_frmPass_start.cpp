@@ -40,16 +40,13 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
+        startWindowTests();
         Launcher::setTestMode(true);
     }
     void init()
     {
-        m_dir = std::make_unique<TempSettings>();
-        QVERIFY(m_dir->isValid());
+        m_dir = freshSettings();
         programfolder::setPath(m_dir->path()); // new tests start here, not in the user's documents
-        Prompt::clearRecord();
         Launcher::clearRecord();
     }
     void cleanup() { m_dir.reset(); }

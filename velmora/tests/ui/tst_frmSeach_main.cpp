@@ -24,17 +24,8 @@ private:
     std::unique_ptr<TempSettings> m_dir;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
-    }
-    void init()
-    {
-        m_dir = std::make_unique<TempSettings>();
-        QVERIFY(m_dir->isValid());
-        Prompt::clearRecord();
-    }
+    void initTestCase() { startWindowTests(); }
+    void init() { m_dir = freshSettings(); }
     void cleanup() { m_dir.reset(); }
 
     void searchThenStart()

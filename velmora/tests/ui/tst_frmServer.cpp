@@ -32,19 +32,6 @@ const char *const kWriterArg = "--server-writer";
 const QString kName = QStringLiteral("Фамилия и имя");
 const QString kResult = QStringLiteral("Результат");
 
-ResultRecord record(const QString &name, const QString &title = QStringLiteral("Дроби"))
-{
-    ResultRecord r;
-    r.pupilName = name;
-    r.testTitle = title;
-    r.testTopic = QStringLiteral("Математика");
-    r.rightCount = 2;
-    r.usedTime = QStringLiteral("0:41:7");
-    r.questionCount = QStringLiteral("3");
-    r.result = QStringLiteral("Работа выполнена на 66%");
-    return r;
-}
-
 // A pupil's computer writing while the teacher works.
 int runWriter(const QStringList &args)
 {
@@ -103,8 +90,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
+        startWindowTests();
         qunsetenv(ResultsServer::environmentVariable());
         if (PgCluster::available()) {
             m_pg = std::make_unique<PgCluster>();

@@ -63,20 +63,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::unique_ptr<TempSettings> m_settings;
 
-    template <typename T> static T *child(QWidget &w, const char *name)
-    {
-        T *found = w.findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
-    }
+    void initTestCase() { startWindowTests(); }
 
     void init()
     {

@@ -1,5 +1,6 @@
 // Test files handed to the main window, as a double click on a file does.
 #include "shell/frmMain.h"
+#include "testhelpers.h"
 
 #include "common/prompt.h"
 #include "documents/clsINI.h"
@@ -21,24 +22,6 @@ class tst_openfile : public QObject
 
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    QString makeTest(const QString &fileName, const QString &title)
-    {
-        testfile::Content content;
-        content.title = title;
-        content.topic = QStringLiteral("Физика");
-        content.author = QStringLiteral("Иванова");
-        content.countText = QStringLiteral("1");
-        testfile::Question q;
-        q.text = QStringLiteral("Вопрос");
-        q.variants = {QStringLiteral("да"), QStringLiteral("нет"), QString(), QString()};
-        content.questions.push_back(q);
-        clsINI doc;
-        const QString path = QDir(m_dir->path()).filePath(fileName);
-        doc.setFileName(path);
-        if (!testfile::writeContent(doc, content).isEmpty())
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
     static QStringList texts()
     {
         QStringList out;
@@ -53,11 +36,7 @@ class tst_openfile : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        Prompt::setTestMode(true);
-    }
+    void initTestCase() { startWindowTests(); }
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -73,11 +52,12 @@ private Q_SLOTS:
 
     void addedAndSelectedOnceThenTheDuplicateMessage()
     {
-        const QString planets = makeTest("planets.vlm", "Планеты");
-        makeTest("other.vlm", "Атомы");
+        const QString planets = makeTest(m_dir->path(), "planets.vlm", "Планеты");
+        makeTest(m_dir->path(), "other.vlm", "Атомы");
         frmMain w;
         w.show();
-        w.openTestFile(makeTest("atoms.vlm", "Атомы")); // listed first, not selected later
+        w.openTestFile(
+            makeTest(m_dir->path(), "atoms.vlm", "Атомы")); // listed first, not selected later
         w.openTestFile(planets);
         QVERIFY(texts().isEmpty());
         QCOMPARE(w.spis->count(), 2);
@@ -114,7 +94,7 @@ private Q_SLOTS:
 
     void relativePathIsStoredWhole()
     {
-        makeTest("planets.vlm", "Планеты");
+        makeTest(m_dir->path(), "planets.vlm", "Планеты");
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir->path()));
         frmMain w;

@@ -2,10 +2,13 @@
 // test. Mirrors grelfin/ui/prompt.cpp; a fix here belongs there too.
 #include "prompt.h"
 
+// mirror: own {
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
+// mirror: }
+
+#include <QFileDialog>
 #include <QQueue>
 
 namespace Prompt {
@@ -15,10 +18,12 @@ struct State
 {
     bool testMode = false;
     QQueue<QMessageBox::StandardButton> answers;
-    QQueue<std::pair<QString, QString>> fileNames; // name, filter chosen
     QList<Shown> shown;
     QList<FileDialogCall> dialogs;
+    // mirror: own {
+    QQueue<std::pair<QString, QString>> fileNames; // name, filter chosen
     int beeps = 0;
+    // mirror: }
 };
 
 State &state()
@@ -42,19 +47,29 @@ QMessageBox::Icon boxIcon(Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box with the given buttons; a test gets its next answer, else testDefault.
 QMessageBox::StandardButton showBox(QWidget *parent, const QString &caption, const QString &text,
                                     QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton, Icon icon)
+                                    QMessageBox::StandardButton defaultButton,
+                                    QMessageBox::StandardButton testDefault, Icon icon)
 {
     State &s = state();
     if (s.testMode) {
         s.shown.append({caption, text, icon});
-        return s.answers.isEmpty() ? defaultButton : s.answers.dequeue();
+        return s.answers.isEmpty() ? testDefault : s.answers.dequeue();
     }
     QMessageBox box(boxIcon(icon), caption, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText); // texts may quote file content: never markup
+    // file names, typed values and file content are shown as they are, never as markup
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
+}
+
+// mirror: own {
+void clearOwnRecord(State &s)
+{
+    s.fileNames.clear();
+    s.beeps = 0;
 }
 
 QString showFileDialog(bool save, QWidget *parent, const QString &caption, const QString &folder,
@@ -63,7 +78,7 @@ QString showFileDialog(bool save, QWidget *parent, const QString &caption, const
 {
     State &s = state();
     if (s.testMode) {
-        s.dialogs.append({caption, folder, filter, initialName});
+        s.dialogs.append({save, caption, folder, filter, initialName, true});
         if (s.fileNames.isEmpty())
             return QString();
         const auto [name, chosen] = s.fileNames.dequeue();
@@ -87,17 +102,19 @@ QString showFileDialog(bool save, QWidget *parent, const QString &caption, const
         *selectedFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().value(0);
 }
+// mirror: }
 } // namespace
 
+void message(QWidget *parent, const QString &caption, const QString &text, Icon icon)
+{
+    showBox(parent, caption, text, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, icon);
+}
+
+// mirror: own {
 QString replaceQuestion(const QString &path)
 {
     return QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
         .arg(QDir::toNativeSeparators(path));
-}
-
-void message(QWidget *parent, const QString &caption, const QString &text, Icon icon)
-{
-    showBox(parent, caption, text, QMessageBox::Ok, QMessageBox::Ok, icon);
 }
 
 void info(QWidget *parent, const QString &text)
@@ -114,7 +131,7 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const Q
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton, Icon icon)
 {
-    return showBox(parent, caption, text, buttons, defaultButton, icon);
+    return showBox(parent, caption, text, buttons, defaultButton, defaultButton, icon);
 }
 
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
@@ -154,6 +171,7 @@ void beep()
     }
     QApplication::beep();
 }
+// mirror: }
 
 void setTestMode(bool on)
 {
@@ -170,11 +188,6 @@ void setNextAnswer(QMessageBox::StandardButton answer)
     state().answers.enqueue(answer);
 }
 
-void setNextFileName(const QString &path, const QString &filter)
-{
-    state().fileNames.enqueue({path, filter});
-}
-
 QList<Shown> shown()
 {
     return state().shown;
@@ -185,19 +198,25 @@ QList<FileDialogCall> fileDialogs()
     return state().dialogs;
 }
 
-int beeps()
-{
-    return state().beeps;
-}
-
 void clearRecord()
 {
     State &s = state();
     s.answers.clear();
-    s.fileNames.clear();
     s.shown.clear();
     s.dialogs.clear();
-    s.beeps = 0;
+    clearOwnRecord(s);
 }
+
+// mirror: own {
+void setNextFileName(const QString &path, const QString &filter)
+{
+    state().fileNames.enqueue({path, filter});
+}
+
+int beeps()
+{
+    return state().beeps;
+}
+// mirror: }
 
 } // namespace Prompt

@@ -1,7 +1,8 @@
-// Velmora's message and file-dialog seam. Grelfin keeps its own copy in
-// grelfin/ui/prompt.h: a fix here belongs there too.
+// Velmora's message and file-dialog seam.
+// Mirrors grelfin/ui/prompt.h; a fix here belongs there too.
 #pragma once
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -10,9 +11,10 @@
 
 class QWidget;
 
-// The one seam for Velmora's message boxes, file dialogs and the beep.
-// The real side shows QMessageBox/QFileDialog; in test mode every call is
-// recorded and answered from queues, so no test ever blocks on a modal window.
+// The program's one seam for message boxes and file dialogs. The real side
+// shows QMessageBox/QFileDialog, with message texts as plain text, never
+// markup; in test mode every call is recorded and answered from queues, so no
+// test ever blocks on a modal window.
 namespace Prompt {
 
 enum class Icon { Information, Warning, Critical, Question };
@@ -20,12 +22,14 @@ enum class Icon { Information, Warning, Critical, Question };
 // Shows a message with one OK button.
 void message(QWidget *parent, const QString &caption, const QString &text,
              Icon icon = Icon::Information);
+// mirror: own {
 // "Информация" with the information icon: a condition the user can correct.
 void info(QWidget *parent, const QString &text);
 // "Ошибка" with the error icon.
 void error(QWidget *parent, const QString &text);
 
-// A question with the given buttons; returns the button chosen.
+// A question with the given buttons; returns the button chosen (in a test
+// without an answer given: defaultButton).
 QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const QString &text,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton,
@@ -51,6 +55,7 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
 QString replaceQuestion(const QString &path);
 
 void beep();
+// mirror: }
 
 // --- test side ---
 struct Shown
@@ -59,26 +64,31 @@ struct Shown
     QString text;
     Icon icon;
 };
-
-void setTestMode(bool on);
-bool testMode();
-// Answers for the next ask() calls, in order; without one, ask() returns defaultButton.
-void setNextAnswer(QMessageBox::StandardButton answer);
-// Answers for the next openFile()/saveFile() calls; without one, they return "" (cancel).
-// filter: the format chosen in the dialog; empty keeps the one chosen first.
-void setNextFileName(const QString &path, const QString &filter = QString());
-// Everything message() and ask() showed since the last clearRecord(), oldest first.
-QList<Shown> shown();
 // Folders, filters and captions the file dialogs were opened with.
 struct FileDialogCall
 {
+    bool save = false;
     QString caption;
     QString folder;
     QString filter;
     QString initialName;
+    bool readOnly = true;
 };
+
+void setTestMode(bool on);
+bool testMode();
+// Answers for the next questions, in order; without one, a question gets the
+// answer its own comment names.
+void setNextAnswer(QMessageBox::StandardButton answer);
+// Everything shown since the last clearRecord(), oldest first.
+QList<Shown> shown();
 QList<FileDialogCall> fileDialogs();
-int beeps();
 void clearRecord();
+// mirror: own {
+// Answers for the next openFile()/saveFile() calls; without one, they return "" (cancel).
+// filter: the format chosen in the dialog; empty keeps the one chosen first.
+void setNextFileName(const QString &path, const QString &filter = QString());
+int beeps();
+// mirror: }
 
 } // namespace Prompt

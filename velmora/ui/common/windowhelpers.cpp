@@ -88,9 +88,13 @@ void CentreOnScreen(QWidget *window, const QWidget *opener)
     }
 }
 
-WaitCursor::WaitCursor()
+WaitCursor::WaitCursor(QWidget *window) : m_window(window)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_window) {
+        m_window->setCursor(Qt::WaitCursor);
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }
 
 WaitCursor::~WaitCursor()
@@ -102,7 +106,11 @@ void WaitCursor::release()
 {
     if (m_on) {
         m_on = false;
-        QApplication::restoreOverrideCursor();
+        if (m_window) {
+            m_window->unsetCursor();
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
     }
 }
 

@@ -16,16 +16,19 @@ namespace windowhelpers {
 void CentreOnScreen(QWidget *window, const QWidget *opener = nullptr);
 
 // Hourglass pointer while a step runs; restored on release or at scope end.
+// Over the whole program, or only over one window, so that a message box the
+// step shows meanwhile keeps the arrow.
 class WaitCursor
 {
 public:
-    WaitCursor();
+    explicit WaitCursor(QWidget *window = nullptr);
     ~WaitCursor();
     void release();
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 
 private:
+    QWidget *m_window;
     bool m_on = true;
 };
 

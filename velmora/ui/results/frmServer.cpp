@@ -109,9 +109,9 @@ void frmServer::showOrigin()
 QString frmServer::tryConnection()
 {
     QString works;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    windowhelpers::WaitCursor wait;
     const QString problem = ResultsServer::tryConnection(txtConnection->text(), &works);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     showStatus(problem.isEmpty() ? works : problem);
     return problem;
 }

@@ -97,7 +97,7 @@ void frmSeach::mouseMoveEvent(QMouseEvent *event)
 
 void frmSeach::searchClick()
 {
-    setCursor(Qt::WaitCursor);
+    windowhelpers::WaitCursor wait(this); // the window's own: the box below keeps the arrow
     ui->lbllink->hide();
 
     const int count = testsearch::catalogueCount();
@@ -126,7 +126,6 @@ void frmSeach::searchClick()
     } else {
         ui->m->setText(QStringLiteral("Результат: поиск не принёс никаких результатов"));
     }
-    unsetCursor();
 }
 
 void frmSeach::linkClick()

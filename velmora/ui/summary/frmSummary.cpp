@@ -44,13 +44,6 @@ namespace {
 
 const QString kAll = QStringLiteral("(все)");
 
-// The wait cursor for the span of a scope.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 frmSummary::ProgressWatch &progressWatch()
 {
     static frmSummary::ProgressWatch watch;
@@ -511,7 +504,7 @@ void frmSummary::load()
 {
     QList<SummaryRecord> records;
     {
-        WaitCursor wait;
+        windowhelpers::WaitCursor wait;
         m_loadError = m_source.readRecords(&records);
     }
     m_model.setRecords(std::move(records));
@@ -611,7 +604,7 @@ void frmSummary::showItems()
     QHash<QString, AnswerMarks> answers;
     QString error;
     {
-        WaitCursor wait;
+        windowhelpers::WaitCursor wait;
         error = m_source.readAnswers(title, &answers);
     }
     if (!error.isEmpty()) {
