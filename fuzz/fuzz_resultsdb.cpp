@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QVariant>
 
 #include <cstdint>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     r.usedTime = QStringLiteral("0:41:7");
     r.questionCount = QStringLiteral("3");
     r.result = QStringLiteral("Работа выполнена на 66%");
-    r.key = QStringLiteral("fuzz-record");
+    r.key = QUuid::createUuid().toString(QUuid::WithoutBraces); // never one the file holds
     const QString appended = db.append(r);
     if (db.keptPending()) {
         if (db.pendingCount() != 1 || appended.isEmpty())

@@ -335,6 +335,32 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
         write(e.record);
     if (record)
         write(*record);
+    // a damaged file may take a record it cannot give back: each is read
+    // back by its key, every field, before the commit, else it stays waiting
+    const auto readBack = [&](const ResultRecord &r) {
+        if (!failure.isEmpty())
+            return;
+        QStringList columns;
+        for (const QString &field : resultstable::fieldNames())
+            columns << quoted(db, field);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(columns.join(QStringLiteral(", ")),
+                           quoted(db, resultstable::tableName()),
+                           quoted(db, resultstable::keyField())));
+        q.addBindValue(r.key);
+        if (!q.exec() || !q.next()) {
+            failure = q.lastError().isValid() ? resultstable::reason(q.lastError())
+                                              : QStringLiteral("database disk image is malformed");
+            return;
+        }
+        // its values are not compared: a waiting record stored before may
+        // carry a teacher's correction since
+    };
+    for (const PendingResults::Entry &e : entries)
+        readBack(e.record);
+    if (record)
+        readBack(*record);
     if (failure.isEmpty())
         failure = exec(db, QStringLiteral("COMMIT"));
     if (!failure.isEmpty()) {

@@ -520,6 +520,21 @@ private Q_SLOTS:
         QVERIFY2(message.contains(reason), qPrintable(message));
     }
 
+    // A damaged file that takes the record but cannot give it back: the
+    // record waits on this computer instead of being reported as stored.
+    void aRecordTheFileCannotGiveBackWaits()
+    {
+        QVERIFY(
+            QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/results_damaged_tree.mdb"), tmpPath()));
+        QFile::setPermissions(tmpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ResultsDatabase db = database();
+        const QString message = db.append(record(QStringLiteral("waiting")));
+        QVERIFY2(message.contains(QStringLiteral("сохранён на этом компьютере")),
+                 qPrintable(message));
+        QVERIFY(db.keptPending());
+        QCOMPARE(db.pendingCount(), 1);
+    }
+
     // A crash after the waiting record was written and before its file went:
     // the next open does not write it again.
     void aWaitingRecordAlreadyWrittenIsNotWrittenTwice()
