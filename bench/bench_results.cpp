@@ -1,7 +1,9 @@
 // The results stores: records stored per second by 1 and 32 writers on the
 // server (each its own connection) beside this computer's SQLite file, the
 // time the results window takes to show its first record with 100000 records
-// on the server, and how long a pupil waits when the server is away.
+// on the server, how long a pupil waits when the server is away, and, on a
+// line that goes dead after the connection was made, the time to the pupil's
+// message and to a finished close.
 //
 //   bench_results [records per writer]
 //
@@ -11,6 +13,7 @@
 #include "results/frmBase.h"
 #include "results/resultsdb.h"
 #include "results/resultsserver.h"
+#include "tcpforwarder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,6 +119,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     PgCluster pg;
+    pg.enableTcp(); // for the proxy of the dead line
     const QString error = pg.start(QStringLiteral(VELMORA_SERVER_SCHEMA));
     if (!error.isEmpty()) {
         std::printf("cannot start the cluster: %s\n", qPrintable(error));
@@ -181,6 +185,29 @@ int main(int argc, char *argv[])
                         opened, window.hasRecord() ? "yes" : "no",
                         double(last.nsecsElapsed()) / 1e6);
         }
+    }
+
+    // a line that goes dead mid-lesson: a proxy that stops forwarding
+    {
+        QTemporaryDir folder;
+        TcpForwarder line(pg.port());
+        const QString through =
+            QStringLiteral("host=127.0.0.1 port=%1 dbname=velmora user=pupil").arg(line.port());
+        QElapsedTimer timer;
+        double told = 0;
+        {
+            ResultsServer server(through, folder.path());
+            (void)server.append(record(0, 2)); // the connection is made and works
+            line.freeze();
+            timer.start();
+            const QString message = server.append(record(0, 3));
+            told = double(timer.nsecsElapsed()) / 1e9;
+            if (message.isEmpty())
+                std::printf("  (the record was stored after all)\n");
+            timer.restart();
+        }
+        std::printf("dead line: pupil's message after %.3f s, close finished %.3f s later\n", told,
+                    double(timer.nsecsElapsed()) / 1e9);
     }
 
     // the pupil's wait at the end of a run

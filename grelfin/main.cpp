@@ -34,8 +34,9 @@ namespace {
             .arg(data.isEmpty() ? QStringLiteral("нет, программа работает из папки сборки") : data);
     for (const QString &name : grelfin::startfiles::requiredFiles()) {
         const bool there = start.exists(name);
-        if (!there)
+        if (!there) {
             missing << name;
+        }
         *report += QStringLiteral("%1: %2\n")
                        .arg(name, there ? QStringLiteral("есть") : QStringLiteral("нет"));
     }
@@ -44,8 +45,9 @@ namespace {
     *report += QStringLiteral("pict: %1\n")
                    .arg(tables.isEmpty() ? QStringLiteral("нет рисунков")
                                          : tables.join(QStringLiteral(", ")));
-    if (tables.isEmpty())
+    if (tables.isEmpty()) {
         missing << QStringLiteral("рисунки в pict");
+    }
     return missing.isEmpty() ? QString()
                              : QStringLiteral("Нет: %1.").arg(missing.join(QStringLiteral(", ")));
 }
@@ -79,8 +81,9 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     describe(parser, folders);
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
+    }
     const bool parsed = parser.parse(arguments);
     if (!parsed || parser.isSet(QStringLiteral("help")) ||
         parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version")) ||
@@ -109,20 +112,23 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("example.grelfin.Grelfin"));
     Q_INIT_RESOURCE(icons);
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/icons/grelfin-%1.png").arg(size));
+    }
     QApplication::setWindowIcon(icon);
 
     // Qt's own Russian texts for the standard buttons and dialogs
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTexts);
+    }
 
     // a table given on the command line, as a double click on it hands it over
     QString table;
-    if (!parser.positionalArguments().isEmpty())
+    if (!parser.positionalArguments().isEmpty()) {
         table = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
+    }
 
     // Installed, the start folder is the user's own, filled from the
     // installed data; from a build tree it is the current folder.
@@ -145,10 +151,12 @@ int main(int argc, char *argv[])
     }
     form.show();
     QTimer::singleShot(0, &form, [&form, startProblem, table] {
-        if (!startProblem.isEmpty())
+        if (!startProblem.isEmpty()) {
             grelfin::Prompt::error(&form, startProblem);
-        if (!table.isEmpty())
+        }
+        if (!table.isEmpty()) {
             form.LoadTableFile(table);
+        }
     });
     return app.exec();
 }

@@ -22,16 +22,18 @@ double Trunc(double v)
 
 int16_t wrap16(double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v)) {
         return 0;
+    }
     // fmod keeps an integral value exact and congruent modulo 65536
     return static_cast<int16_t>(static_cast<int32_t>(std::fmod(std::trunc(v), 65536.0)));
 }
 
 int32_t wrap32(double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v)) {
         return 0;
+    }
     return static_cast<int32_t>(static_cast<int64_t>(std::fmod(std::trunc(v), 4294967296.0)));
 }
 
@@ -72,12 +74,14 @@ namespace {
 double wholeEdge(double low, double high)
 {
     const double squares = std::ceil(high - low);
-    if (squares == high - low)
+    if (squares == high - low) {
         return high;
+    }
     double edge = low + squares;
     // the sum may round below whole squares, which Trunc would cut to one less
-    for (int i = 0; i < 4 && Trunc(edge - low) < squares; ++i)
+    for (int i = 0; i < 4 && Trunc(edge - low) < squares; ++i) {
         edge = std::nextafter(edge, std::numeric_limits<double>::infinity());
+    }
     return edge;
 }
 } // namespace
@@ -127,20 +131,25 @@ int16_t fittedStep(double width, double height, int surfaceWidth, int surfaceHei
     const double across = Trunc((surfaceWidth - margin) / width);
     const double down = Trunc((surfaceHeight - margin) / height);
     const double step = std::min(across, down);
-    if (!(step > 0))
+    if (!(step > 0)) {
         return 0;
+    }
     return static_cast<int16_t>(std::min(step, 32767.0));
 }
 
 int64_t labelSpacing(int64_t step, int size)
 {
-    if (step <= 0)
+    if (step <= 0) {
         return std::numeric_limits<int64_t>::max();
+    }
     // 1, 2, 5 times a power of ten; far beyond any grid of 256 lines
-    for (int64_t power = 1; power <= 1'000'000'000'000; power *= 10)
-        for (const int64_t k : {power, 2 * power, 5 * power})
-            if (k * step >= size)
+    for (int64_t power = 1; power <= 1'000'000'000'000; power *= 10) {
+        for (const int64_t k : {power, 2 * power, 5 * power}) {
+            if (k * step >= size) {
                 return k;
+            }
+        }
+    }
     return std::numeric_limits<int64_t>::max();
 }
 
@@ -149,8 +158,9 @@ namespace {
 QList<QString> lineTexts(double first, int sign, int count)
 {
     QList<QString> texts;
-    for (int i = 0; i <= count; ++i)
+    for (int i = 0; i <= count; ++i) {
         texts.append(labelText(first + sign * i));
+    }
     return texts;
 }
 
@@ -163,8 +173,9 @@ QList<GridLabel> labelled(const QList<QString> &texts, double first, int sign, i
     QList<GridLabel> labels;
     for (int i = 0; i < texts.size(); ++i) {
         const double v = first + sign * i;
-        if (spacing == 1 || std::fmod(std::floor(v), double(spacing)) == 0)
+        if (spacing == 1 || std::fmod(std::floor(v), double(spacing)) == 0) {
             labels.append({i, texts.at(i), place(i)});
+        }
     }
     return labels;
 }
@@ -181,15 +192,17 @@ GridLabels gridLabels(const View &view, const PaintStyle &style,
     // across, a label needs its width and a small gap before the next one
     const QList<QString> top = lineTexts(view.Xmin, 1, static_cast<uint8_t>(view.GridColumns));
     int widest = 0;
-    for (int c = 0; c < top.size() && c * step + m + style.labelShiftX <= visible.right(); ++c)
+    for (int c = 0; c < top.size() && c * step + m + style.labelShiftX <= visible.right(); ++c) {
         widest = std::max(widest, textWidth(top.at(c)));
+    }
     const int gap = std::max(1, textHeight / 4);
     labels.top = labelled(top, view.Xmin, 1, labelSpacing(step, widest + gap), [&](int i) {
         const int64_t line = i * step + m;
         int64_t left = line + style.labelShiftX;
         const int width = textWidth(top.at(i));
-        if (line <= visible.right() && left + width > visible.right() + 1)
+        if (line <= visible.right() && left + width > visible.right() + 1) {
             left = visible.right() + 1 - width;
+        }
         return QPoint(clamp16(left), style.topLabelY);
     });
 
@@ -199,8 +212,9 @@ GridLabels gridLabels(const View &view, const PaintStyle &style,
     labels.left = labelled(left, topValue, -1, labelSpacing(step, textHeight), [&](int i) {
         const int64_t line = i * step + m;
         int64_t top = line + style.labelShiftY;
-        if (line <= visible.bottom() && top + textHeight > visible.bottom() + 1)
+        if (line <= visible.bottom() && top + textHeight > visible.bottom() + 1) {
             top = visible.bottom() + 1 - textHeight;
+        }
         return QPoint(style.leftLabelX, clamp16(top));
     });
     return labels;
@@ -264,8 +278,9 @@ void paintPoints(Canvas &canvas, const View &view, const PointTable &table, int 
             continue;
         }
         canvas.moveTo(px, py);
-        if (marker == QLatin1String("."))
+        if (marker == QLatin1String(".")) {
             canvas.rectangle(px - half, py - half, px + half, py + half);
+        }
     }
     canvas.endClip();
 }

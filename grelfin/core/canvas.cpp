@@ -85,8 +85,9 @@ int Canvas::textHeight() const
 
 QRect Canvas::visibleArea() const
 {
-    if (m_painter.hasClipping())
+    if (m_painter.hasClipping()) {
         return m_painter.clipBoundingRect().toAlignedRect();
+    }
     const QPaintDevice *device = m_painter.device();
     return m_painter.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
 }

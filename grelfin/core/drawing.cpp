@@ -71,15 +71,18 @@ QString Drawing::makePictFolder(bool *created)
     *created = false;
     const QString folder = pictFolder();
     const QFileInfo info(folder);
-    if (info.isDir())
+    if (info.isDir()) {
         return QString();
-    if (info.exists())
+    }
+    if (info.exists()) {
         return QStringLiteral("Вместо папки для рисунков «%1» стоит файл. Рисунок не сохранён.")
             .arg(QDir::toNativeSeparators(folder));
-    if (!QDir().mkpath(folder))
+    }
+    if (!QDir().mkpath(folder)) {
         return QStringLiteral("Папки для рисунков «%1» нет, и создать её не удалось. "
                               "Рисунок не сохранён.")
             .arg(QDir::toNativeSeparators(folder));
+    }
     *created = true;
     return QString();
 }
@@ -119,16 +122,19 @@ int Drawing::countForSave()
 QString Drawing::saveTo(const QString &chosenPath)
 {
     QString path = chosenPath;
-    if (!QFileInfo(path).fileName().contains(QLatin1String("kpt")))
+    if (!QFileInfo(path).fileName().contains(QLatin1String("kpt"))) {
         path += QStringLiteral(".kpt");
+    }
 
     QList<kpt::Triple> triples;
     const QString problem = kpt::triplesForTable(m_table, FirstEmptyRow - 1, &triples);
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         return problem;
+    }
     const QString failure = kpt::save(path, triples);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         return failure;
+    }
 
     BaseName = deriveBaseName(path);
     PictureName = BaseName;
@@ -145,10 +151,12 @@ QString Drawing::pictureTitle() const
 QString Drawing::plainName(const QString &name)
 {
     QString plain = name;
-    for (QChar &c : plain)
+    for (QChar &c : plain) {
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
+            c == QChar::ParagraphSeparator) {
             c = QLatin1Char(' ');
+        }
+    }
     return plain;
 }
 
@@ -156,11 +164,12 @@ QString Drawing::loadFrom(const QString &path, Naming naming)
 {
     kpt::Contents read;
     const QString error = kpt::load(path, &read);
-    if (read.triples.isEmpty() && !error.isEmpty())
+    if (read.triples.isEmpty() && !error.isEmpty()) {
         return error; // nothing read: the table stays as it was
+    }
 
     const auto &triples = read.triples;
-    const int stored = std::min<int>(triples.size(), PointTable::Rows);
+    const int stored = int(std::min<qsizetype>(triples.size(), PointTable::Rows));
     for (int t = 1; t <= stored; ++t) {
         const kpt::Triple &triple = triples.at(t - 1);
         m_table.setRow(t, PointTable::coordinateText(triple.x2 / 2.0),
@@ -177,25 +186,29 @@ QString Drawing::loadFrom(const QString &path, Naming naming)
         note += QStringLiteral(" Загружены точки, записанные полностью: %1.").arg(stored);
     } else {
         // drop the trailer: empty rows T..255
-        m_table.clearRows(std::max<int>(triples.size(), 1), PointTable::Rows);
-        if (read.tooLong)
+        m_table.clearRows(int(std::clamp<qsizetype>(triples.size(), 1, PointTable::Rows + 1)),
+                          PointTable::Rows);
+        if (read.tooLong) {
             note = QStringLiteral("В файле «%1» больше 255 точек. Загружены первые 255.")
                        .arg(QFileInfo(path).fileName());
+        }
     }
 
     const QFileInfo file(path);
     if (naming == Naming::OwnOutsidePict &&
-        QFileInfo(file.absolutePath()) != QFileInfo(pictFolder()))
+        QFileInfo(file.absolutePath()) != QFileInfo(pictFolder())) {
         BaseName = plainName(file.completeBaseName().left(12));
-    else
+    } else {
         BaseName = deriveBaseName(path);
+    }
     PictureName = BaseName;
     setCaption(CaptionPrefix + QStringLiteral("Файл ") + BaseName);
 
     if (RedrawFitted() == FitResult::ZeroSize) {
         DrawPicture(); // the points in the window as it was
-        if (!note.isEmpty())
+        if (!note.isEmpty()) {
             note += QLatin1Char('\n');
+        }
         note += zeroSizeMessage();
     }
     NextRow = static_cast<uint8_t>(FirstEmptyRow);
@@ -211,16 +224,18 @@ QString Drawing::deriveBaseName(const QString &path, const QString &startFolder)
         // the file name after StartFolder + "/pict/", before its first ".kpt"
         QString rest = path.mid(pict.size());
         const qsizetype extension = rest.indexOf(QLatin1String(".kpt"));
-        if (extension >= 0)
+        if (extension >= 0) {
             rest.truncate(extension);
+        }
         return plainName(rest.left(12));
     }
     // elsewhere: cut before the first ".kpt", then what stands where a name
     // inside "pict" would start
     QString cut = path;
     const qsizetype extension = cut.indexOf(QLatin1String(".kpt"));
-    if (extension >= 0)
+    if (extension >= 0) {
         cut.truncate(extension);
+    }
     return plainName(cut.mid(startFolder.size() + 6, 12).left(MaxNameLength));
 }
 
@@ -229,13 +244,15 @@ QString Drawing::readPicFile()
     BaseName.clear();
     QFile file;
     const QString reason = openRegularFile(file, picFile());
-    if (!reason.isEmpty())
+    if (!reason.isEmpty()) {
         return QStringLiteral("Не удалось открыть файл «pic»: %1. Имя последнего рисунка "
                               "неизвестно.")
             .arg(reason);
+    }
     QByteArray line = file.readLine(256);
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    while (line.endsWith('\n') || line.endsWith('\r')) {
         line.chop(1);
+    }
     BaseName = QString::fromLocal8Bit(line).left(MaxNameLength);
     return QString();
 }
@@ -245,13 +262,15 @@ QString Drawing::writePicFile() const
     // unbuffered: a short write (full disk) shows in the count instead of
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(picFile());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return QStringLiteral("Не удалось записать файл «pic»: %1")
             .arg(systemReason(file.errorString()));
+    }
     const QByteArray bytes = BaseName.toLocal8Bit() + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         return QStringLiteral("Не удалось записать файл «pic»: %1")
             .arg(systemReason(file.errorString()));
+    }
     return QString();
 }
 
@@ -318,12 +337,14 @@ void Drawing::DrawPicture()
 Drawing::FitResult Drawing::FitWindow()
 {
     const int n = CountPoints() + 1;
-    if (n > FirstEmptyRow)
+    if (n > FirstEmptyRow) {
         Modified = true;
+    }
     FirstEmptyRow = static_cast<int16_t>(n);
     refreshLabel();
-    if (n == 1)
+    if (n == 1) {
         return FitResult::NoPoints;
+    }
 
     double xmin = 100, ymin = 100, xmax = -100, ymax = -100;
     for (int r = 1; r <= n; ++r) {
@@ -334,8 +355,9 @@ Drawing::FitResult Drawing::FitWindow()
         ymin = std::min(ymin, y);
         ymax = std::max(ymax, y);
     }
-    if (xmax == xmin || ymax == ymin)
+    if (xmax == xmin || ymax == ymin) {
         return FitResult::ZeroSize;
+    }
 
     view = fittedView(xmin, xmax, ymin, ymax, BoardWidth, BoardHeight, Margin);
     return FitResult::Fitted;
@@ -344,11 +366,13 @@ Drawing::FitResult Drawing::FitWindow()
 Drawing::FitResult Drawing::RedrawFitted()
 {
     FirstEmptyRow = static_cast<int16_t>(CountPoints() + 1);
-    if (FirstEmptyRow < 2)
+    if (FirstEmptyRow < 2) {
         return FitResult::NoPoints;
+    }
     const FitResult fit = FitWindow();
-    if (fit == FitResult::Fitted)
+    if (fit == FitResult::Fitted) {
         DrawPicture();
+    }
     return fit;
 }
 
@@ -361,8 +385,9 @@ Drawing::FitResult Drawing::DrawCommand()
         fit = FitWindow();
         // no width or height: the command stops here, the board left blank
         // and the window as it was
-        if (fit == FitResult::ZeroSize)
+        if (fit == FitResult::ZeroSize) {
             return fit;
+        }
         if (fit == FitResult::NoPoints) {
             // nothing to fit: the previous window with its grid
             view.GridColumns = before.GridColumns;
@@ -376,18 +401,22 @@ Drawing::FitResult Drawing::DrawCommand()
 bool Drawing::canZoomIn() const
 {
     const double step = 2.0 * view.Step;
-    if (!fits16(step))
+    if (!fits16(step)) {
         return false;
-    if (FirstEmptyRow < 2)
+    }
+    if (FirstEmptyRow < 2) {
         return true;
+    }
     const double base = Trunc(view.Ymax - view.Ymin) * step + Margin;
-    if (!fits16(base))
+    if (!fits16(base)) {
         return false;
+    }
     for (int r = 1; r < FirstEmptyRow; ++r) {
         const double px = Nearest((m_table.x(r) - view.Xmin) * step + Margin);
         const double offset = Nearest((m_table.y(r) - view.Ymin) * step);
-        if (!fits16(px) || !fits16(offset) || !fits16(base - offset))
+        if (!fits16(px) || !fits16(offset) || !fits16(base - offset)) {
             return false;
+        }
     }
     return true;
 }
@@ -395,16 +424,18 @@ bool Drawing::canZoomIn() const
 void Drawing::redrawAfterZoom()
 {
     ClearBoard();
-    if (FirstEmptyRow >= 2)
+    if (FirstEmptyRow >= 2) {
         DrawPicture();
-    else
+    } else {
         DrawGrid();
+    }
 }
 
 bool Drawing::ZoomIn()
 {
-    if (!canZoomIn())
+    if (!canZoomIn()) {
         return false;
+    }
     view.Step = static_cast<int16_t>(2 * view.Step);
     redrawAfterZoom();
     return true;
@@ -412,8 +443,9 @@ bool Drawing::ZoomIn()
 
 bool Drawing::ZoomOut()
 {
-    if (view.Step < 8)
+    if (view.Step < 8) {
         return false;
+    }
     view.Step = static_cast<int16_t>(view.Step / 2);
     redrawAfterZoom();
     return true;
@@ -450,8 +482,9 @@ void Drawing::xorSegment()
 
 void Drawing::HighlightSegment(int row)
 {
-    if (HighlightShown)
+    if (HighlightShown) {
         xorSegment();
+    }
     if (!m_table.marker(row).isEmpty()) {
         HighlightShown = false;
         Q_EMIT boardChanged();

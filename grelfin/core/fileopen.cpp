@@ -1,9 +1,13 @@
+// Opening outside files, and the system's reasons in Russian.
+// Mirrors velmora/core/shell/systemreason.cpp in the table of errno texts; a
+// change to the table belongs there too.
+
+// mirror: own {
 #include "fileopen.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
@@ -11,42 +15,64 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+// mirror: }
+#include <cerrno>
 
 namespace grelfin {
 
 namespace {
-struct Reason
+
+struct Known
 {
-    int code;
-    const char16_t *text;
+    int error;
+    const char16_t *russian;
 };
-constexpr Reason reasons[] = {
+
+// errno values and what a pupil or teacher reads for them
+const Known kKnown[] = {
+    {EACCES, u"нет прав доступа"},
+    {EPERM, u"нет прав доступа"},
+    {ENOSPC, u"на диске нет свободного места"},
+    {EDQUOT, u"на диске нет свободного места"},
     {ENOENT, u"файл или папка не найдены"},
-    {EACCES, u"нет доступа"},
-    {EPERM, u"нет доступа"},
+    {EISDIR, u"это папка, а не файл"},
+    {ENOTDIR, u"часть пути не является папкой"},
     {EROFS, u"диск доступен только для чтения"},
-    {ENOSPC, u"на диске нет места"},
-    {EDQUOT, u"на диске нет места"},
-    {EISDIR, u"это папка"},
-    {ENOTDIR, u"в пути вместо папки стоит файл"},
-    {ENAMETOOLONG, u"слишком длинное имя"},
+    {ENAMETOOLONG, u"слишком длинное имя файла"},
+    {ELOOP, u"символические ссылки в пути замкнуты в петлю"},
     {EIO, u"ошибка чтения или записи на диске"},
+    {EEXIST, u"файл уже существует"},
+    {ENOTEMPTY, u"папка не пуста"},
+    {EBUSY, u"файл или устройство заняты"},
+    {ETXTBSY, u"файл занят запущенной программой"},
+    {EMFILE, u"открыто слишком много файлов"},
+    {ENFILE, u"открыто слишком много файлов"},
+    {EFBIG, u"файл слишком велик"},
+    {EXDEV, u"файл нельзя перенести на другой диск"},
+    {ENXIO, u"устройство не найдено"},
+    {ENODEV, u"устройство не найдено"},
+    {ENOMEM, u"не хватает памяти"},
+    {EAGAIN, u"ресурс временно занят, попробуйте ещё раз"},
+    {ESTALE, u"файл на сетевом диске больше недоступен"},
+    {ETIMEDOUT, u"время ожидания истекло"},
+    {EINVAL, u"недопустимый параметр"},
 };
+// mirror: own {
 } // namespace
 
 QString errnoReason(int code)
 {
-    for (const Reason &reason : reasons)
-        if (reason.code == code)
-            return QString::fromUtf16(reason.text);
+    for (const Known &k : kKnown)
+        if (k.error == code)
+            return QString::fromUtf16(k.russian);
     return qt_error_string(code);
 }
 
 QString systemReason(const QString &systemText)
 {
-    for (const Reason &reason : reasons)
-        if (systemText.contains(qt_error_string(reason.code), Qt::CaseInsensitive))
-            return QString::fromUtf16(reason.text);
+    for (const Known &k : kKnown)
+        if (systemText.contains(qt_error_string(k.error), Qt::CaseInsensitive))
+            return QString::fromUtf16(k.russian);
     return systemText;
 }
 
@@ -182,3 +208,4 @@ QString missingScreen()
 }
 
 } // namespace grelfin
+// mirror: }

@@ -8,8 +8,9 @@ class QFile;
 
 namespace grelfin {
 
-// The common reasons the system gives, in Russian ("нет доступа", "на диске
-// нет места", ...); a text it does not know is returned unchanged.
+// The common reasons the system gives, in Russian ("нет прав доступа", "на
+// диске нет свободного места", ...; the table mirrors Velmora's); a text it
+// does not know is returned unchanged.
 QString systemReason(const QString &systemText);
 // The same for an error number of the system.
 QString errnoReason(int code);

@@ -1,5 +1,6 @@
 #include "help3.h"
 
+#include "cp1251chart.h"
 #include "fileopen.h"
 
 #include <QDir>
@@ -32,32 +33,39 @@ QColor colourForLetter(QChar letter, const QColor &current)
 QString help3::decodeText(const QByteArray &bytes)
 {
     QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
+    if (data.startsWith("\xEF\xBB\xBF")) {
         return QString::fromUtf8(data.mid(3));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(data);
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
         return text;
-    QStringDecoder cp1251("windows-1251");
-    return cp1251.decode(data);
+    }
+    QString decoded(data.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        decoded[i] = QChar(cp1251chart::unit(uchar(data[i])));
+    }
+    return decoded;
 }
 
 QString help3::LoadHelpTopic(const QString &startFolder)
 {
     const QString path = QDir(startFolder).filePath(fileName());
     const QString shownName = QDir::toNativeSeparators(path);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
         return QStringLiteral("Файл подсказки «%1» не найден.").arg(shownName);
+    }
     QFile file;
     const QString reason = grelfin::openRegularFile(file, path);
-    if (!reason.isEmpty())
+    if (!reason.isEmpty()) {
         return QStringLiteral("Не удалось открыть файл подсказки «%1»: %2").arg(shownName, reason);
+    }
     return LoadHelpTopic(&file);
 }
 
 namespace {
 // Bytes kept of one line: room for ReadLineLimit characters in UTF-8.
-constexpr qint64 LineBytes = 4 * help3::ReadLineLimit;
+constexpr qint64 LineBytes = 4 * qint64(help3::ReadLineLimit);
 
 // One line without its line end; the rest of a longer line is read and
 // dropped. False at the end of the device or on a read error.
@@ -78,13 +86,15 @@ bool nextLine(QIODevice *device, QByteArray &line, bool &failed)
         }
         while (!ended) {
             const QByteArray rest = device->readLine(LineBytes + 1);
-            if (rest.isEmpty())
+            if (rest.isEmpty()) {
                 break;
+            }
             ended = rest.endsWith('\n');
         }
     }
-    while (line.endsWith('\n') || line.endsWith('\r'))
+    while (line.endsWith('\n') || line.endsWith('\r')) {
         line.chop(1);
+    }
     return true;
 }
 } // namespace
@@ -111,29 +121,33 @@ QString help3::LoadHelpTopic(QIODevice *device)
     }
     QList<QByteArray> topic;
     while (found && topic.size() < MaxLines && nextLine(device, line, failed)) {
-        if (line.startsWith('#'))
+        if (line.startsWith('#')) {
             break;
+        }
         topic.append(line);
     }
-    if (failed)
+    if (failed) {
         return QStringLiteral("Не удалось прочитать файл подсказки: %1")
             .arg(grelfin::systemReason(device->errorString()));
+    }
 
     const QByteArray joined = topic.join('\n');
     const QStringList text =
         bom ? QString::fromUtf8(joined).split(u'\n') : decodeText(joined).split(u'\n');
     HelpPage = 0;
     HelpLines.clear();
-    for (qsizetype i = 0; i < topic.size(); ++i)
+    for (qsizetype i = 0; i < topic.size(); ++i) {
         HelpLines.append(text.value(i).left(ReadLineLimit).left(MaxLineLength));
+    }
     HelpLineCount = static_cast<uint8_t>(HelpLines.size());
     return QString();
 }
 
 bool help3::Back()
 {
-    if (HelpPage == 0)
+    if (HelpPage == 0) {
         return false;
+    }
     HelpPage = static_cast<uint8_t>(HelpPage - 1);
     return true;
 }
@@ -154,14 +168,17 @@ QList<help3::Run> help3::splitRuns(const QString &line, QColor &colour)
     QString rest = line;
     qsizetype at;
     while ((at = rest.indexOf(QLatin1Char('@'))) >= 0) {
-        if (at > 0)
+        if (at > 0) {
             runs.append({rest.left(at), colour});
-        if (at + 1 < rest.size())
+        }
+        if (at + 1 < rest.size()) {
             colour = colourForLetter(rest.at(at + 1), colour);
+        }
         rest = rest.mid(at + 2);
     }
-    if (!rest.isEmpty())
+    if (!rest.isEmpty()) {
         runs.append({rest, colour});
+    }
     return runs;
 }
 
@@ -169,8 +186,9 @@ QStringList help3::pageLines() const
 {
     QStringList lines;
     const int first = HelpPage * LinesPerPage;
-    for (int i = first; i < first + LinesPerPage && i <= HelpLineCount - 1; ++i)
+    for (int i = first; i < first + LinesPerPage && i <= HelpLineCount - 1; ++i) {
         lines.append(i < HelpLines.size() ? HelpLines.at(i) : QString());
+    }
     return lines;
 }
 

@@ -15,8 +15,9 @@ namespace {
 bool halfUnits(double value, int16_t *out)
 {
     const double doubled = std::trunc(2.0 * value);
-    if (!(doubled >= -32768.0 && doubled <= 32767.0))
+    if (!(doubled >= -32768.0 && doubled <= 32767.0)) {
         return false;
+    }
     *out = static_cast<int16_t>(doubled);
     return true;
 }
@@ -32,10 +33,12 @@ QString rangeProblem(int row, const QString &axis, const QString &text)
 
 int16_t markerCode(const QString &marker)
 {
-    if (marker.isEmpty())
+    if (marker.isEmpty()) {
         return 0;
-    if (marker == QLatin1String("."))
+    }
+    if (marker == QLatin1String(".")) {
         return 2;
+    }
     return 1;
 }
 
@@ -57,8 +60,9 @@ QString triplesForTable(const PointTable &table, int n, QList<Triple> *triples)
     for (int row = 1; row <= n + 1; ++row) {
         const bool closing = row == n + 1;
         const QString marker = table.marker(row);
-        if (!closing && marker == QLatin1String("-"))
+        if (!closing && marker == QLatin1String("-")) {
             continue;
+        }
         Triple t;
         t.marker = markerCode(marker);
         if (!closing && !halfUnits(table.x(row), &t.x2)) {
@@ -85,8 +89,9 @@ QString write(QIODevice *device, const QList<Triple> &triples)
             bytes.append(two, 2);
         }
     }
-    if (device->write(bytes) != bytes.size())
+    if (device->write(bytes) != bytes.size()) {
         return QStringLiteral("Ошибка записи файла: %1").arg(systemReason(device->errorString()));
+    }
     return QString();
 }
 
@@ -95,17 +100,19 @@ QString save(const QString &path, const QList<Triple> &triples)
     // unbuffered: a short write (full disk) shows in the count instead of
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return QStringLiteral("Не удалось создать файл «%1»: %2")
             .arg(path, systemReason(file.errorString()));
+    }
     const QString failure = write(&file, triples);
     if (!failure.isEmpty()) {
         file.cancelWriting();
         return failure;
     }
-    if (!file.commit())
+    if (!file.commit()) {
         return QStringLiteral("Не удалось записать файл «%1»: %2")
             .arg(path, systemReason(file.errorString()));
+    }
     return QString();
 }
 
@@ -116,18 +123,21 @@ QString read(QIODevice *device, Contents *contents)
     for (;;) {
         char bytes[TripleBytes];
         const qint64 got = device->read(bytes, TripleBytes);
-        if (got < 0)
+        if (got < 0) {
             return QStringLiteral("Ошибка чтения файла: %1")
                 .arg(systemReason(device->errorString()));
-        if (got == 0)
+        }
+        if (got == 0) {
             return QString();
+        }
         if (got < TripleBytes) {
             // a short read may still be followed by more bytes on a slow device
             qint64 more = got;
             while (more < TripleBytes) {
                 const qint64 next = device->read(bytes + more, TripleBytes - more);
-                if (next <= 0)
+                if (next <= 0) {
                     break;
+                }
                 more += next;
             }
             if (more < TripleBytes) {

@@ -27,8 +27,9 @@ QString noStepMessage()
 
 std::optional<QPointF> SnapPoint(const View &view, int px, int py)
 {
-    if (view.Step == 0)
+    if (view.Step == 0) {
         return std::nullopt;
+    }
     const double x = view.Xmin + double(px - Drawing::Margin) / view.Step;
     const double y = view.Ymin + double(baseLineY(view) - py) / view.Step;
     return QPointF(toHalfUnits(x), toHalfUnits(y));
@@ -45,8 +46,9 @@ QString AppendPoint(Drawing &drawing, double x, double y, const std::optional<QS
         const int row = drawing.NextRow;
         table.setCell(row, PointTable::ColumnX, PointTable::coordinateText(x));
         table.setCell(row, PointTable::ColumnY, PointTable::coordinateText(y));
-        if (marker)
+        if (marker) {
             table.setCell(row, PointTable::ColumnMarker, *marker);
+        }
         drawing.NextRow = static_cast<uint8_t>(drawing.NextRow + 1);
         drawing.FirstEmptyRow = static_cast<int16_t>(drawing.FirstEmptyRow + 1);
     }
@@ -58,8 +60,9 @@ void DrawRubberLine(QImage &board, QPoint from, QPoint to, bool notXor)
 {
     QPainter painter(&board);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (notXor)
+    if (notXor) {
         painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    }
     QPen pen(QColor(255, 0, 0));
     pen.setWidth(3);
     pen.setCapStyle(Qt::RoundCap);
@@ -69,8 +72,9 @@ void DrawRubberLine(QImage &board, QPoint from, QPoint to, bool notXor)
 
 QString MouseDown(Drawing &drawing, Stroke stroke, QPoint at)
 {
-    if (!drawing.BoardMode)
+    if (!drawing.BoardMode) {
         return QString();
+    }
     if (stroke.Dragging) {
         // the last stroke had no release (a second button went down): its
         // rubber line goes before the new stroke starts
@@ -79,25 +83,29 @@ QString MouseDown(Drawing &drawing, Stroke stroke, QPoint at)
         drawing.boardUpdated();
     }
     const std::optional<QPointF> point = SnapPoint(drawing.view, at.x(), at.y());
-    if (!point)
+    if (!point) {
         return noStepMessage(); // no stroke starts, so the release adds nothing either
+    }
     stroke.Dragging = true;
     stroke.Anchor = at;
     stroke.RubberEnd = at;
     // pressed where the last stroke ended: the stroke goes on from there
-    if (point->x() == drawing.LastPointX && point->y() == drawing.LastPointY)
+    if (point->x() == drawing.LastPointX && point->y() == drawing.LastPointY) {
         return QString();
+    }
     const QString note = AppendPoint(drawing, point->x(), point->y(), QStringLiteral("+"));
     // the box that says so takes the release, so no rubber line may be left waiting for it
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         stroke.Dragging = false;
+    }
     return note;
 }
 
 void MouseMove(Drawing &drawing, Stroke stroke, QPoint at)
 {
-    if (!stroke.Dragging)
+    if (!stroke.Dragging) {
         return;
+    }
     DrawRubberLine(drawing.board(), stroke.Anchor, stroke.RubberEnd, true);
     stroke.RubberEnd = at;
     DrawRubberLine(drawing.board(), stroke.Anchor, stroke.RubberEnd, true);
@@ -126,8 +134,9 @@ QString MouseUp(Drawing &drawing, Stroke stroke, QPoint at)
         drawing.boardUpdated();
     }
     const std::optional<QPointF> point = SnapPoint(drawing.view, at.x(), at.y());
-    if (!point)
+    if (!point) {
         return wasDragging ? noStepMessage() : QString();
+    }
     const QString note = AppendPoint(drawing, point->x(), point->y());
     drawing.LastPointX = point->x();
     drawing.LastPointY = point->y();

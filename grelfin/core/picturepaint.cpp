@@ -40,8 +40,9 @@ QImage boardImage(const View &view, const PointTable &table, int n, int factor)
 
 int unitMillimetres(int step)
 {
-    if (step <= 0)
+    if (step <= 0) {
         return 0;
+    }
     return worksheet::largestUnitMm([step](int mm) {
         const QSizeF size = trueSize(step, mm);
         return size.width() <= PageWidthMm - 2 * BorderMm &&
@@ -51,8 +52,9 @@ int unitMillimetres(int step)
 
 QSizeF trueSize(int step, int unitMm)
 {
-    if (step <= 0)
+    if (step <= 0) {
         return QSizeF();
+    }
     return QSizeF(double(Drawing::BoardWidth) * unitMm / step,
                   double(Drawing::BoardHeight) * unitMm / step);
 }

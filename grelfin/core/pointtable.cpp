@@ -21,21 +21,26 @@ QString PointTable::title(int column)
 
 QString PointTable::cell(int row, int column) const
 {
-    if (column < 0 || column >= Columns)
+    if (column < 0 || column >= Columns) {
         return QString();
-    if (row == 0)
+    }
+    if (row == 0) {
         return title(column);
-    if (row < 1 || row > Rows)
+    }
+    if (row < 1 || row > Rows) {
         return QString();
+    }
     return m_cells[row][column];
 }
 
 void PointTable::setCell(int row, int column, const QString &text)
 {
-    if (row < 1 || row > Rows || column < 0 || column >= Columns)
+    if (row < 1 || row > Rows || column < 0 || column >= Columns) {
         return;
-    if (m_cells[row][column] == text)
+    }
+    if (m_cells[row][column] == text) {
         return;
+    }
     m_cells[row][column] = text;
     const QModelIndex at = index(row - 1, column);
     Q_EMIT dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
@@ -52,11 +57,14 @@ void PointTable::clearRows(int from, int to)
 {
     from = std::max(from, 1);
     to = std::min(to, int(Rows));
-    if (from > to)
+    if (from > to) {
         return;
-    for (int r = from; r <= to; ++r)
-        for (QString &text : m_cells[r])
+    }
+    for (int r = from; r <= to; ++r) {
+        for (QString &text : m_cells[r]) {
             text.clear();
+        }
+    }
     Q_EMIT dataChanged(index(from - 1, 0), index(to - 1, Columns - 1),
                        {Qt::DisplayRole, Qt::EditRole});
 }
@@ -64,8 +72,9 @@ void PointTable::clearRows(int from, int to)
 int PointTable::CountPoints() const
 {
     int n = 0;
-    while (n < Rows && !m_cells[n + 1][ColumnX].isEmpty())
+    while (n < Rows && !m_cells[n + 1][ColumnX].isEmpty()) {
         ++n;
+    }
     return n;
 }
 
@@ -73,8 +82,9 @@ double PointTable::cellValue(const QString &text)
 {
     qsizetype i = 0;
     const qsizetype size = text.size();
-    while (i < size && text.at(i) == QLatin1Char(' '))
+    while (i < size && text.at(i) == QLatin1Char(' ')) {
         ++i;
+    }
     bool negative = false;
     if (i < size && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
         negative = text.at(i) == QLatin1Char('-');
@@ -87,15 +97,17 @@ double PointTable::cellValue(const QString &text)
     // Collect the longest literal prefix as plain ASCII for from_chars.
     std::string literal;
     qsizetype j = i;
-    while (isDigit(j))
+    while (isDigit(j)) {
         literal += char(text.at(j++).unicode());
+    }
     bool mantissaDigits = !literal.empty();
     // a pupil's decimal comma reads as the point
     if (j < size && (text.at(j) == QLatin1Char('.') || text.at(j) == QLatin1Char(','))) {
         std::string fraction;
         qsizetype k = j + 1;
-        while (isDigit(k))
+        while (isDigit(k)) {
             fraction += char(text.at(k++).unicode());
+        }
         if (mantissaDigits || !fraction.empty()) {
             literal += '.';
             literal += fraction;
@@ -103,16 +115,19 @@ double PointTable::cellValue(const QString &text)
             j = k;
         }
     }
-    if (!mantissaDigits)
+    if (!mantissaDigits) {
         return 0.0;
+    }
     if (j < size && (text.at(j) == QLatin1Char('e') || text.at(j) == QLatin1Char('E'))) {
         qsizetype k = j + 1;
         std::string exponent = "e";
-        if (k < size && (text.at(k) == QLatin1Char('+') || text.at(k) == QLatin1Char('-')))
+        if (k < size && (text.at(k) == QLatin1Char('+') || text.at(k) == QLatin1Char('-'))) {
             exponent += char(text.at(k++).unicode());
+        }
         if (isDigit(k)) {
-            while (isDigit(k))
+            while (isDigit(k)) {
                 exponent += char(text.at(k++).unicode());
+            }
             literal += exponent;
         }
     }
@@ -121,8 +136,9 @@ double PointTable::cellValue(const QString &text)
     const auto [end, error] =
         std::from_chars(literal.data(), literal.data() + literal.size(), value);
     Q_UNUSED(end);
-    if (error != std::errc() || !std::isfinite(value))
+    if (error != std::errc() || !std::isfinite(value)) {
         return 0.0;
+    }
     return negative ? -value : value;
 }
 
@@ -143,25 +159,30 @@ int PointTable::columnCount(const QModelIndex &parent) const
 
 QVariant PointTable::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return QVariant();
+    }
     const QString &text = m_cells[index.row() + 1][index.column()];
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         return text;
+    }
     // the narrow columns cut long values; the hint shows the whole text
-    if (role == Qt::ToolTipRole && !text.isEmpty())
+    if (role == Qt::ToolTipRole && !text.isEmpty()) {
         return text;
+    }
     return QVariant();
 }
 
 bool PointTable::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole) {
         return false;
+    }
     const int row = index.row() + 1;
     const QString text = value.toString();
-    if (m_cells[row][index.column()] == text)
+    if (m_cells[row][index.column()] == text) {
         return true;
+    }
     setCell(row, index.column(), text);
     Q_EMIT cellEdited(row, index.column());
     return true;
@@ -169,17 +190,20 @@ bool PointTable::setData(const QModelIndex &index, const QVariant &value, int ro
 
 QVariant PointTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole) {
         return QVariant();
-    if (orientation == Qt::Horizontal)
+    }
+    if (orientation == Qt::Horizontal) {
         return title(section);
+    }
     return section + 1;
 }
 
 Qt::ItemFlags PointTable::flags(const QModelIndex &index) const
 {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return Qt::NoItemFlags;
+    }
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

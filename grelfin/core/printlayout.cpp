@@ -23,8 +23,9 @@ std::optional<View> pageView(const View &board)
 {
     const double width = board.Xmax - board.Xmin;
     const double height = board.Ymax - board.Ymin;
-    if (!(width > 0) || !(height > 0))
+    if (!(width > 0) || !(height > 0)) {
         return std::nullopt;
+    }
     View page = board;
     // a window narrower than a 32767th of the page would overflow the 16-bit
     // step; it is held at the largest step instead of wrapping to a negative one

@@ -40,12 +40,14 @@ QList<Segment> segments(const QList<Row> &rows)
 {
     QList<Segment> list;
     for (qsizetype i = 1; i < rows.size(); ++i) {
-        if (!rows[i].marker.isEmpty())
+        if (!rows[i].marker.isEmpty()) {
             continue;
+        }
         const QPointF from(rows[i - 1].x, rows[i - 1].y);
         const QPointF to(rows[i].x, rows[i].y);
-        if (from.x() == to.x() && from.y() == to.y())
+        if (from.x() == to.x() && from.y() == to.y()) {
             continue;
+        }
         list.append(segment(from, to));
     }
     // a line drawn twice is still one line of the picture
@@ -58,8 +60,9 @@ QList<Row> tableRows(const PointTable &table, int n)
 {
     QList<Row> rows;
     n = std::clamp(n, 0, int(PointTable::Rows));
-    for (int r = 1; r <= n; ++r)
+    for (int r = 1; r <= n; ++r) {
         rows.append({table.x(r), table.y(r), table.marker(r)});
+    }
     return rows;
 }
 
@@ -67,17 +70,20 @@ QString loadReference(const QString &path, QList<Row> *rows)
 {
     rows->clear();
     kpt::Contents read;
-    if (const QString error = kpt::load(path, &read); !error.isEmpty())
+    if (const QString error = kpt::load(path, &read); !error.isEmpty()) {
         return error;
+    }
     const QString name = QDir::toNativeSeparators(QFileInfo(path).fileName());
-    if (read.truncated)
+    if (read.truncated) {
         return QStringLiteral("Файл образца \"%1\" обрывается внутри записи точки, "
                               "проверить по нему нельзя.")
             .arg(name);
-    if (read.tooLong)
+    }
+    if (read.tooLong) {
         return QStringLiteral("В файле образца \"%1\" больше 255 точек, проверить по нему "
                               "нельзя.")
             .arg(name);
+    }
     // the last triple is the trailer, not a point
     for (qsizetype i = 0; i + 1 < read.triples.size(); ++i) {
         const kpt::Triple &t = read.triples.at(i);
@@ -96,11 +102,14 @@ Result compare(const QList<Segment> &reference, const QList<Segment> &pupil)
     own.erase(std::unique(own.begin(), own.end()), own.end());
 
     Result result;
-    for (const Segment &s : ref)
+    for (const Segment &s : ref) {
         (contains(own, s) ? result.matching : result.missing).append(s);
-    for (const Segment &s : own)
-        if (!contains(ref, s))
+    }
+    for (const Segment &s : own) {
+        if (!contains(ref, s)) {
             result.extra.append(s);
+        }
+    }
     return result;
 }
 
@@ -129,19 +138,23 @@ QColor extraColour()
 View checkView(const Result &result, int boardWidth, int boardHeight, int margin)
 {
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-    for (const QList<Segment> *list : {&result.matching, &result.missing, &result.extra})
-        for (const Segment &s : *list)
+    for (const QList<Segment> *list : {&result.matching, &result.missing, &result.extra}) {
+        for (const Segment &s : *list) {
             for (const QPointF &p : {s.a, s.b}) {
                 xmin = std::min(xmin, p.x());
                 xmax = std::max(xmax, p.x());
                 ymin = std::min(ymin, p.y());
                 ymax = std::max(ymax, p.y());
             }
+        }
+    }
     // a picture on one line through the origin still gets a square of room
-    if (xmax == xmin)
+    if (xmax == xmin) {
         xmax = xmin + 1;
-    if (ymax == ymin)
+    }
+    if (ymax == ymin) {
         ymax = ymin + 1;
+    }
     return fittedView(xmin, xmax, ymin, ymax, boardWidth, boardHeight, margin);
 }
 
@@ -160,10 +173,11 @@ void paintCheck(QPainter &painter, const View &view, const Result &result, int b
     const auto draw = [&](const QList<Segment> &list, const QColor &colour, Qt::PenStyle dash) {
         QPen pen(colour, style.pictureWidth, dash, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(pen);
-        for (const Segment &s : list)
+        for (const Segment &s : list) {
             painter.drawLine(
                 QPoint(pixelX(view, s.a.x(), style.margin), pixelY(view, s.a.y(), base)),
                 QPoint(pixelX(view, s.b.x(), style.margin), pixelY(view, s.b.y(), base)));
+        }
     };
     draw(result.matching, style.pictureColour, Qt::SolidLine);
     draw(result.extra, extraColour(), Qt::SolidLine);

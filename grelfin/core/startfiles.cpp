@@ -16,8 +16,9 @@ namespace {
 // A copy the pupil owns and may change, whatever the installed file's mode.
 QString copyFile(const QString &from, const QString &to)
 {
-    if (!QFile::copy(from, to))
+    if (!QFile::copy(from, to)) {
         return QStringLiteral("Не удалось скопировать \"%1\" в \"%2\".").arg(from, to);
+    }
     QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return QString();
@@ -33,8 +34,9 @@ QStringList requiredFiles()
 QString installedDataFolder(const QString &programFolder)
 {
     const QDir beside(programFolder);
-    if (beside.exists(QStringLiteral("tr35.bmp")))
+    if (beside.exists(QStringLiteral("tr35.bmp"))) {
         return QString();
+    }
     const QString data = QDir::cleanPath(beside.filePath(QStringLiteral(GRELFIN_DATA_FROM_BIN)));
     return QFileInfo::exists(QDir(data).filePath(QStringLiteral("tr35.bmp"))) ? data : QString();
 }
@@ -49,15 +51,18 @@ QString fill(const QString &data, const QString &target)
 {
     const QDir from(data);
     QDir to(target);
-    if (!QDir().mkpath(target))
+    if (!QDir().mkpath(target)) {
         return QStringLiteral("Не удалось создать папку \"%1\".").arg(target);
+    }
     QStringList problems;
     for (const QString &name : requiredFiles()) {
-        if (QFileInfo::exists(to.filePath(name)) || !from.exists(name))
+        if (QFileInfo::exists(to.filePath(name)) || !from.exists(name)) {
             continue;
+        }
         const QString failure = copyFile(from.filePath(name), to.filePath(name));
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
             problems << failure;
+        }
     }
     const QString pict = QStringLiteral("pict");
     if (!to.exists(pict)) {
@@ -68,8 +73,9 @@ QString fill(const QString &data, const QString &target)
             for (const QString &name : samples.entryList(QDir::Files)) {
                 const QString failure =
                     copyFile(samples.filePath(name), QDir(to.filePath(pict)).filePath(name));
-                if (!failure.isEmpty())
+                if (!failure.isEmpty()) {
                     problems << failure;
+                }
             }
         }
     }

@@ -45,13 +45,15 @@ int fill(Page &page, int from, int n, int top, int pitch, int across)
     const int bottom = PageHeight - Border;
     while (from <= n) {
         const int rows = std::min(ListRows, (bottom - top) / ListRowPitch);
-        if (rows <= 0)
+        if (rows <= 0) {
             break;
+        }
         const int capacity = rows * across;
         const int count = std::min(capacity, n - from + 1);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             page.entries.append(
                 {from + i, QPoint(Border + (i / rows) * pitch, top + (i % rows) * ListRowPitch)});
+        }
         from += count;
         top += (rows + 1) * ListRowPitch;
     }
@@ -79,8 +81,9 @@ Layout layout(double xmin, double xmax, double ymin, double ymax, int n, int ent
     Layout result;
     const GridWindow g = gridWindow(xmin, xmax, ymin, ymax);
     result.unitMm = unitMillimetres(g.columns(), g.rows());
-    if (result.unitMm == 0)
+    if (result.unitMm == 0) {
         return result;
+    }
     const int step = result.unitMm * 10;
     View &grid = result.grid;
     grid.Xmin = g.xmin;
@@ -129,8 +132,9 @@ int entryWidth(const PointTable &table, int n)
     const QFontMetricsF metrics(font, &surface);
     double widest = 0;
     n = std::clamp(n, 0, int(PointTable::Rows));
-    for (int r = 1; r <= n; ++r)
+    for (int r = 1; r <= n; ++r) {
         widest = std::max(widest, metrics.horizontalAdvance(entryText(table, r)));
+    }
     return int(std::ceil(widest));
 }
 
@@ -153,8 +157,9 @@ QString continuedHeading()
 void drawPage(QPainter &painter, double dpiX, double dpiY, const Layout &layout, int page,
               const PointTable &table, int n, const QString &title)
 {
-    if (page < 0 || page >= layout.pages.size())
+    if (page < 0 || page >= layout.pages.size()) {
         return;
+    }
     const Page &sheet = layout.pages.at(page);
     painter.save();
     // painter units become 0.1 mm
@@ -164,10 +169,11 @@ void drawPage(QPainter &painter, double dpiX, double dpiY, const Layout &layout,
     canvas.setFontScale(254.0 / dpiY);
 
     QString heading = title;
-    if (sheet.kind == Page::ListContinued)
+    if (sheet.kind == Page::ListContinued) {
         heading = title + QStringLiteral(": ") + continuedHeading();
-    else if (sheet.kind == Page::Answer)
+    } else if (sheet.kind == Page::Answer) {
         heading = answerHeading();
+    }
     canvas.setFont(Qt::black, HeadingPointSize);
     canvas.textOut(Border, HeadingY, heading);
     if (sheet.kind == Page::Task) {
@@ -180,8 +186,9 @@ void drawPage(QPainter &painter, double dpiX, double dpiY, const Layout &layout,
         painter.save();
         painter.translate(layout.corner);
         paintGrid(canvas, layout.grid, style);
-        if (sheet.kind == Page::Answer)
+        if (sheet.kind == Page::Answer) {
             paintPoints(canvas, layout.grid, table, n, style);
+        }
         painter.restore();
     }
 

@@ -219,8 +219,9 @@ void Form1::FormCreate()
 
     QStringList problems;
     const QString pic = m_drawing.readPicFile();
-    if (!pic.isEmpty())
+    if (!pic.isEmpty()) {
         problems << pic;
+    }
     if (const QString missing = showModePicture(true); !missing.isEmpty()) {
         m_reportedPictures << modePictureName(true);
         problems << missing;
@@ -237,8 +238,9 @@ void Form1::FormCreate()
 void Form1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_startupProblems.isEmpty())
+    if (m_startupProblems.isEmpty()) {
         return;
+    }
     QTimer::singleShot(0, this, [this, text = std::exchange(m_startupProblems, QString())] {
         Prompt::error(this, text);
     });
@@ -261,8 +263,9 @@ QString Form1::showModePicture(bool boardMode)
     QFile file;
     if (grelfin::openRegularFile(file,
                                  QDir(m_drawing.StartFolder).filePath(modePictureName(boardMode)))
-            .isEmpty())
+            .isEmpty()) {
         picture = QPixmap::fromImage(QImageReader(&file).read());
+    }
     ui->Image2->setAccessibleName(boardMode ? QStringLiteral("Режим: доска")
                                             : QStringLiteral("Режим: таблица"));
     if (picture.isNull()) {
@@ -306,8 +309,9 @@ void Form1::SpeedButton5Click()
 
 void Form1::SpeedButton6Click()
 {
-    if (!m_drawing.ZoomIn())
+    if (!m_drawing.ZoomIn()) {
         Prompt::info(this, zoomInRefusedText());
+    }
 }
 
 void Form1::SpeedButton7Click()
@@ -348,21 +352,24 @@ void Form1::PrintPicture()
 void Form1::ShowHelp()
 {
     const QString failure = m_helpWindow->ShowHelp(m_drawing.StartFolder);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(this, failure);
+    }
 }
 
 void Form1::HideHelp()
 {
-    if (m_helpWindow)
+    if (m_helpWindow) {
         m_helpWindow->hide();
+    }
 }
 
 void Form1::Image2Click()
 {
     m_drawing.BoardMode = !m_drawing.BoardMode;
-    if (m_drawing.BoardMode)
+    if (m_drawing.BoardMode) {
         m_drawing.NextRow = static_cast<uint8_t>(m_drawing.FirstEmptyRow);
+    }
     setModePicture(m_drawing.BoardMode);
     ui->Image2->setToolTip(m_drawing.BoardMode ? QStringLiteral("Переключение на таблицу")
                                                : QStringLiteral("Переключение на доску"));
@@ -370,51 +377,60 @@ void Form1::Image2Click()
 
 void Form1::StringGrid1Click()
 {
-    if (m_drawing.BoardMode || ui->Image2->icon().isNull())
+    if (m_drawing.BoardMode || ui->Image2->icon().isNull()) {
         setModePicture(false);
+    }
     m_drawing.BoardMode = false;
     const QModelIndex current = ui->StringGrid1->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid()) {
         return;
+    }
     const int row = current.row() + 1;
-    if (row > m_drawing.FirstEmptyRow - 1)
+    if (row > m_drawing.FirstEmptyRow - 1) {
         return;
+    }
     m_drawing.HighlightSegment(row);
 }
 
 void Form1::setModePicture(bool boardMode)
 {
     const QString missing = showModePicture(boardMode);
-    if (missing.isEmpty())
+    if (missing.isEmpty()) {
         return;
+    }
     // a missing picture is told once; the mode changes all the same
     const QString name = modePictureName(boardMode);
-    if (m_reportedPictures.contains(name))
+    if (m_reportedPictures.contains(name)) {
         return;
+    }
     m_reportedPictures << name;
     Prompt::error(this, missing);
 }
 
 void Form1::reportFitFailure(Drawing::FitResult fit)
 {
-    if (fit == Drawing::FitResult::ZeroSize)
+    if (fit == Drawing::FitResult::ZeroSize) {
         Prompt::error(this, Drawing::zeroSizeMessage());
+    }
 }
 
 // --- the table and its files -----------------------------------------------
 
 void Form1::SaveQuestion()
 {
-    if (!m_drawing.saveQuestionDue())
+    if (!m_drawing.saveQuestionDue()) {
         return;
-    if (Prompt::confirm(this, saveQuestionText()))
+    }
+    if (Prompt::confirm(this, saveQuestionText())) {
         SaveTable();
+    }
 }
 
 void Form1::SaveTable()
 {
-    if (m_drawing.countForSave() == 0)
+    if (m_drawing.countForSave() == 0) {
         return;
+    }
     // pictures are kept in "pict": a missing folder is made again and told
     bool created = false;
     const QString folderProblem = m_drawing.makePictFolder(&created);
@@ -422,15 +438,18 @@ void Form1::SaveTable()
         Prompt::error(this, folderProblem);
         return;
     }
-    if (created)
+    if (created) {
         Prompt::info(this, m_drawing.pictFolderCreatedText());
+    }
     const QString path = Prompt::saveFile(this, saveTitle(), m_drawing.pictFolder(), tableFilter(),
                                           m_drawing.BaseName + QStringLiteral(".kpt"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     const QString failure = m_drawing.saveTo(path);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(this, failure);
+    }
 }
 
 void Form1::LoadTable()
@@ -442,11 +461,13 @@ void Form1::LoadTable()
     }
     const QString path = Prompt::openFile(this, openTitle(), m_drawing.pictFolder(), tableFilter(),
                                           m_drawing.BaseName + QStringLiteral(".kpt"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     const QString note = m_drawing.loadFrom(path);
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         Prompt::error(this, note);
+    }
 }
 
 void Form1::LoadTableFile(const QString &path)
@@ -456,8 +477,9 @@ void Form1::LoadTableFile(const QString &path)
     // a file from elsewhere (a double click) is named by its own name, not by
     // what stands where the pict folder's names stand
     const QString note = m_drawing.loadFrom(path, grelfin::Drawing::Naming::OwnOutsidePict);
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         Prompt::error(this, note);
+    }
 }
 
 void Form1::ClearTable()
@@ -470,8 +492,9 @@ void Form1::ClearTable()
 void Form1::Image1MouseDown(int X, int Y)
 {
     const QString note = grelfin::MouseDown(m_drawing, {Dragging, Anchor, RubberEnd}, {X, Y});
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         Prompt::info(this, note);
+    }
 }
 
 void Form1::Image1MouseMove(int X, int Y)
@@ -482,8 +505,9 @@ void Form1::Image1MouseMove(int X, int Y)
 void Form1::Image1MouseUp(int X, int Y)
 {
     const QString note = grelfin::MouseUp(m_drawing, {Dragging, Anchor, RubberEnd}, {X, Y});
-    if (!note.isEmpty())
+    if (!note.isEmpty()) {
         Prompt::info(this, note);
+    }
 }
 
 // --- keys and closing ----------------------------------------------------------
@@ -494,11 +518,13 @@ void Form1::commitTyping()
     // cannot later write its old text over what the command changed
     QTableView *grid = ui->StringGrid1;
     const QModelIndex current = grid->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid()) {
         return;
+    }
     QWidget *editor = grid->indexWidget(current);
-    if (!editor)
+    if (!editor) {
         return;
+    }
     if (QAbstractItemDelegate *delegate = grid->itemDelegateForIndex(current)) {
         Q_EMIT delegate->commitData(editor);
         Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -510,8 +536,9 @@ void Form1::endStroke()
     // a command may redraw the board or open a window: a stroke under way
     // ends here, its rubber line taken off, so no later move inverts a line
     // that is no longer there
-    if (!Dragging)
+    if (!Dragging) {
         return;
+    }
     grelfin::DrawRubberLine(m_drawing.board(), Anchor, RubberEnd, true);
     Dragging = false;
     m_drawing.boardUpdated();
@@ -525,8 +552,9 @@ QString Form1::zoomInRefusedText()
 bool Form1::FormKeyDown(int key)
 {
     const KeyCommand command = grelfin::keyCommand(key);
-    if (command == KeyCommand::None)
+    if (command == KeyCommand::None) {
         return false;
+    }
     // The key goes on to the focused control first; its command runs once
     // that delivery is over. So a window the command opens, or a cell editor
     // it closes, never disappears while Qt still hands it the key.
@@ -617,14 +645,16 @@ void Form1::FormClose()
     commitTyping(); // a cell still being typed in counts as entered
     SaveQuestion();
     const QString failure = m_drawing.writePicFile();
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(this, failure);
+    }
 }
 
 void Form1::closeEvent(QCloseEvent *event)
 {
     FormClose();
-    if (m_helpWindow)
+    if (m_helpWindow) {
         m_helpWindow->close();
+    }
     event->accept();
 }

@@ -43,8 +43,9 @@ QString Form2::ShowHelp(const QString &startFolder)
 {
     m_help.HelpTopic = 0;
     const QString failure = m_help.LoadHelpTopic(startFolder);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         return failure;
+    }
     if (!m_placed) {
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
@@ -62,14 +63,16 @@ QString Form2::ShowHelp(const QString &startFolder)
 
 void Form2::SpeedButton1Click()
 {
-    if (m_help.Back())
+    if (m_help.Back()) {
         pageChanged();
+    }
 }
 
 void Form2::SpeedButton2Click()
 {
-    if (m_help.Forward())
+    if (m_help.Forward()) {
         pageChanged();
+    }
 }
 
 void Form2::pageChanged()
@@ -79,8 +82,9 @@ void Form2::pageChanged()
     QColor ignored;
     for (const QString &line : m_help.pageLines()) {
         QString plain;
-        for (const help3::Run &run : help3::splitRuns(line, ignored))
+        for (const help3::Run &run : help3::splitRuns(line, ignored)) {
             plain += run.text;
+        }
         text << plain;
     }
     setAccessibleDescription(QStringLiteral("Страница %1. ").arg(m_help.HelpPage + 1) +
@@ -111,21 +115,24 @@ void Form2::paintEvent(QPaintEvent *)
 
 void Form2::keyPressEvent(QKeyEvent *event)
 {
-    if (!FormKeyDown(event->key()))
+    if (!FormKeyDown(event->key())) {
         QWidget::keyPressEvent(event);
+    }
 }
 
 void Form2::changeEvent(QEvent *event)
 {
     // the page is painted afresh whenever the window becomes the active one
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         update();
+    }
     QWidget::changeEvent(event);
 }
 
 bool Form2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent *>(event)->key()))
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent *>(event)->key())) {
         return true;
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -21,17 +21,19 @@ void BoardView::setImage(const QImage *image)
 void BoardView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    if (m_image)
+    if (m_image) {
         painter.drawImage(event->rect().topLeft(), *m_image, event->rect());
-    else
+    } else {
         painter.fillRect(event->rect(), Qt::white);
+    }
 }
 
 void BoardView::mousePressEvent(QMouseEvent *event)
 {
     // the right button opens the board's menu and draws nothing
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         return;
+    }
     Q_EMIT mouseDown(event->position().toPoint());
 }
 
@@ -42,7 +44,8 @@ void BoardView::mouseMoveEvent(QMouseEvent *event)
 
 void BoardView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         return;
+    }
     Q_EMIT mouseUp(event->position().toPoint());
 }

@@ -8,7 +8,7 @@
 namespace glyphs {
 
 namespace {
-QIcon draw(int size, QPolygon shape)
+QIcon draw(int size, const QPolygon &shape)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -52,10 +52,11 @@ QIcon arrow(Qt::ArrowType direction)
 QIcon triangle(bool up)
 {
     QPolygon shape;
-    if (up)
+    if (up) {
         shape << QPoint(1, 8) << QPoint(5, 2) << QPoint(9, 8);
-    else
+    } else {
         shape << QPoint(1, 2) << QPoint(5, 8) << QPoint(9, 2);
+    }
     return draw(11, shape);
 }
 

@@ -53,12 +53,14 @@ LessonTools::~LessonTools()
 void LessonTools::later(std::function<void()> command)
 {
     // one at a time: a key pressed twice opens one dialog, not a second over it
-    if (m_commandPending)
+    if (m_commandPending) {
         return;
+    }
     m_commandPending = true;
     QTimer::singleShot(0, this, [this, command = std::move(command)] {
-        if (m_beforeCommand)
+        if (m_beforeCommand) {
             m_beforeCommand();
+        }
         command();
         m_commandPending = false;
     });
@@ -87,15 +89,17 @@ void LessonTools::SavePicture()
 
 void LessonTools::startCheck()
 {
-    if (m_checking)
+    if (m_checking) {
         return;
+    }
     // the folder and filter of the load dialog
     const QString pict = m_drawing.pictFolder();
     const QString path = Prompt::openFileReadOnly(
         m_window, checkDialogTitle(), QFileInfo(pict).isDir() ? pict : m_drawing.StartFolder,
         QStringLiteral("*.kpt (*.kpt)"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     QList<segmentcheck::Row> reference;
     const QString failure = segmentcheck::loadReference(path, &reference);
     if (!failure.isEmpty()) {
@@ -132,8 +136,9 @@ void LessonTools::startCheck()
 
 void LessonTools::leaveCheck()
 {
-    if (!m_checking)
+    if (!m_checking) {
         return;
+    }
     m_checking = false;
     m_board->setAccessibleDescription(m_savedDescription);
     m_drawing.board() = m_savedBoard;
@@ -176,24 +181,28 @@ void LessonTools::showMenu(QPoint at)
 
 bool LessonTools::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_checking || !watched->isWidgetType())
+    if (!m_checking || !watched->isWidgetType()) {
         return false;
+    }
     QWidget *widget = static_cast<QWidget *>(watched);
-    if (widget->window() != m_window)
+    if (widget->window() != m_window) {
         return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control ||
                                   key == Qt::Key_Alt || key == Qt::Key_Meta;
         // F7 ends the check itself; any other key or command first brings the
         // board back, so it acts on the picture as it was
-        if (key != Qt::Key_F7 && !modifierOnly)
+        if (key != Qt::Key_F7 && !modifierOnly) {
             leaveCheck();
+        }
     } else if (event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         // the right button on the board opens the menu, which offers the end of the check
-        if (!(widget == m_board && mouse->button() == Qt::RightButton))
+        if (!(widget == m_board && mouse->button() == Qt::RightButton)) {
             leaveCheck();
+        }
     }
     return false;
 }

@@ -27,19 +27,22 @@ public:
     {
         QPrinter device(QPrinter::HighResolution);
         const QPrinterInfo chosen = QPrinterInfo::defaultPrinter();
-        if (!chosen.isNull())
+        if (!chosen.isNull()) {
             device.setPrinterName(chosen.printerName());
+        }
         // dot counts are meant for 300 dots per inch
         device.setResolution(printlayout::Dpi);
         device.setDocName(documentName);
         QPainter painter;
-        if (!painter.begin(&device))
+        if (!painter.begin(&device)) {
             return QStringLiteral("Не удалось начать печать на принтере «%1».")
                 .arg(device.printerName());
+        }
         paint(painter);
-        if (!painter.end() || device.printerState() == QPrinter::Error)
+        if (!painter.end() || device.printerState() == QPrinter::Error) {
             return QStringLiteral("Принтер «%1» сообщил об ошибке, рисунок не напечатан.")
                 .arg(device.printerName());
+        }
         return QString();
     }
 
@@ -47,16 +50,18 @@ public:
     {
         QPrinter device(QPrinter::HighResolution);
         const QPrinterInfo chosen = QPrinterInfo::defaultPrinter();
-        if (!chosen.isNull())
+        if (!chosen.isNull()) {
             device.setPrinterName(chosen.printerName());
+        }
         device.setFullPage(true);
         device.setPageSize(QPageSize(QPageSize::A4));
         device.setPageOrientation(QPageLayout::Portrait);
         device.setDocName(documentName);
         QPainter painter;
-        if (!painter.begin(&device))
+        if (!painter.begin(&device)) {
             return QStringLiteral("Не удалось начать печать на принтере \"%1\".")
                 .arg(device.printerName());
+        }
         for (qsizetype i = 0; i < pages.size(); ++i) {
             if (i > 0 && !device.newPage()) {
                 painter.end();
@@ -66,9 +71,10 @@ public:
             }
             pages.at(i)(painter);
         }
-        if (!painter.end() || device.printerState() == QPrinter::Error)
+        if (!painter.end() || device.printerState() == QPrinter::Error) {
             return QStringLiteral("Принтер \"%1\" сообщил об ошибке, лист не напечатан.")
                 .arg(device.printerName());
+        }
         return QString();
     }
 };
@@ -85,8 +91,9 @@ QString Printer::printDocument(const QString &documentName, const QList<PagePain
 {
     for (const PagePainter &page : pages) {
         const QString failure = printPage(documentName, page);
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
             return failure;
+        }
     }
     return QString();
 }
@@ -128,9 +135,10 @@ QString savePdf(const QString &path, const PagePainter &paint)
 QString savePdfDocument(const QString &path, const QList<PagePainter> &pages, int dpi)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir())
+    if (!QFileInfo(folder).isDir()) {
         return QStringLiteral("Папки «%1» нет, файл «%2» не сохранён.")
             .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
+    }
     const QString failed =
         QStringLiteral("Не удалось записать файл «%1»").arg(QDir::toNativeSeparators(path));
     // made whole in memory first: the PDF engine does not tell a failed write
@@ -145,8 +153,9 @@ QString savePdfDocument(const QString &path, const QList<PagePainter> &pages, in
         writer.setTitle(QFileInfo(path).completeBaseName());
         writer.setCreator(QStringLiteral("Рисуем по координатам"));
         QPainter painter;
-        if (!painter.begin(&writer))
+        if (!painter.begin(&writer)) {
             return failed + QStringLiteral(": не удалось начать документ PDF.");
+        }
         for (qsizetype i = 0; i < pages.size(); ++i) {
             if (i > 0 && !writer.newPage()) {
                 painter.end();
@@ -154,13 +163,16 @@ QString savePdfDocument(const QString &path, const QList<PagePainter> &pages, in
             }
             pages.at(i)(painter);
         }
-        if (!painter.end())
+        if (!painter.end()) {
             return failed + QStringLiteral(": не удалось закончить документ PDF.");
+        }
     }
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         return failed + QStringLiteral(": документ PDF пуст.");
-    if (const QString why = writeWholeFile(path, bytes); !why.isEmpty())
+    }
+    if (const QString why = writeWholeFile(path, bytes); !why.isEmpty()) {
         return failed + QStringLiteral(": ") + why;
+    }
     return QString();
 }
 
@@ -186,23 +198,28 @@ void PrintPicture(QWidget *parent, Drawing &drawing)
     Printer &device = printer();
     if (device.installed()) {
         const QString failure = device.printPage(title, paint);
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
             Prompt::error(parent, failure);
+        }
         return;
     }
 
-    if (!Prompt::confirm(parent, noPrinterQuestion()))
+    if (!Prompt::confirm(parent, noPrinterQuestion())) {
         return;
+    }
     QString path =
         Prompt::saveFile(parent, QStringLiteral("Сохранение страницы в PDF"), pdfFolder(drawing),
                          QStringLiteral("PDF (*.pdf)"), title + QStringLiteral(".pdf"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    }
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
+    }
     const QString failure = savePdf(path, paint);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(parent, failure);
+    }
 }
 
 } // namespace grelfin::printing

@@ -41,26 +41,30 @@ QString pages(const Drawing &drawing, QList<printing::PagePainter> *sheets)
 {
     sheets->clear();
     const int n = std::max(drawing.FirstEmptyRow - 1, 0);
-    if (n == 0)
+    if (n == 0) {
         return noPointsMessage();
+    }
     const PointTable &table = drawing.table();
     const View &view = drawing.view;
     // the pages keep their own copy: the table may change after they are made
     auto layout = std::make_shared<worksheet::Layout>(worksheet::layout(
         view.Xmin, view.Xmax, view.Ymin, view.Ymax, n, worksheet::entryWidth(table, n)));
-    if (layout->unitMm == 0)
+    if (layout->unitMm == 0) {
         return tooLargeMessage();
+    }
     auto rows = std::make_shared<PointTable>();
-    for (int r = 1; r <= n; ++r)
+    for (int r = 1; r <= n; ++r) {
         rows->setRow(r, table.cell(r, PointTable::ColumnX), table.cell(r, PointTable::ColumnY),
                      table.marker(r));
+    }
     const QString name = title(drawing);
-    for (int page = 0; page < layout->pages.size(); ++page)
+    for (int page = 0; page < layout->pages.size(); ++page) {
         sheets->append([layout, rows, n, name, page](QPainter &painter) {
             const QPaintDevice *device = painter.device();
             worksheet::drawPage(painter, device->logicalDpiX(), device->logicalDpiY(), *layout,
                                 page, *rows, n, name);
         });
+    }
     return QString();
 }
 
@@ -81,23 +85,28 @@ void PrintWorksheet(QWidget *parent, Drawing &drawing, bool toPdf)
     if (!toPdf) {
         if (device.installed()) {
             const QString failure = device.printDocument(name, sheets);
-            if (!failure.isEmpty())
+            if (!failure.isEmpty()) {
                 Prompt::error(parent, failure);
+            }
             return;
         }
-        if (!Prompt::confirm(parent, noPrinterQuestion()))
+        if (!Prompt::confirm(parent, noPrinterQuestion())) {
             return;
+        }
     }
     QString path = Prompt::saveFile(parent, QStringLiteral("Сохранение листа задания в PDF"),
                                     printing::pdfFolder(drawing), QStringLiteral("PDF (*.pdf)"),
                                     name + QStringLiteral(" - задание.pdf"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    }
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
+    }
     const QString failure = printing::savePdfDocument(path, sheets, PdfDpi);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(parent, failure);
+    }
 }
 
 } // namespace grelfin::worksheetprint

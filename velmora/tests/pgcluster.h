@@ -20,7 +20,8 @@
 #include <unistd.h>
 
 // A throwaway PostgreSQL server of a test's own: a cluster in a temporary
-// folder, reached only through a Unix socket in that folder (no TCP), run as
+// folder, reached through a Unix socket in that folder (and TCP on 127.0.0.1
+// only when asked, for a test that puts a proxy between), run as
 // an unprivileged account when the tests run as root, stopped and removed
 // with this object. Local connections are trusted, except for the role
 // "pwuser", which needs a password (for the tests of a refused one).
@@ -81,7 +82,8 @@ public:
         QFile hba(data() + QStringLiteral("/pg_hba.conf"));
         if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return QStringLiteral("pg_hba.conf");
-        hba.write("local all pwuser scram-sha-256\nlocal all all trust\n");
+        hba.write("local all pwuser scram-sha-256\nlocal all all trust\n"
+                  "host all all 127.0.0.1/32 trust\n");
         hba.close();
         if (!startServer())
             return QStringLiteral("server did not start: ") + m_output;
@@ -90,10 +92,7 @@ public:
             superuser(QStringLiteral("CREATE DATABASE velmora"), QStringLiteral("postgres"));
         if (!error.isEmpty())
             return error;
-        QFile script(schemaScript);
-        if (!script.open(QIODevice::ReadOnly))
-            return QStringLiteral("no schema script");
-        error = superuser(QString::fromUtf8(script.readAll()));
+        error = superuser(scriptText(schemaScript));
         if (!error.isEmpty())
             return QStringLiteral("schema: ") + error;
         return superuser(
@@ -108,10 +107,11 @@ public:
             run({binaries() + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), data(),
                  QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")), QStringLiteral("-w"),
                  QStringLiteral("-o"),
-                 QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' "
+                 QStringLiteral("-c listen_addresses='%3' -c unix_socket_directories='%1' "
                                 "-p %2 -c fsync=off -c max_connections=100")
                      .arg(m_dir.path())
-                     .arg(m_port),
+                     .arg(m_port)
+                     .arg(m_tcp ? QStringLiteral("127.0.0.1") : QString()),
                  QStringLiteral("start")});
         if (started)
             watch(serverPid());
@@ -167,13 +167,13 @@ public:
     }
 
     // One value of a superuser's query.
-    QVariant value(const QString &sql)
+    QVariant value(const QString &sql, const QString &database = QStringLiteral("velmora"))
     {
         QVariant out;
         const QString name = QStringLiteral("pgcluster-value");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setConnectOptions(connection(QStringLiteral("postgres")));
+            db.setConnectOptions(connection(QStringLiteral("postgres"), database));
             if (db.open()) {
                 QSqlQuery q(db);
                 if (q.exec(sql) && q.next())
@@ -185,6 +185,21 @@ public:
     }
 
     QString folder() const { return m_dir.path(); }
+    int port() const { return m_port; }
+    // Listens on 127.0.0.1 too, from the next start of the server on.
+    void enableTcp() { m_tcp = true; }
+
+    // A script for psql as one text the server runs: psql's own commands
+    // (lines starting with a backslash) left out.
+    static QString scriptText(const QString &path)
+    {
+        QFile script(path);
+        if (!script.open(QIODevice::ReadOnly))
+            return QStringLiteral("no schema script");
+        QStringList lines = QString::fromUtf8(script.readAll()).split(u'\n');
+        lines.removeIf([](const QString &line) { return line.startsWith(u'\\'); });
+        return lines.join(u'\n');
+    }
 
     // Stops and removes the clusters in the temporary folder whose owner
     // process is gone. A cluster still being set up has no owner file yet and
@@ -335,6 +350,7 @@ private:
 
     QTemporaryDir m_dir;
     int m_port;
+    bool m_tcp = false;
     int m_slot = -1;
     QString m_output;
 };

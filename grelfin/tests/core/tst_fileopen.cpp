@@ -33,12 +33,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("russian");
-        QTest::newRow("no permission") << qt_error_string(EACCES) << "нет доступа";
-        QTest::newRow("disk full") << qt_error_string(ENOSPC) << "на диске нет места";
+        QTest::newRow("no permission") << qt_error_string(EACCES) << "нет прав доступа";
+        QTest::newRow("disk full") << qt_error_string(ENOSPC) << "на диске нет свободного места";
         QTest::newRow("not found") << qt_error_string(ENOENT) << "файл или папка не найдены";
-        QTest::newRow("is a folder") << qt_error_string(EISDIR) << "это папка";
+        QTest::newRow("is a folder") << qt_error_string(EISDIR) << "это папка, а не файл";
         QTest::newRow("read-only disk")
             << qt_error_string(EROFS) << "диск доступен только для чтения";
+        QTest::newRow("symbolic-link loop")
+            << qt_error_string(ELOOP) << "символические ссылки в пути замкнуты в петлю";
         QTest::newRow("unknown text stays") << "Something else"
                                             << "Something else";
     }
@@ -58,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("missing") << "missing"
                                  << "файл или папка не найдены";
         QTest::newRow("folder") << "folder"
-                                << "это папка";
+                                << "это папка, а не файл";
         QTest::newRow("FIFO") << "fifo"
                               << "это не обычный файл";
     }

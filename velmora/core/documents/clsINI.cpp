@@ -1,14 +1,11 @@
 #include "clsINI.h"
 
 #include "cp1251.h"
+#include "shell/platform.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +16,7 @@ namespace {
 // Offsets into the bytes are 32-bit; a file past this loads up to here.
 constexpr qsizetype kMaxBytes = qsizetype(INT32_MAX);
 // Read so much at a time: the lines are taken apart while the piece is in the cache.
-constexpr qsizetype kPiece = 256 * 1024;
+constexpr qsizetype kPiece = qsizetype(256) * 1024;
 
 inline char16_t upperAscii(char16_t c)
 {
@@ -140,6 +137,40 @@ clsINI::Span clsINI::store(QStringView text)
     return {uint32_t(m_pool.size() - 1), Span::kPooled};
 }
 
+// A new key and its value as their line of the file, so that the writer
+// copies it whole; apart if either has a character the code page lacks.
+clsINI::Entry clsINI::storeLine(QStringView key, QStringView value, uint32_t hash)
+{
+    const qsizetype at = m_bytes.size();
+    const qsizetype size = key.size() + value.size() + 3;
+    if (at + size <= kMaxBytes) {
+        m_bytes.resize(at + size);
+        char *line = m_bytes.data() + at;
+        if (cp1251::encodeExact(line, key) && cp1251::encodeExact(line + key.size() + 1, value)) {
+            line[key.size()] = '=';
+            line[size - 2] = '\r';
+            line[size - 1] = '\n';
+            return {{uint32_t(at), uint32_t(key.size())},
+                    {uint32_t(at + key.size() + 1), uint32_t(value.size())},
+                    hash};
+        }
+        m_bytes.resize(at);
+    }
+    const Span k = store(key);
+    return {k, store(value), hash};
+}
+
+// True when the entry's bytes are its line as written: key, "=", value, CR LF.
+bool clsINI::isLine(const Entry &entry) const
+{
+    const Span &k = entry.key;
+    const Span &v = entry.value;
+    const qsizetype end = qsizetype(v.off) + v.len;
+    return k.len != Span::kPooled && v.len != Span::kPooled && v.off == k.off + k.len + 1 &&
+           end + 2 <= m_bytes.size() && m_bytes[k.off + k.len] == '=' && m_bytes[end] == '\r' &&
+           m_bytes[end + 1] == '\n';
+}
+
 QString clsINI::text(Span span) const
 {
     if (span.len == Span::kPooled) {
@@ -207,16 +238,27 @@ int32_t clsINI::findSection(const Name &name) const
     });
 }
 
+// The section's key table, made now if no lookup needed it yet.
+const clsINI::Index &clsINI::keysOf(const Section &section) const
+{
+    if (section.keys.cells.empty() && !section.entries.empty()) {
+        reindex(section.keys, section.entries.size(), section.entries.size(), [&section](size_t i) {
+            return Named{section.entries[i].key, section.entries[i].hash};
+        });
+    }
+    return section.keys;
+}
+
 int32_t clsINI::findKey(const Section &section, const Name &name) const
 {
-    return probe(section.keys, name.hash, [&](int32_t p, uint32_t off) {
+    return probe(keysOf(section), name.hash, [&](int32_t p, uint32_t off) {
         return matches(off, section.entries[size_t(p)].key.len, name);
     });
 }
 
 // Makes the table anew for the first count items, with room for room of them.
 template <typename NameAt>
-void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt)
+void clsINI::reindex(Index &index, size_t count, size_t room, NameAt nameAt) const
 {
     uint32_t bits = 4;
     while ((size_t(1) << bits) * 3 < room * 4) {
@@ -269,11 +311,6 @@ void clsINI::indexAll()
     reindex(m_sectionIndex, m_sections.size(), m_sections.size(), [this](size_t i) {
         return Named{m_sections[i].name, m_sections[i].hash};
     });
-    for (Section &s : m_sections) {
-        reindex(s.keys, s.entries.size(), s.entries.size(), [&s](size_t i) {
-            return Named{s.entries[i].key, s.entries[i].hash};
-        });
-    }
 }
 
 // The cell of this key in the section's table, or the empty one where it
@@ -332,18 +369,10 @@ void clsINI::setFileName(const QString &path)
 {
     bindEmpty(path);
     // a FIFO or a device could block on opening or never end: only regular
-    // files are read, which opening without waiting lets fstat tell
-    const int fd = path.isEmpty() ? -1
-                                  : ::open(QFile::encodeName(path).constData(),
-                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    struct stat st;
+    // files are read
     QFile file;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!platform::openRegularFile(file, path, QIODevice::ReadOnly | QIODevice::Unbuffered)
+             .isEmpty()) {
         return;
     }
     load(&file);
@@ -448,7 +477,7 @@ void clsINI::setValue(const QString &section, const QString &valueName, const QS
         s.entries[size_t(posOf(s.keys, cell))].value = store(value);
         return;
     }
-    s.entries.push_back({store(valueName), store(value), key.hash});
+    s.entries.push_back(storeLine(valueName, value, key.hash));
     place(s.keys, at, key.hash, int32_t(s.entries.size() - 1), s.entries.back().key.off);
 }
 
@@ -467,9 +496,16 @@ bool clsINI::AddValue(const QString &section, const QString &valueName, const QS
     if (s.keys.cells[at].code != 0) {
         return false;
     }
-    s.entries.push_back({store(valueName), store(value), key.hash});
+    s.entries.push_back(storeLine(valueName, value, key.hash));
     place(s.keys, at, key.hash, int32_t(s.entries.size() - 1), s.entries.back().key.off);
     return true;
+}
+
+void clsINI::appendValue(const QString &section, QStringView valueName, QStringView value)
+{
+    Section &s = sectionFor(section);
+    s.entries.push_back(storeLine(valueName, value, Name(valueName).hash));
+    s.keys = {};
 }
 
 bool clsINI::RemoveSection(const QString &section)
@@ -555,23 +591,31 @@ QByteArray clsINI::toBytes() const
     return buffer.data();
 }
 
-// Line by line into a buffer of about a megabyte, handed on whenever full.
+// Lines and runs of lines copied from the bytes where they are already as
+// written, the rest piece by piece, through a buffer that stays in the cache.
 bool clsINI::write(QIODevice *device) const
 {
-    constexpr qsizetype kFull = 1 << 20;
+    constexpr qsizetype kFull = qsizetype(128) * 1024;
     QByteArray out;
     out.reserve(kFull + 4096);
-    const auto flush = [&] {
-        for (qsizetype done = 0; done < out.size();) {
-            const qint64 n = device->write(out.constData() + done, out.size() - done);
+    const auto send = [device](const char *data, qsizetype size) {
+        for (qsizetype done = 0; done < size;) {
+            const qint64 n = device->write(data + done, size - done);
             if (n <= 0) {
                 return false;
             }
             done += qsizetype(n);
         }
-        out.resize(0);
         return true;
     };
+    const auto flush = [&] {
+        const bool ok = send(out.constData(), out.size());
+        out.resize(0);
+        return ok;
+    };
+    // lines waiting to be copied: bytes [runFrom, runTo)
+    qsizetype runFrom = 0;
+    qsizetype runTo = 0;
     const auto put = [&](Span span) {
         if (span.len == Span::kPooled) {
             out += cp1251::encode(m_pool[span.off]);
@@ -579,11 +623,40 @@ bool clsINI::write(QIODevice *device) const
             out.append(m_bytes.constData() + span.off, span.len);
         }
     };
+    // hands on the waiting run: into the buffer, or straight from the bytes when large
+    const auto endRun = [&] {
+        const qsizetype from = runFrom;
+        const qsizetype size = runTo - runFrom;
+        runFrom = runTo = 0;
+        if (out.size() + size > kFull && !flush()) {
+            return false;
+        }
+        if (size > kFull) {
+            return send(m_bytes.constData() + from, size);
+        }
+        out.append(m_bytes.constData() + from, size);
+        return true;
+    };
     for (const Section &s : m_sections) {
         out += '[';
         put(s.name);
         out += "]\r\n";
         for (const Entry &e : s.entries) {
+            if (isLine(e)) {
+                const qsizetype from = e.key.off;
+                const qsizetype to = qsizetype(e.value.off) + e.value.len + 2;
+                if (runTo != from || runTo == runFrom) {
+                    if (!endRun()) {
+                        return false;
+                    }
+                    runFrom = from;
+                }
+                runTo = to;
+                continue;
+            }
+            if (!endRun()) {
+                return false;
+            }
             put(e.key);
             out += '=';
             put(e.value);
@@ -591,6 +664,9 @@ bool clsINI::write(QIODevice *device) const
             if (out.size() >= kFull && !flush()) {
                 return false;
             }
+        }
+        if (!endRun()) {
+            return false;
         }
         out += "\r\n";
     }

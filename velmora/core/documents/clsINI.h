@@ -27,15 +27,23 @@ class QIODevice;
 //   the first item of that name, so duplicates stay unseen, as the rules
 //   say. A cell is 8 bytes: position and a few bits of the hash, and where
 //   the name's bytes are, so that a lookup fetches the name and the item at
-//   once rather than one after the other. Made whole once a file is
-//   read, grown by doubling as items are added. A removed key's cell goes
-//   and the later positions move down; where the table left a duplicate
-//   out, it is remade instead, as that duplicate may come to light.
+//   once rather than one after the other. The sections' table is made once
+//   a file is read; a section's key table when a lookup or an edit first
+//   comes to it, from the hashes kept with the entries, so that a load makes
+//   none it may never use. Grown by doubling as items are added. A removed
+//   key's cell goes and the later positions move down; where the table left
+//   a duplicate out, it is remade instead, as that duplicate may come to
+//   light.
 // - Lookup: upper-case and hash the name asked for, probe, compare.
 // - Edit: texts go to the end of the bytes, entries to the end of their
-//   section; one probe finds a duplicate or the cell for the new key.
-// - Write: every line, in order, through a buffer of about a megabyte;
-//   UpdateFile saves atomically (QSaveFile).
+//   section; one probe finds a duplicate or the cell for the new key. A
+//   writer that knows its keys are new appends them without the probe. A
+//   new key and its value are stored as their whole line, "key=value" CR LF.
+// - Write: a key and value whose bytes are already their line as written
+//   (as read from a file, or added together) are copied as that line, and
+//   lines that follow one another in the bytes as one run; the rest piece by
+//   piece. Through a buffer of 128 KB, which stays in the cache; UpdateFile
+//   saves atomically (QSaveFile).
 class clsINI
 {
 public:
@@ -66,6 +74,11 @@ public:
 
     bool AddSection(const QString &section);
     bool AddValue(const QString &section, const QString &valueName, const QString &value);
+    // Adds a key that the caller knows the section does not hold yet (a
+    // writer filling a section it has just made), without looking for it;
+    // the section's key table is made again at its next lookup. Were the key
+    // there after all, the first one would still win.
+    void appendValue(const QString &section, QStringView valueName, QStringView value);
     bool RemoveSection(const QString &section);
     bool RemoveValue(const QString &section, const QString &valueName);
 
@@ -130,22 +143,26 @@ private:
         Span name;
         uint32_t hash;
         std::vector<Entry> entries;
-        Index keys;
+        mutable Index keys; // empty until first needed
     };
     struct Name; // a name asked for, upper-cased and hashed
 
     qsizetype parseLines(qsizetype from, qsizetype to, bool final);
     void indexAll();
     Span store(QStringView text);
+    Entry storeLine(QStringView key, QStringView value, uint32_t hash);
+    bool isLine(const Entry &entry) const;
     QString text(Span span) const;
     uint32_t hashOf(Span span) const;
     bool matches(uint32_t off, uint32_t len, const Name &name) const;
     bool sameName(Span a, Span b) const;
     int32_t findSection(const Name &name) const;
     int32_t findKey(const Section &section, const Name &name) const;
+    const Index &keysOf(const Section &section) const;
     Section &sectionFor(const QString &name);
     uint32_t keySlot(Section &section, const Name &key);
-    template <typename NameAt> void reindex(Index &index, size_t count, size_t room, NameAt nameAt);
+    template <typename NameAt>
+    void reindex(Index &index, size_t count, size_t room, NameAt nameAt) const;
     template <typename NameAt> void unindex(Index &index, int32_t pos, NameAt nameAt);
 
     QByteArray m_bytes;

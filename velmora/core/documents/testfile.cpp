@@ -67,22 +67,34 @@ void addContent(clsINI &doc, const Content &content)
     doc.AddValue(kMain, kTema, content.topic);
     doc.AddValue(kMain, kKolvo, content.countText);
     doc.AddValue(kMain, kTitle, content.title);
-    doc.AddSection(kQuestions);
-    doc.AddSection(kVariants);
-    doc.AddSection(kPravVariants);
+    // into a section made here every key is new, as every number comes once,
+    // so it goes in without a look for it; a section there already keeps its keys
+    const auto adder = [&doc](const QString &section) {
+        const bool made = doc.AddSection(section);
+        return [&doc, &section, made](QStringView key, const QString &value) {
+            if (made) {
+                doc.appendValue(section, key, value);
+            } else {
+                (void)doc.AddValue(section, key.toString(), value); // the first one stays
+            }
+        };
+    };
+    const auto addQuestion = adder(kQuestions);
+    const auto addVariant = adder(kVariants);
+    const auto addCorrect = adder(kPravVariants);
     for (size_t i = 0; i < content.questions.size(); ++i) {
         const Question &q = content.questions[i];
         const auto n = int32_t(i + 1);
         // the document keeps copies, so the keys need not own their text
-        doc.AddValue(kQuestions, (KeyText() << "Question" << n).view(), q.text);
+        addQuestion((KeyText() << "Question" << n).view(), q.text);
         for (int v = 1; v <= 4; ++v) {
-            doc.AddValue(kVariants, (KeyText() << "Variant" << v << "(" << n << ")").view(),
-                         q.variants[size_t(v - 1)]);
+            addVariant((KeyText() << "Variant" << v << "(" << n << ")").view(),
+                       q.variants[size_t(v - 1)]);
         }
         static const QString digits[] = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-        doc.AddValue(kPravVariants, (KeyText() << "Variant(" << n << ")").view(),
-                     q.correct >= 0 && q.correct <= 4 ? digits[q.correct]
-                                                      : QString::number(q.correct));
+        addCorrect((KeyText() << "Variant(" << n << ")").view(), q.correct >= 0 && q.correct <= 4
+                                                                     ? digits[q.correct]
+                                                                     : QString::number(q.correct));
     }
 }
 

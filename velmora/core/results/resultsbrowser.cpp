@@ -2,9 +2,12 @@
 
 #include "localresults.h"
 #include "resultstable.h"
+#include "serverline.h"
 
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <optional>
 
 using namespace resultstable;
 
@@ -39,6 +42,8 @@ QString ResultsBrowser::fetch(const QString &condition, bool backwards)
                         m_server ? QStringLiteral("CAST(? AS uuid)") : QStringLiteral("?"));
     sql += QStringLiteral(" ORDER BY %1%3, %2%3 LIMIT 1").arg(order, key, dir);
 
+    // a server that stops answering fails the move instead of freezing the window
+    serverline::ExchangeBound bound(m_db);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
@@ -99,6 +104,7 @@ ResultsBrowser::Change ResultsBrowser::setResult(const QString &text)
 {
     if (!m_has)
         return Change::Gone;
+    serverline::ExchangeBound bound(m_db);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4")
                   .arg(quoted(m_db, tableName()), quoted(m_db, resultField()),
@@ -121,6 +127,7 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
     if (!m_has)
         return Change::Gone;
     // with its time and answers, all or nothing (the server's go by cascade)
+    std::optional<serverline::ExchangeBound> bound(std::in_place, m_db);
     QSqlQuery q(m_db);
     if (!m_server && !q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         m_error = q.lastError();
@@ -148,6 +155,7 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
     } else if (done == Change::Failed) {
         return Change::Failed;
     }
+    bound.reset();
     // the one that followed, else the last one, else none
     const QString shownKey = m_record.key;
     // a move that fails keeps the deleted record's fields; lastError() says why
@@ -163,6 +171,7 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
 QString ResultsBrowser::count(int *records)
 {
     *records = 0;
+    serverline::ExchangeBound bound(m_db);
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(m_db, tableName()))) ||
         !q.next()) {

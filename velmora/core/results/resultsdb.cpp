@@ -1,6 +1,7 @@
 #include "resultsdb.h"
 
 #include "localresults.h"
+#include "serverline.h"
 #include "shell/programfolder.h"
 #include "shell/systemreason.h"
 
@@ -220,7 +221,8 @@ void ResultsConnection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-QString ResultsConnection::openServer(const QString &connectionString)
+QString ResultsConnection::openServer(const QString &connectionString,
+                                      const std::atomic<bool> *giveUp)
 {
     close();
     m_path = connectionString;
@@ -229,11 +231,16 @@ QString ResultsConnection::openServer(const QString &connectionString)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         // the whole libpq connection string goes to the driver as it is
         db.setConnectOptions(connectionString);
-        if (db.open())
-            return QString();
-        reason = db.lastError().databaseText().trimmed();
-        if (reason.isEmpty())
-            reason = db.lastError().text().trimmed();
+        if (db.open()) {
+            serverline::ExchangeBound bound(db, serverline::kExchangeBound, giveUp);
+            reason = serverline::prepareSession(db);
+            if (reason.isEmpty())
+                return QString();
+        } else {
+            reason = db.lastError().databaseText().trimmed();
+            if (reason.isEmpty())
+                reason = db.lastError().text().trimmed();
+        }
     }
     close();
     return reason.isEmpty() ? QStringLiteral("сервер не ответил") : reason;
@@ -315,8 +322,12 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
 
 QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord *record) const
 {
+    QList<PendingResults::Refused> damaged;
     const QList<PendingResults::Entry> entries =
-        m_keepsPending ? m_pending.entries() : QList<PendingResults::Entry>();
+        m_keepsPending ? m_pending.entries(&damaged) : QList<PendingResults::Entry>();
+    // a file that cannot be read holds up nothing, and the teacher sees it
+    for (const PendingResults::Refused &d : std::as_const(damaged))
+        (void)m_pending.setAside(d.file, d.reason);
     if (entries.isEmpty() && !record)
         return QString();
     // all in one transaction, which waits for other writers once; the files
@@ -391,9 +402,15 @@ QString ResultsDatabase::append(const ResultRecord &record)
         if (openTable(connection).isEmpty() && writePending(connection.database(), &r).isEmpty())
             return QString();
     }
-    if (m_keepsPending && m_pending.add(r).isEmpty()) {
+    const QString unkept = m_keepsPending ? m_pending.add(r) : QString();
+    if (m_keepsPending && unkept.isEmpty()) {
         m_kept = true;
         return keptMessage(databasePath());
     }
-    return notSaved(databasePath());
+    // the pending folder's own reason too: a full disk says so
+    return unkept.isEmpty() ? notSaved(databasePath())
+                            : notSaved(databasePath()) + QStringLiteral(" Сохранить его на этом "
+                                                                        "компьютере тоже не "
+                                                                        "удалось: %1.")
+                                                             .arg(unkept);
 }

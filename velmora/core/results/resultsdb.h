@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // One uniquely named connection to a results database, local or on the
 // server. Several windows and stores may be open at once; each has its own
 // connection, closed and removed with this object. Objects holding a copy of
@@ -34,7 +36,10 @@ public:
     [[nodiscard]] QString openFile(const QString &path, int busyTimeout);
     // A server, by a libpq connection string; "" when open, else the server's
     // own reason (ResultsServer::connectFailure puts it in the user's words).
-    [[nodiscard]] QString openServer(const QString &connectionString);
+    // Its session is set up as Velmora relies on, within a bounded exchange
+    // that *giveUp (when given) cuts at once.
+    [[nodiscard]] QString openServer(const QString &connectionString,
+                                     const std::atomic<bool> *giveUp = nullptr);
 
 private:
     QString m_name;
@@ -50,6 +55,8 @@ public:
     [[nodiscard]] virtual QString open(ResultsConnection &connection) const = 0;
     // The records waiting on this computer to be stored there.
     virtual int pendingCount() const = 0;
+    // The records set aside: refused by the store, or their files unreadable.
+    virtual QList<PendingResults::Refused> refusedRecords() const = 0;
 };
 
 // The results database on this computer: the file "base.mdb" holding the
@@ -100,6 +107,10 @@ public:
     // message for the user.
     [[nodiscard]] QString open(ResultsConnection &connection) const override;
     int pendingCount() const override;
+    QList<PendingResults::Refused> refusedRecords() const override
+    {
+        return m_keepsPending ? m_pending.refused() : QList<PendingResults::Refused>();
+    }
 
     // Stores one record, whole or not at all, or keeps it pending; "" or a
     // message for the user.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,41 @@
 namespace {
 
 const QString kSuffix = QStringLiteral(".rec");
+const QString kReasonSuffix = QStringLiteral(".reason");
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+// Writes bytes whole into path or leaves nothing there: every write and the
+// commit are checked (a buffered write on a full disk fails only at the
+// flush). "" or the system's reason.
+[[nodiscard]] QString writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return systemreason::of(file);
+    (void)file.setPermissions(kOwnerOnly); // the folder is the owner's alone anyway
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = systemreason::of(file);
+        file.cancelWriting();
+        return reason;
+    }
+    if (!file.commit())
+        return systemreason::of(file);
+    return QString();
+}
+
+// Makes a folder of the owner's alone; "" or why not.
+[[nodiscard]] QString makeFolder(const QString &folder)
+{
+    if (QDir(folder).exists())
+        return QString();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("не удалось создать папку «%1»")
+            .arg(QDir::toNativeSeparators(folder));
+    (void)QFile::setPermissions(folder, kOwnerFolder); // pupils' names: the owner's alone
+    return QString();
+}
 
 // The names of the record's values in a file; fixed, since files outlive versions.
 // Each answer as [question, variant, right].
@@ -33,12 +69,13 @@ QJsonObject toJson(const ResultRecord &r)
             {QStringLiteral("result"), r.result}};
 }
 
-bool fromJson(const QByteArray &bytes, ResultRecord &r)
+// "" or why the bytes hold no record.
+QString fromJson(const QByteArray &bytes, ResultRecord &r)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
+        return QStringLiteral("файл записи повреждён");
     const QJsonObject o = doc.object();
     r.key = o.value(QStringLiteral("key")).toString();
     r.pupilName = o.value(QStringLiteral("pupilName")).toString();
@@ -57,7 +94,7 @@ bool fromJson(const QByteArray &bytes, ResultRecord &r)
         mark.right = a.at(2).toBool();
         r.answers.append(mark);
     }
-    return !r.key.isEmpty();
+    return r.key.isEmpty() ? QStringLiteral("в файле записи нет её ключа") : QString();
 }
 
 } // namespace
@@ -77,30 +114,18 @@ QString PendingResults::add(const ResultRecord &record) const
 {
     if (record.key.isEmpty())
         return QStringLiteral("у результата нет ключа");
-    QDir dir(m_folder);
-    if (!dir.exists()) {
-        // pupils' names: the owner's alone
-        if (!QDir().mkpath(m_folder))
-            return QStringLiteral("не удалось создать папку «%1»")
-                .arg(QDir::toNativeSeparators(m_folder));
-        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
-    }
+    if (const QString problem = makeFolder(m_folder); !problem.isEmpty())
+        return problem;
+    const QDir dir(m_folder);
     // the time first, so that the names sort in the order the records came
     const QString name = QStringLiteral("%1-%2%3")
                              .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
                              .arg(record.key, kSuffix);
-    QSaveFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return systemreason::of(file);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return systemreason::of(file);
-    return QString();
+    return writeWhole(dir.filePath(name),
+                      QJsonDocument(toJson(record)).toJson(QJsonDocument::Compact));
 }
 
-QList<PendingResults::Entry> PendingResults::entries() const
+QList<PendingResults::Entry> PendingResults::entries(QList<Refused> *unreadable) const
 {
     QList<Entry> out;
     const QDir dir(m_folder);
@@ -108,12 +133,23 @@ QList<PendingResults::Entry> PendingResults::entries() const
         dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::NoSymLinks, QDir::Name);
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
         Entry e;
         e.file = file.fileName();
-        if (fromJson(file.read(1 << 20), e.record))
+        QString problem;
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (!file.exists())
+                continue; // sent meanwhile by another instance
+            problem = systemreason::of(file);
+        } else {
+            // whole: a record of a long test is larger than any fixed limit
+            const QByteArray bytes = file.readAll();
+            problem = file.error() != QFileDevice::NoError ? systemreason::of(file)
+                                                           : fromJson(bytes, e.record);
+        }
+        if (problem.isEmpty())
             out << e;
+        else if (unreadable)
+            *unreadable << Refused{e.file, problem};
     }
     return out;
 }
@@ -131,4 +167,45 @@ QString PendingResults::remove(const Entry &entry) const
     if (file.remove() || !file.exists())
         return QString();
     return systemreason::of(file);
+}
+
+QString PendingResults::refusedFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("refused"));
+}
+
+QString PendingResults::setAside(const QString &file, const QString &reason) const
+{
+    const QString folder = refusedFolder();
+    if (const QString problem = makeFolder(folder); !problem.isEmpty())
+        return problem;
+    // a name of its own, never over another file set aside
+    const QString stem = QFileInfo(file).completeBaseName();
+    QString base = QDir(folder).filePath(stem);
+    for (int n = 2; QFile::exists(base + kSuffix); ++n)
+        base = QDir(folder).filePath(stem + QStringLiteral("-%1").arg(n));
+    // the reason first: a file set aside always says why
+    if (const QString problem = writeWhole(base + kReasonSuffix, reason.toUtf8());
+        !problem.isEmpty())
+        return problem;
+    QFile f(file);
+    if (f.rename(base + kSuffix) || !f.exists())
+        return QString();
+    return systemreason::of(f);
+}
+
+QList<PendingResults::Refused> PendingResults::refused() const
+{
+    QList<Refused> out;
+    const QDir dir(refusedFolder());
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + kSuffix}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString &name : names) {
+        QFile reason(dir.filePath(name.chopped(kSuffix.size()) + kReasonSuffix));
+        Refused r{dir.filePath(name), QString()};
+        if (reason.open(QIODevice::ReadOnly))
+            r.reason = QString::fromUtf8(reason.read(4096)).trimmed();
+        out << r;
+    }
+    return out;
 }

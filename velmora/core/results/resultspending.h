@@ -27,15 +27,31 @@ public:
         ResultRecord record;
     };
 
-    // Keeps one record (its key must be set); "" or why it could not be written.
+    // A file that cannot be read, or whose record the store refused, and why.
+    struct Refused
+    {
+        QString file;
+        QString reason;
+    };
+
+    // Keeps one record (its key must be set), whole or not at all: "" or why
+    // it could not be written (a full disk leaves no file behind).
     [[nodiscard]] QString add(const ResultRecord &record) const;
-    // The waiting records, oldest first. Files that cannot be read stay where
-    // they are and are left out.
-    QList<Entry> entries() const;
+    // The waiting records, oldest first, each read whole whatever its size.
+    // Files that cannot be read are left out, and named in *unreadable.
+    QList<Entry> entries(QList<Refused> *unreadable = nullptr) const;
     int count() const;
     // After the record was stored: forgets it. A file already gone is fine;
     // "" or why the file stays.
     [[nodiscard]] QString remove(const Entry &entry) const;
+
+    // Moves a file the store cannot take into the folder "refused" beside the
+    // waiting ones, with the reason next to it, so that it no longer holds up
+    // the others and is never deleted; "" or why it stays where it is.
+    [[nodiscard]] QString setAside(const QString &file, const QString &reason) const;
+    // The files set aside, oldest first, with their reasons.
+    QList<Refused> refused() const;
+    QString refusedFolder() const;
 
 private:
     QString m_folder;

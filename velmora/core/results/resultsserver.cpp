@@ -1,7 +1,13 @@
 #include "resultsserver.h"
 
 #include "resultstable.h"
+#include "serverline.h"
 #include "shell/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -9,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -41,11 +48,28 @@ bool contains(const QString &text, const QStringList &patterns)
     return false;
 }
 
-// The table as Velmora makes it where the server lets it; the shipped script
-// makes the same one with its roles. Never by a pupils' computer: the table
-// would be its own, out of the teachers' reach. "" or the server's reason.
-[[nodiscard]] QString createTable(const QSqlDatabase &db)
+// The tables as the shipped script makes them: the part of it between its
+// markers, so that both make the same tables from one text.
+QByteArray tablesScript()
 {
+    QFile file(QStringLiteral(":/server/velmora-server.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    const QByteArray begin = "-- [tables]\n";
+    const qsizetype from = text.indexOf(begin);
+    const qsizetype to = text.indexOf("-- [/tables]");
+    if (from < 0 || to < from)
+        return {};
+    return text.mid(from + begin.size(), to - from - begin.size());
+}
+
+// The tables as Velmora makes them where the server lets it; the shipped script
+// makes the same ones with its roles. Never by a pupils' computer: the table
+// would be its own, out of the teachers' reach. "" or the server's reason.
+[[nodiscard]] QString createTable(const QSqlDatabase &db, const std::atomic<bool> *giveUp = nullptr)
+{
+    serverline::ExchangeBound bound(db, serverline::kExchangeBound, giveUp);
     QSqlQuery exists(db);
     exists.prepare(
         QStringLiteral("SELECT to_regclass(?) IS NOT NULL OR EXISTS (SELECT FROM pg_auth_members m "
@@ -54,81 +78,124 @@ bool contains(const QString &text, const QStringList &patterns)
     exists.addBindValue(quoted(db, tableName()));
     if (exists.exec() && exists.next() && exists.value(0).toBool())
         return QString();
-    const QStringList fields = fieldNames();
-    QStringList columns;
-    for (const QString &field : fields)
-        columns << quoted(db, field) + (field == fields.at(3) ? QStringLiteral(" integer")
-                                                              : QStringLiteral(" text"));
-    columns << quoted(db, keyField()) + QStringLiteral(" uuid PRIMARY KEY")
-            << quoted(db, QStringLiteral("stored_at")) +
-                   QStringLiteral(" timestamptz NOT NULL DEFAULT clock_timestamp()");
-    QSqlQuery create(db);
-    if (create.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
-                        .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))) &&
-        create.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
-                        .arg(quoted(db, QStringLiteral("Base_stored_at")), quoted(db, tableName()),
-                             quoted(db, QStringLiteral("stored_at")), quoted(db, keyField()))) &&
-        create.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS \"Answers\" (\"record_key\" uuid NOT NULL "
-            "REFERENCES \"Base\" (\"record_key\") ON DELETE CASCADE, \"question\" integer "
-            "NOT NULL, \"variant\" integer NOT NULL, \"right\" boolean NOT NULL, PRIMARY KEY "
-            "(\"record_key\", \"question\"))")))
-        return QString();
-    return reason(create.lastError());
+    exists.finish();
+    const QByteArray script = tablesScript();
+    if (script.isEmpty())
+        return QStringLiteral("нет описания таблиц");
+    return serverline::exec(db, script.constData());
 }
+
+// A record's values for the insert: text as UTF-8, the missing-value marker as NULL.
+QByteArray serverText(const QString &text)
+{
+    const QVariant v = toServerText(text);
+    if (v.isNull())
+        return {};
+    const QByteArray utf8 = v.toString().toUtf8();
+    return utf8.isNull() ? QByteArray("", 0) : utf8;
+}
+
+// The insert of a record, its values bound; a key already there means an
+// earlier try stored it.
+QByteArray insertBase(const QSqlDatabase &db)
+{
+    QStringList columns;
+    for (const QString &field : fieldNames())
+        columns << quoted(db, field);
+    columns << quoted(db, keyField());
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES ($1, $2, $3, $4::integer, $5, $6, $7, "
+                          "$8::uuid) ON CONFLICT DO NOTHING")
+        .arg(quoted(db, tableName()), columns.join(QStringLiteral(", ")))
+        .toUtf8();
+}
+
+// All the answers of a record in one statement, as three arrays: a record of
+// a long test is one exchange, not one per question.
+const char *const kInsertAnswers =
+    "INSERT INTO \"Answers\" (\"record_key\", \"question\", \"variant\", \"right\") "
+    "SELECT $1::uuid, a.q, a.v, a.r FROM unnest($2::integer[], $3::integer[], "
+    "$4::boolean[]) AS a(q, v, r) ON CONFLICT DO NOTHING";
 
 // The record and its answers in one transaction. A server set up before
-// answers were kept has no "Answers": the record goes without them. "" or
-// the server's reason, with its whole answer in *error when given.
+// answers were kept has no "Answers" (withAnswers false): the record goes
+// without them. "" or the server's reason, with its whole answer in *error.
 [[nodiscard]] QString insertRun(const QSqlDatabase &db, const ResultRecord &record,
-                                QSqlError *error = nullptr)
+                                bool withAnswers, QSqlError *error = nullptr)
 {
-    QSqlQuery q(db);
-    const auto failed = [&]() {
-        if (error)
-            *error = q.lastError();
-        const QString refused = reason(q.lastError());
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return refused;
-    };
-    if (!q.exec(QStringLiteral("BEGIN")))
-        return failed();
-    if (const QString refused = insert(db, record, error); !refused.isEmpty()) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return refused;
-    }
-    if (!record.answers.isEmpty() &&
-        (!q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NOT NULL")) || !q.next()))
-        return failed();
-    if (!record.answers.isEmpty() && q.value(0).toBool()) {
-        if (!q.prepare(QStringLiteral("INSERT INTO \"Answers\" (\"record_key\", \"question\", "
-                                      "\"variant\", \"right\") VALUES (CAST(? AS uuid), ?, ?, ?) "
-                                      "ON CONFLICT DO NOTHING")))
-            return failed();
+    QString refused = serverline::exec(db, "BEGIN", {}, error);
+    if (refused.isEmpty())
+        refused =
+            serverline::exec(db, insertBase(db).constData(),
+                             {serverText(record.pupilName), serverText(record.testTitle),
+                              serverText(record.testTopic), QByteArray::number(record.rightCount),
+                              serverText(record.usedTime), serverText(record.questionCount),
+                              serverText(record.result), record.key.toUtf8()},
+                             error);
+    if (refused.isEmpty() && withAnswers && !record.answers.isEmpty()) {
+        QByteArray questions = "{", variants = "{", rights = "{";
         for (const AnswerMark &mark : record.answers) {
-            q.bindValue(0, record.key);
-            q.bindValue(1, int(mark.question));
-            q.bindValue(2, mark.variant);
-            q.bindValue(3, mark.right);
-            if (!q.exec())
-                return failed();
+            if (questions.size() > 1) {
+                questions += ',';
+                variants += ',';
+                rights += ',';
+            }
+            questions += QByteArray::number(int(mark.question));
+            variants += QByteArray::number(int(mark.variant));
+            rights += mark.right ? 't' : 'f';
         }
+        refused = serverline::exec(
+            db, kInsertAnswers,
+            {record.key.toUtf8(), questions + '}', variants + '}', rights + '}'}, error);
     }
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return failed();
-    return QString();
+    if (refused.isEmpty())
+        refused = serverline::exec(db, "COMMIT", {}, error);
+    if (!refused.isEmpty())
+        (void)serverline::exec(db, "ROLLBACK"); // the first refusal is the one told
+    return refused;
 }
 
-// Sends what waits over an open connection, counting in *sent. "" or the
-// server's reason for the record it refused, its whole answer in *error;
-// the rest waits then.
+// Whether the server refused the record itself (a value it does not take, a
+// damaged key), rather than any record (no right, no table, a broken line).
+bool refusesTheRecord(const QSqlError &error)
+{
+    const QString state = error.nativeErrorCode();
+    return state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")) ||
+           state.startsWith(QLatin1String("54"));
+}
+
+// Sends what waits over an open connection, counting in *sent. A record the
+// server refuses, and a file that cannot be read, are set aside and the rest
+// go on. "" or the server's reason when it took none at all, its whole answer
+// in *error; the rest waits then.
 [[nodiscard]] QString sendWaiting(const QSqlDatabase &db, const PendingResults &pending,
-                                  QSqlError *error, int *sent)
+                                  const std::atomic<bool> *giveUp, QSqlError *error, int *sent)
 {
     *sent = 0;
-    for (const PendingResults::Entry &e : pending.entries()) {
-        if (const QString refused = insertRun(db, e.record, error); !refused.isEmpty())
-            return refused;
+    QList<PendingResults::Refused> damaged;
+    const QList<PendingResults::Entry> entries = pending.entries(&damaged);
+    for (const PendingResults::Refused &d : std::as_const(damaged))
+        (void)pending.setAside(d.file, d.reason); // stays where it is otherwise: never lost
+    if (entries.isEmpty())
+        return QString();
+    serverline::ExchangeBound bound(db, serverline::kExchangeBound, giveUp);
+    QByteArray answers;
+    if (const QString refused =
+            serverline::value(db, "SELECT to_regclass('\"Answers\"') IS NOT NULL", &answers);
+        !refused.isEmpty())
+        return refused;
+    for (const PendingResults::Entry &e : entries) {
+        bound.renew();
+        QSqlError why;
+        const QString refused = insertRun(db, e.record, answers == "t", &why);
+        if (!refused.isEmpty() && !bound.wasCut() && refusesTheRecord(why)) {
+            (void)pending.setAside(e.file, refused);
+            continue;
+        }
+        if (!refused.isEmpty()) {
+            if (error)
+                *error = why;
+            return bound.wasCut() ? QStringLiteral("сервер не ответил вовремя") : refused;
+        }
         // confirmed: only now may the record leave this computer; a file
         // that stays is sent again and skipped by its key
         (void)pending.remove(e);
@@ -140,7 +207,7 @@ bool contains(const QString &text, const QStringList &patterns)
 } // namespace
 
 ResultsServer::ResultsServer(const QString &connection, const QString &pendingFolder)
-    : m_connection(connection), m_pending(pendingFolder)
+    : m_connection(connection), m_refused(checkSetting(connection)), m_pending(pendingFolder)
 {
 }
 
@@ -153,29 +220,57 @@ QString ResultsServer::systemSettingsFile()
 
 ResultsServerSetting ResultsServer::setting()
 {
+    // every origin is checked alike: a password found in any is never used
+    const auto checked = [](const QString &text, ResultsServerSetting::Origin origin) {
+        return ResultsServerSetting{text, origin, checkSetting(text)};
+    };
     const QString env = qEnvironmentVariable(environmentVariable()).trimmed();
     if (!env.isEmpty())
-        return {env, ResultsServerSetting::Origin::Environment};
+        return checked(env, ResultsServerSetting::Origin::Environment);
     const QString user = ReadSetting(kSection, kKey).trimmed();
     if (!user.isEmpty())
-        return {user, ResultsServerSetting::Origin::User};
+        return checked(user, ResultsServerSetting::Origin::User);
     const QString system = QSettings(QSettings::SystemScope, QStringLiteral("Velmora"))
                                .value(QStringLiteral("Results/Server"))
                                .toString()
                                .trimmed();
     if (!system.isEmpty())
-        return {system, ResultsServerSetting::Origin::System};
+        return checked(system, ResultsServerSetting::Origin::System);
     return {};
 }
+
+namespace {
+
+bool isUri(const QString &s)
+{
+    return s.startsWith(QLatin1String("postgresql://")) ||
+           s.startsWith(QLatin1String("postgres://"));
+}
+
+} // namespace
 
 QString ResultsServer::connectionString(const QString &setting)
 {
     QString s = setting.trimmed();
-    if (!s.isEmpty() && !s.contains(u'='))
+    const bool uri = isUri(s);
+    if (!s.isEmpty() && !uri && !s.contains(u'='))
         s = QStringLiteral("service=") + s;
-    // a pupil waits for the server at most this long, seconds (libpq's least)
-    if (!s.contains(QRegularExpression(QStringLiteral("(^|\\s)connect_timeout\\s*="))))
-        s += QStringLiteral(" connect_timeout=2");
+    // Bounds on the line: the connection (a pupil waits at most this long,
+    // seconds, libpq's least) and a line that goes dead after it was made.
+    const std::pair<const char *, const char *> bounds[] = {
+        {"connect_timeout", "2"},     {"keepalives", "1"},       {"keepalives_idle", "5"},
+        {"keepalives_interval", "2"}, {"keepalives_count", "2"}, {"tcp_user_timeout", "10000"}};
+    for (const auto &[key, value] : bounds) {
+        const QString name = QString::fromLatin1(key);
+        const QString given =
+            uri ? QStringLiteral("[?&]%1=").arg(name) : QStringLiteral("(^|\\s)%1\\s*=").arg(name);
+        if (s.contains(QRegularExpression(given)))
+            continue;
+        if (uri)
+            s += (s.contains(u'?') ? u'&' : u'?') + name + u'=' + QString::fromLatin1(value);
+        else
+            s += u' ' + name + u'=' + QString::fromLatin1(value);
+    }
     return s;
 }
 
@@ -183,9 +278,12 @@ QString ResultsServer::checkSetting(const QString &setting)
 {
     if (setting.trimmed().isEmpty())
         return QString();
-    if (setting.contains(QRegularExpression(QStringLiteral("(^|\\s)password\\s*="),
+    // as libpq reads the string, and by its look where libpq cannot read it
+    const QString decoded = QUrl::fromPercentEncoding(setting.toUtf8());
+    if (serverline::hasPassword(connectionString(setting)) ||
+        decoded.contains(QRegularExpression(QStringLiteral("(^|\\s|[?&])password\\s*="),
                                             QRegularExpression::CaseInsensitiveOption)) ||
-        setting.contains(QRegularExpression(QStringLiteral("://[^/@]*:[^/@]*@"))))
+        decoded.contains(QRegularExpression(QStringLiteral("://[^/@?]*:[^/@?]*@"))))
         return QStringLiteral("В строке подключения есть пароль. Velmora не хранит пароли: "
                               "уберите его из строки и запишите в файл паролей PostgreSQL "
                               "(~/.pgpass) или в файл служб (~/.pg_service.conf).");
@@ -256,12 +354,26 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
     const QSqlDatabase db = c.database();
     // a user who may not create it is told below that it is missing
     (void)createTable(db);
+    serverline::ExchangeBound bound(db);
+    // every right that storing a record needs: each column of "Base" it
+    // fills, and "Answers" where the server keeps them
+    QStringList inserts;
+    for (int i = 0; i < fieldNames().size() + 1; ++i)
+        inserts << QStringLiteral("has_column_privilege(to_regclass(?), ?, 'INSERT')");
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT current_database(), current_user, to_regclass(?) IS NOT NULL, "
-                             "has_any_column_privilege(to_regclass(?), 'INSERT'), "
-                             "has_table_privilege(to_regclass(?), 'SELECT')"));
-    for (int i = 0; i < 3; ++i)
+                             "%1, has_table_privilege(to_regclass(?), 'SELECT'), "
+                             "to_regclass('\"Answers\"') IS NULL OR "
+                             "has_table_privilege(to_regclass('\"Answers\"'), 'INSERT'), "
+                             "current_setting('transaction_read_only') = 'off' AND NOT "
+                             "pg_is_in_recovery()")
+                  .arg(inserts.join(QStringLiteral(" AND "))));
+    q.addBindValue(quoted(db, tableName()));
+    for (const QString &column : fieldNames() + QStringList{keyField()}) {
         q.addBindValue(quoted(db, tableName()));
+        q.addBindValue(column);
+    }
+    q.addBindValue(quoted(db, tableName()));
     if (!q.exec() || !q.next())
         return withDetails(QStringLiteral("Подключение установлено, но сервер не ответил на "
                                           "запрос."),
@@ -277,6 +389,16 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
         return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
                               "добавлять результаты в таблицу «%2».")
             .arg(where, tableName());
+    if (!q.value(5).toBool())
+        return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
+                              "добавлять ответы в таблицу «Answers»: сервер не примет ни одного "
+                              "результата. Администратор выдаёт права сценарием "
+                              "velmora-server.sql.")
+            .arg(where);
+    if (!q.value(6).toBool())
+        return QStringLiteral("Подключение установлено (%1), но сервер принимает только "
+                              "чтение: записать результаты на него нельзя.")
+            .arg(where);
     *works =
         QStringLiteral("Подключение установлено (%1). %2")
             .arg(where, q.value(4).toBool()
@@ -291,27 +413,30 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
 
 QString ResultsServer::open(ResultsConnection &connection) const
 {
-    if (const QString reason = connection.openServer(connectionString(m_connection));
+    if (!m_refused.isEmpty())
+        return QStringLiteral("Сервер результатов не используется. ") + m_refused;
+    if (const QString reason = connection.openServer(connectionString(m_connection), m_giveUp);
         !reason.isEmpty())
         return connectFailure(reason);
-    const QSqlDatabase db = connection.database();
-    (void)createTable(db); // a table that cannot be made shows when it is read
-    // a teacher's opening sends what waits here; a refusal is no reason not to browse
-    QSqlError ignored;
-    int sent = 0;
-    (void)sendWaiting(db, m_pending, &ignored, &sent);
+    // a table that cannot be made shows when it is read; what waits here is
+    // sent by the sending thread, never on the window's
+    (void)createTable(connection.database(), m_giveUp);
     return QString();
 }
 
 QString ResultsServer::connect()
 {
+    // a setting that holds a password is never used: the record waits
+    if (!m_refused.isEmpty() || (m_giveUp && m_giveUp->load()))
+        return kKeptMessage;
     if (m_link.isOpen())
         return QString();
-    if (!m_link.openServer(connectionString(m_connection)).isEmpty()) {
+    if (!m_link.openServer(connectionString(m_connection), m_giveUp).isEmpty()) {
         // the pupil's one clear message; the reason is the teacher's business
         return kKeptMessage;
     }
-    (void)createTable(m_link.database()); // a pupil's computer never makes it: the insert tells
+    // a pupil's computer never makes it: the insert tells
+    (void)createTable(m_link.database(), m_giveUp);
     return QString();
 }
 
@@ -330,13 +455,15 @@ QString ResultsServer::sendPending(int *sent)
             return problem;
         error = QSqlError(); // the refusal told is the last attempt's
         int count = 0;
-        if (sendWaiting(m_link.database(), m_pending, &error, &count).isEmpty()) {
-            if (sent)
-                *sent = count;
+        const QString refused = sendWaiting(m_link.database(), m_pending, m_giveUp, &error, &count);
+        if (sent)
+            *sent += count;
+        if (refused.isEmpty())
             return QString();
-        }
         m_link.close();
     }
+    if (error.nativeErrorCode().isEmpty())
+        return kKeptMessage; // the line broke or did not answer: nothing was refused
     return QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
            QStringLiteral(" Результат сохранён на этом компьютере и будет отправлен позже.");
 }
@@ -347,22 +474,25 @@ QString ResultsServer::sendPending(int *sent)
 // and sends whenever asked; each request is answered by a send that began
 // after it. Told to stop, it still makes the send every earlier request is
 // owed, then ends; a server that has just failed is not tried again on the
-// way out, so closing waits for at most the send under way, and one more
-// only after that one reached the server.
+// way out, and a send still going after closeWait() is cut: what it did not
+// get confirmed waits on disk, which is safe by the key.
 class ResultsServer::Sender
 {
 public:
+    static constexpr auto closeWait() { return std::chrono::seconds(2); }
+
     Sender(const QString &connection, const QString &pendingFolder)
         : m_thread([this, connection, pendingFolder] { run(connection, pendingFolder); })
     {
     }
     ~Sender()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
+        std::unique_lock lock(m_mutex);
+        m_stop = true;
         m_changed.notify_all();
+        if (!m_changed.wait_for(lock, closeWait(), [&] { return m_finished; }))
+            m_giveUp = true; // the exchange under way is cut within a tenth of a second
+        lock.unlock();
         m_thread.join();
     }
 
@@ -390,28 +520,36 @@ public:
 private:
     void run(const QString &connection, const QString &pendingFolder)
     {
-        ResultsServer server(connection, pendingFolder);
-        bool failed = false;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [&] { return m_stop || m_requested > m_done; });
-            // what is not sent waits on disk for the next start
-            if (m_requested == m_done || (m_stop && failed))
-                return;
-            const quint64 target = m_requested;
-            lock.unlock();
-            const QString problem = server.sendPending();
-            failed = !problem.isEmpty();
-            lock.lock();
-            m_done = target;
-            m_problem = problem;
-            m_changed.notify_all();
-        }
+        {
+            ResultsServer server(connection, pendingFolder);
+            server.m_giveUp = &m_giveUp;
+            bool failed = false;
+            std::unique_lock lock(m_mutex);
+            for (;;) {
+                m_changed.wait(lock, [&] { return m_stop || m_requested > m_done; });
+                // what is not sent waits on disk for the next start
+                if (m_requested == m_done || (m_stop && failed))
+                    break;
+                const quint64 target = m_requested;
+                lock.unlock();
+                const QString problem = server.sendPending();
+                failed = !problem.isEmpty();
+                lock.lock();
+                m_done = target;
+                m_problem = problem;
+                m_changed.notify_all();
+            }
+        } // the connection closes here, still on this thread
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
     }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_stop = false;
+    bool m_finished = false;
+    std::atomic<bool> m_giveUp{false};
     quint64 m_requested = 0;
     quint64 m_done = 0;
     QString m_problem;
@@ -439,18 +577,38 @@ QString ResultsServer::append(const ResultRecord &record)
     if (r.key.isEmpty())
         r.key = newKey();
     m_kept = false;
-    if (m_pending.add(r).isEmpty()) {
+    const QString unkept = m_pending.add(r);
+    if (unkept.isEmpty()) {
         const QString problem = sender().send(m_pupilWait);
         m_kept = !problem.isEmpty();
-        return problem;
+        if (!problem.isEmpty())
+            return problem;
+        // sent, or refused and set aside: the pupil is told which
+        for (const PendingResults::Refused &aside : m_pending.refused()) {
+            if (QFileInfo(aside.file).fileName().contains(r.key)) {
+                m_kept = true;
+                return QStringLiteral("Сервер результатов не принял результат (%1). Результат "
+                                      "сохранён на этом компьютере, учитель увидит его в окне "
+                                      "результатов.")
+                    .arg(aside.reason.simplified());
+            }
+        }
+        return QString();
     }
     // the pending store cannot be written: straight to the server, or lost
-    if (connect().isEmpty() && insertRun(m_link.database(), r).isEmpty())
-        return QString();
+    if (connect().isEmpty()) {
+        QByteArray answers;
+        serverline::ExchangeBound bound(m_link.database());
+        if (serverline::value(m_link.database(), "SELECT to_regclass('\"Answers\"') IS NOT NULL",
+                              &answers)
+                .isEmpty() &&
+            insertRun(m_link.database(), r, answers == "t").isEmpty())
+            return QString();
+    }
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
-                          "результат на этом компьютере не удалось (папка «%1»).")
-        .arg(m_pending.folder());
+                          "результат на этом компьютере не удалось (папка «%1»: %2).")
+        .arg(QDir::toNativeSeparators(m_pending.folder()), unkept);
 }
 
 // ------------------------------------------------------------------ summary
@@ -468,6 +626,8 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
         for (const QString &field : fieldNames())
             columns << quoted(db, field);
         LocalTimes local;
+        // the window comes back from a dead line, and at once when cancelled
+        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // ordered by the table's own key, not the text of it (named alike in
@@ -506,6 +666,7 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
         return error;
     {
         const QSqlDatabase db = connection.database();
+        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&

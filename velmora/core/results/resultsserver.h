@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // Where the connection to the results server comes from.
@@ -18,6 +19,7 @@ struct ResultsServerSetting
     enum class Origin { None, Environment, User, System };
     QString connection; // empty: no server, results stay on this computer
     Origin origin = Origin::None;
+    QString refused; // why the connection is not used (a password in it), else ""
 };
 
 // The results database on a PostgreSQL server shared by a whole school. Every
@@ -41,9 +43,11 @@ public:
     static const char *environmentVariable() { return "VELMORA_RESULTS_SERVER"; }
     static QString systemSettingsFile();
     // What libpq is given: a bare word is a service name; a short connect
-    // timeout is added unless one is given.
+    // timeout, TCP keepalives and a user timeout are added unless given
+    // (key=value or a postgresql:// URI).
     static QString connectionString(const QString &setting);
-    // "" when the text may be stored, else why not (a password in it).
+    // "" when the text may be used or stored, else why not (a password in
+    // it, in either form libpq reads).
     [[nodiscard]] static QString checkSetting(const QString &setting);
     // Connects: "" with what works in *works, in Russian, else what failed.
     [[nodiscard]] static QString tryConnection(const QString &setting, QString *works);
@@ -57,9 +61,10 @@ public:
     const PendingResults &pending() const { return m_pending; }
 
     // BrowsedResults: connects for browsing (creating the table when this user
-    // may) and sends what waits first.
+    // may); what waits is sent by the sending thread, not here.
     [[nodiscard]] QString open(ResultsConnection &connection) const override;
     int pendingCount() const override { return m_pending.count(); }
+    QList<PendingResults::Refused> refusedRecords() const override { return m_pending.refused(); }
 
     // Keeps the record on this computer, then sends everything that waits.
     // Waits for the server at most pupilWait() ms; a send that takes longer
@@ -67,11 +72,15 @@ public:
     [[nodiscard]] QString append(const ResultRecord &record) override;
     bool keptPending() const override { return m_kept; }
     void setPupilWait(int milliseconds) { m_pupilWait = milliseconds; }
+    // When *giveUp turns true (from another thread), every exchange under way
+    // is cut and no new connection is made. Null: never.
+    void setGiveUp(const std::atomic<bool> *giveUp) { m_giveUp = giveUp; }
     int pupilWait() const { return m_pupilWait; }
 
     // Sends the waiting records, oldest first, each removed once the server
-    // confirmed it. "" with how many were sent in *sent, else why the server
-    // could not be reached or refused one, for the user.
+    // confirmed it; one the server refuses is set aside and the others go
+    // on. "" with how many were sent in *sent, else why the server could not
+    // be reached or took none, for the user.
     [[nodiscard]] QString sendPending(int *sent = nullptr);
     // Has the sending thread send what waits, without waiting for it; the
     // send is made even when this store is closed right after, unless the
@@ -85,8 +94,10 @@ private:
     Sender &sender();
 
     QString m_connection;
+    QString m_refused; // checkSetting's answer: a refused setting is never used
     PendingResults m_pending;
-    ResultsConnection m_link;         // sendPending()'s, kept open between calls
+    const std::atomic<bool> *m_giveUp = nullptr; // the sending thread's close that gave up
+    ResultsConnection m_link;                    // sendPending()'s, kept open between calls
     std::unique_ptr<Sender> m_sender; // the background sends', with a connection of its own
     int m_pupilWait = 1500;
     bool m_kept = false;
@@ -104,9 +115,15 @@ public:
     [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
     [[nodiscard]] QString readAnswers(const QString &testTitle,
                                       QHash<QString, AnswerMarks> *out) override;
+    void setCancel(const std::atomic<bool> *cancel) override
+    {
+        m_cancel = cancel;
+        m_server.setGiveUp(cancel);
+    }
 
 private:
     ResultsServer m_server;
+    const std::atomic<bool> *m_cancel = nullptr;
 };
 
 // The store the settings choose, asked afresh for every record: the server

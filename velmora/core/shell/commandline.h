@@ -1,20 +1,39 @@
 // Velmora's command line: files to add, --help, --version and the folders report.
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
-class QCoreApplication;
-
 // What Velmora takes from its command line: test files to add (that is how a
-// double click on a ".vlm" arrives), and the usual --help and --version.
+// double click on a ".vlm" arrives), --help, --version and --folders. It is
+// read before any window exists, so that these answer over ssh too.
 namespace commandline {
 
-// Ends the program after printing when asked for help, the version or the
-// folders; otherwise returns the files given.
-QStringList parse(const QCoreApplication &app);
+enum class Action { Run, Help, Version, Folders, Wrong };
 
-// Where the program finds its files, one line each, in *report; "" or what
-// is missing (the help file, the sample tests).
+struct Request
+{
+    Action action = Action::Run;
+    QStringList files; // Run: the tests to add and select
+    QString wrong;     // Wrong: what is wrong, in Russian
+};
+
+// Reads the arguments, the program's name first; needs no application
+// object. An option it does not know gives Wrong: before the application
+// exists that may still be one of Qt's own (-platform, -display).
+Request parse(const QStringList &arguments);
+
+QString helpText();
+QString versionText();
+
+// Where the program finds and keeps its files, one line each, in *report:
+// the program's folder, help, samples, new tests, settings, the
+// system-wide file, the results database, the records waiting and the
+// results server. Creates nothing. "" or what is missing (the help file,
+// the sample tests).
 [[nodiscard]] QString foldersReport(QString *report);
+
+// A connection string to show: any password in it blanked.
+QString withoutPassword(const QString &connection);
 
 } // namespace commandline

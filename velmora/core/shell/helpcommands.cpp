@@ -13,6 +13,9 @@ namespace helpcommands {
 
 namespace {
 // The launcher's reason is not shown: unavailableMessage says it for the user.
+// How long a viewer that ends with an error counts as one that did not start.
+constexpr int kViewerWatchMs = 5000;
+
 Outcome outcome(const QString &failure)
 {
     return failure.isEmpty() ? Outcome::Opened : Outcome::Failed;
@@ -48,7 +51,7 @@ QUrl webUrl()
     return QUrl(kWebAddress);
 }
 
-Outcome openHelp()
+Outcome openHelp(const std::function<void()> &failedLater)
 {
     const QString path = helpFilePath();
     if (!QFileInfo::exists(path))
@@ -67,7 +70,12 @@ Outcome openHelp()
     types.removeDuplicates();
     if (Launcher::defaultHandler(types) == Launcher::Handler::None)
         return Outcome::NoViewer;
-    return outcome(Launcher::openUrl(QUrl::fromLocalFile(path)));
+    // a registered viewer that cannot start ends at once with an error
+    return outcome(Launcher::openUrlWatched(QUrl::fromLocalFile(path), kViewerWatchMs,
+                                            [failedLater](const QString &) {
+                                                if (failedLater)
+                                                    failedLater();
+                                            }));
 }
 
 QString unavailableMessage(Outcome outcome)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 // The help, mail and web commands: what they open and how. Each hands the
 // request to the system through the Launcher seam and returns at once.
 namespace helpcommands {
@@ -25,8 +27,10 @@ QUrl webUrl();
 enum class Outcome { Opened, Missing, Failed, NoViewer };
 
 // The compiled-HTML viewer where the system has one, else the default
-// handler for the file. Missing when there is no help file to open.
-Outcome openHelp();
+// handler for the file. Missing when there is no help file to open. When
+// the viewer that was started ends with an error at once, failedLater is
+// called afterwards on this thread.
+Outcome openHelp(const std::function<void()> &failedLater = {});
 // What a user reads when neither help.chm nor the help pages inside the
 // program could be shown, after openHelp() gave outcome.
 QString unavailableMessage(Outcome outcome);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // The seam for handing a file, an address or a command line to the system.
 // In test mode nothing is started: every request is recorded and answered
 // with the outcome set by setNextResult (success when none is queued).
@@ -14,6 +16,11 @@ namespace Launcher {
 // Opens a file or an address with the system's default handler; "" or a
 // Russian message (the system tells no reason).
 [[nodiscard]] QString openUrl(const QUrl &url);
+// Like openUrl, and watches the program that opens it: when that ends with
+// an error within watchMs (a viewer that cannot start), failed is called
+// later on this thread with the reason. "" or a message at once.
+[[nodiscard]] QString openUrlWatched(const QUrl &url, int watchMs,
+                                     const std::function<void(const QString &)> &failed);
 // Starts a program with arguments, detached from this one; "" or a message.
 [[nodiscard]] QString startProgram(const QString &program, const QStringList &arguments);
 
@@ -32,6 +39,8 @@ struct Request
 void setTestMode(bool on);
 bool testMode();
 void setNextResult(bool ok);
+// The next watched opening starts and then ends with an error at once.
+void setNextEarlyExit();
 // What defaultHandler answers in test mode (Registered unless set).
 void setHandler(Handler handler);
 QList<Request> requests();

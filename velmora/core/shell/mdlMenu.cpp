@@ -4,8 +4,6 @@
 #include "settingsstore.h"
 
 #include <QCollator>
-#include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -53,6 +51,16 @@ QString mdlMenu::storeFailedMessage()
 
 mdlMenu::mdlMenu(Window &window) : m_window(window) {}
 
+QString mdlMenu::shortened(const QString &text)
+{
+    if (text.size() <= kMaxShown)
+        return text;
+    qsizetype keep = kMaxShown - 1;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep; // never half a character
+    return text.left(keep) + u'…';
+}
+
 int32_t mdlMenu::entryCount(const QString &stored)
 {
     bool whole = false;
@@ -82,7 +90,8 @@ void mdlMenu::AddTest()
     m_path = m_window.testPath();
     m_doc.setFileName(m_path);
     const QString fileTitle = m_doc.Value(testfile::kMain, testfile::kTitle);
-    m_title = present(fileTitle);
+    const bool titled = !clsINI::isMissing(fileTitle);
+    m_title = shortened(present(fileTitle));
     const QStringList items = m_window.listItems();
 
     enum class Outcome { Added, Duplicate, Full };
@@ -98,7 +107,7 @@ void mdlMenu::AddTest()
             // past the last item reads as an empty item
             for (int32_t pos = 0; pos < n; ++pos) {
                 const QString item = pos < items.size() ? items.at(pos) : QString();
-                if (item == fileTitle) {
+                if (titled && item == m_title) {
                     outcome = Outcome::Duplicate;
                     return duplicateMessage();
                 }
@@ -133,62 +142,13 @@ void mdlMenu::AddTest()
     m_window.appendItem(m_title);
 }
 
-bool mdlMenu::catalogueExists()
-{
-    const QStringList keys = SettingKeys(kOptions);
-    return std::any_of(keys.begin(), keys.end(), [](const QString &key) {
-        return key.compare(kCountKey, Qt::CaseInsensitive) == 0;
-    });
-}
-
-QStringList mdlMenu::sampleTests(const QString &folder)
-{
-    // the files the program ships; a teacher's own tests there are not listed
-    static const QStringList names = {QStringLiteral("arithmetic.vlm"),
-                                      QStringLiteral("astronomy.vlm"),
-                                      QStringLiteral("chemistry.vlm")};
-    const QDir dir(folder);
-    QStringList paths;
-    for (const QString &name : names)
-        if (QFileInfo(dir.filePath(name)).isFile())
-            paths.append(dir.filePath(name));
-    return paths;
-}
-
-QString mdlMenu::AddFirstTests(const QStringList &paths)
-{
-    QList<std::pair<QString, QString>> entries; // title, path
-    for (const QString &path : paths) {
-        m_doc.setFileName(path);
-        const QString title = present(m_doc.Value(testfile::kMain, testfile::kTitle));
-        const bool taken = std::any_of(entries.begin(), entries.end(),
-                                       [&](const auto &entry) { return entry.first == title; });
-        if (!title.isEmpty() && !taken)
-            entries.append({title, path});
-    }
-    if (entries.isEmpty())
-        return QString();
-    return ModifySettings([&](SettingsTransaction &t) {
-        int32_t n = entryCount(t.read(kOptions, kCountKey, QStringLiteral("0")));
-        if (n != 0)
-            return QStringLiteral("список тестов уже составлен другой копией программы");
-        for (const auto &[title, path] : entries) {
-            ++n;
-            t.write(kTests, title, path);
-            t.write(kList, listKey(n), title);
-        }
-        t.write(kOptions, kCountKey, QString::number(n));
-        return QString();
-    });
-}
-
 void mdlMenu::ShowTestInfo()
 {
     const QString title = m_window.currentText();
     const QString path = ReadSetting(kTests, title, QString());
     m_doc.setFileName(path);
-    m_author = present(m_doc.Value(testfile::kMain, testfile::kAuthor));
-    m_topic = present(m_doc.Value(testfile::kMain, testfile::kTema));
+    m_author = shortened(present(m_doc.Value(testfile::kMain, testfile::kAuthor)));
+    m_topic = shortened(present(m_doc.Value(testfile::kMain, testfile::kTema)));
     m_window.setTopicCaption(QStringLiteral("Тематика теста: ") + m_topic);
     m_window.setAuthorCaption(QStringLiteral(" Автор: ") + m_author);
 }

@@ -44,6 +44,11 @@ public:
     // The catalogue holds entries 1 to 32767: the count is a 16-bit number.
     static constexpr int32_t kMaxEntries = 32767;
 
+    // The longest title, topic or author the catalogue keeps and the window
+    // shows, in UTF-16 units; a longer one ends in "…" (the file keeps it whole).
+    static constexpr qsizetype kMaxShown = 255;
+    static QString shortened(const QString &text);
+
     static QString duplicateMessage();
     static QString fullMessage();
     static QString storeFailedMessage();
@@ -53,8 +58,8 @@ public:
     // Appends the titles of entries 1 to N to spis; an absent title becomes
     // an empty item.
     void LoadTestList();
-    // Adds the file at testPath() under the "Title" of its "Main" section,
-    // or reports a title that is already listed exactly so.
+    // Adds the file at testPath() under the "Title" of its "Main" section
+    // (shortened), or reports a title that is already listed exactly so.
     void AddTest();
     // Shows "Tema" and "Author" of the selected test's file.
     void ShowTestInfo();
@@ -62,17 +67,6 @@ public:
     // "" when done; else the store's reason, after the message has been
     // shown, and spis is kept.
     [[nodiscard]] QString ClearList();
-
-    // Whether the store holds a catalogue at all (an entry count, "0"
-    // included); false on a first start.
-    static bool catalogueExists();
-    // The sample tests that ship in the program's folder, those of them that
-    // are there, by name.
-    static QStringList sampleTests(const QString &folder);
-    // On a first start: enters the files at paths one after the other as the
-    // add-test command would, without messages; a file without a title or
-    // with a title already entered is left out. "" or why nothing was stored.
-    [[nodiscard]] QString AddFirstTests(const QStringList &paths);
 
     // The entry count "Options"/"Tests": a whole decimal number from 0 to
     // 32767, anything else counts as 0.

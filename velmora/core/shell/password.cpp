@@ -89,7 +89,11 @@ bool teacherAccess(const QString &login, const QString &typedPassword)
         ReadSetting(QStringLiteral("Options"), QStringLiteral("Password"), QString());
     bool clearText = false;
     const bool passwordOk = matches(typedPassword, stored, &clearText);
-    if (passwordOk && clearText) {
+    QString fixed;
+    // the administrator's file is not ours to rewrite
+    const bool systemWide =
+        SystemSetting(QStringLiteral("Options"), QStringLiteral("Password"), &fixed);
+    if (passwordOk && clearText && !systemWide) {
         // Replace the old clear-text value; if that fails the entry still counts.
         QString hashed;
         if (hash(typedPassword, &hashed).isEmpty())

@@ -35,14 +35,15 @@ QString pathFor(const QString &exeFolder)
     return QFileInfo(installed).isDir() ? installed : beside.path();
 }
 
-QString testsFolderFor(const QString &exeFolder)
+QString testsFolderFor(const QString &exeFolder, bool create)
 {
     const QString own = pathFor(exeFolder);
     // an installed data folder belongs to the package manager, even for root
     if (own == QDir(exeFolder).path() && QFileInfo(own).isWritable() && !isBuildFolder(own))
         return own;
     const QString user = userTestsFolder();
-    QDir().mkpath(user);
+    if (create)
+        QDir().mkpath(user);
     return user;
 }
 
@@ -51,9 +52,9 @@ QString path()
     return pathFor(exeFolder());
 }
 
-QString testsFolder()
+QString testsFolder(bool create)
 {
-    return testsFolderFor(exeFolder());
+    return testsFolderFor(exeFolder(), create);
 }
 
 void setPath(const QString &folder)

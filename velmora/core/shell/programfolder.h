@@ -13,13 +13,14 @@ namespace programfolder {
 // wherever it is unpacked.
 QString pathFor(const QString &exeFolder);
 // Where new tests are saved by default: the program's folder when it is the
-// executable's own, writable and not in a build tree; else userTestsFolder().
-QString testsFolderFor(const QString &exeFolder);
+// executable's own, writable and not in a build tree; else userTestsFolder(),
+// made unless create is false (a report changes nothing on disk).
+QString testsFolderFor(const QString &exeFolder, bool create = true);
 
 // The same for this program; tests stand a folder of their own in for the
 // executable's folder (empty: the real one).
 QString path();
-QString testsFolder();
+QString testsFolder(bool create = true);
 void setPath(const QString &exeFolder);
 
 // A folder of a build tree: a clean build would delete what is saved there.

@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include "platform.h"
 #include "systemreason.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -186,6 +188,11 @@ QString folderLocked(const State &s)
 
 enum class Load { Ok, Absent, Failed };
 
+QString notOursMessage()
+{
+    return QStringLiteral("это не файл настроек Velmora");
+}
+
 // Brings the cache up to date with the file on disk. Only the header line is
 // read when the file has not changed since it was cached.
 Load refresh(State &s, const QString &path)
@@ -207,13 +214,23 @@ Load refresh(State &s, const QString &path)
         }
         return Load::Absent;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        s.readError = systemreason::of(file);
+    // a FIFO put in its place must not hold the start
+    if (const QString reason = platform::openRegularFile(file, path); !reason.isEmpty()) {
+        s.readError = reason;
         return Load::Failed;
     }
-    const QByteArray header = file.readLine();
+    // the header is short: a file of one long line is no settings file
+    const QByteArray header = file.readLine(kMagic.size() + 64);
     if (!header.isEmpty() && header == s.cachedHeader)
         return Load::Ok;
+    // an empty file, a picture, someone else's settings: not ours to read
+    // as "nothing set", nor to overwrite
+    if (!header.startsWith(kMagic) || !header.endsWith('\n')) {
+        s.cachedHeader.clear();
+        s.cache.clear();
+        s.readError = notOursMessage();
+        return Load::Failed;
+    }
     QByteArray bytes = header + file.readAll();
     if (file.error() != QFileDevice::NoError) {
         s.readError = systemreason::of(file);
@@ -270,8 +287,40 @@ QString writeStore(const QString &path, const QByteArray &header, const Store &s
 
 } // namespace
 
+namespace {
+// The keys of teacher access an administrator may fix for the whole computer.
+const QString kLockedKeys[] = {QStringLiteral("Pass"), QStringLiteral("Password"),
+                               QStringLiteral("Login")};
+} // namespace
+
+QString SystemSettingsFile()
+{
+    return QSettings(QSettings::SystemScope, QStringLiteral("Velmora")).fileName();
+}
+
+bool SystemSetting(const QString &section, const QString &key, QString *value)
+{
+    if (section.compare(QStringLiteral("Options"), Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QString &locked : kLockedKeys) {
+        if (key.compare(locked, Qt::CaseInsensitive) != 0)
+            continue;
+        const QSettings system(QSettings::SystemScope, QStringLiteral("Velmora"));
+        const QVariant stored = system.value(QStringLiteral("Options/") + locked);
+        if (!stored.isValid())
+            return false;
+        // a hash holds commas, which an unquoted INI value splits at
+        *value = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u',')
+                                                           : stored.toString();
+        return true;
+    }
+    return false;
+}
+
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
+    if (QString fixed; SystemSetting(section, key, &fixed))
+        return fixed;
     State &s = state();
     QMutexLocker locker(&s.mutex);
     if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok)

@@ -8,7 +8,9 @@
 #include <functional>
 
 // Velmora's per-user settings under the application key "Velmora".
-// Section and key names match regardless of letter case.
+// Section and key names match regardless of letter case. Teacher access
+// ("Options"/"Pass", "Password", "Login") set in the system-wide file wins
+// over the user's own values.
 QString ReadSetting(const QString &section, const QString &key,
                     const QString &defaultValue = QString());
 // Writes at once and durably; "" when stored, else why not, in Russian.
@@ -45,3 +47,10 @@ QStringList SettingKeys(const QString &section);
 void SetSettingsFolder(const QString &folder);
 QString SettingsFolder();
 QString SettingsFilePath();
+
+// The system-wide file an administrator writes (Velmora.conf in the system
+// configuration folder, /etc/xdg on Linux): it may fix teacher access for
+// every user of the computer, as "[Options]" "Pass=1", "Password=<hash>"
+// and "Login=...". True with the value when it holds this key.
+bool SystemSetting(const QString &section, const QString &key, QString *value);
+QString SystemSettingsFile();

@@ -1,9 +1,14 @@
+// The system's reasons in Russian. Mirrors grelfin/core/fileopen.cpp in the
+// table of errno texts; a change to the table belongs there too.
+
+// mirror: own {
 #include "systemreason.h"
 
 #include <QFileDevice>
 
-#include <cerrno>
 #include <cstring>
+// mirror: }
+#include <cerrno>
 
 namespace systemreason {
 
@@ -15,7 +20,7 @@ struct Known
     const char16_t *russian;
 };
 
-// errno values and what a teacher reads for them
+// errno values and what a pupil or teacher reads for them
 const Known kKnown[] = {
     {EACCES, u"нет прав доступа"},
     {EPERM, u"нет прав доступа"},
@@ -26,8 +31,25 @@ const Known kKnown[] = {
     {ENOTDIR, u"часть пути не является папкой"},
     {EROFS, u"диск доступен только для чтения"},
     {ENAMETOOLONG, u"слишком длинное имя файла"},
+    {ELOOP, u"символические ссылки в пути замкнуты в петлю"},
+    {EIO, u"ошибка чтения или записи на диске"},
+    {EEXIST, u"файл уже существует"},
+    {ENOTEMPTY, u"папка не пуста"},
+    {EBUSY, u"файл или устройство заняты"},
+    {ETXTBSY, u"файл занят запущенной программой"},
+    {EMFILE, u"открыто слишком много файлов"},
+    {ENFILE, u"открыто слишком много файлов"},
+    {EFBIG, u"файл слишком велик"},
+    {EXDEV, u"файл нельзя перенести на другой диск"},
+    {ENXIO, u"устройство не найдено"},
+    {ENODEV, u"устройство не найдено"},
+    {ENOMEM, u"не хватает памяти"},
+    {EAGAIN, u"ресурс временно занят, попробуйте ещё раз"},
+    {ESTALE, u"файл на сетевом диске больше недоступен"},
+    {ETIMEDOUT, u"время ожидания истекло"},
+    {EINVAL, u"недопустимый параметр"},
 };
-
+// mirror: own {
 // Qt's own texts for the same conditions
 struct KnownText
 {
@@ -81,3 +103,4 @@ QString of(const QFileDevice &file)
 }
 
 } // namespace systemreason
+// mirror: }

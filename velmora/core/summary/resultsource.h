@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // One stored record as the summary window reads it.
 struct SummaryRecord
@@ -48,4 +49,8 @@ public:
     // stored without answers are absent. "" or a message for the user.
     [[nodiscard]] virtual QString readAnswers(const QString &testTitle,
                                               QHash<QString, AnswerMarks> *out) = 0;
+    // A read runs on a thread of its own while the window stays live; when
+    // *cancel turns true (from the window's thread) a read that waits on a
+    // server ends soon. Null: not cancelled.
+    virtual void setCancel(const std::atomic<bool> *cancel) { (void)cancel; }
 };

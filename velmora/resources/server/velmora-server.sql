@@ -1,11 +1,19 @@
 -- Velmora's results database on a PostgreSQL server.
--- Run once as the database's owner (or a superuser), in a UTF8 database:
---   psql -d velmora -f velmora-server.sql
+-- Run it as a superuser (on Debian: sudo -u postgres), in a UTF8 database:
+--   sudo -u postgres psql -d velmora -f velmora-server.sql
+-- It makes two group roles, which a plain owner of the database may not do;
+-- psql stops at the first error and says so, instead of going on.
 -- Running it again changes nothing that is already there.
+-- Then one login role per computer (or per room) in the pupils' group, made
+-- by velmora-server-roles beside this file; see its head.
+
+\set ON_ERROR_STOP on
 
 -- Every finished run: the seven fields the result window shows, the record's
 -- key (made on the pupil's computer, so a record sent twice is kept once) and
--- the time the server stored it.
+-- the time the server stored it. Velmora makes the part between the markers
+-- itself where the user may (and no roles); the tables are this text alone.
+-- [tables]
 CREATE TABLE IF NOT EXISTS "Base" (
     "Фамилия и имя" text,
     "Название теста" text,
@@ -29,10 +37,15 @@ CREATE TABLE IF NOT EXISTS "Answers" (
     "right" boolean NOT NULL,
     PRIMARY KEY ("record_key", "question")
 );
+-- [/tables]
 
 -- Two groups. Login roles for the computers and the teachers join them:
---   CREATE ROLE room12 LOGIN IN ROLE velmora_pupil;
---   CREATE ROLE ivanova LOGIN IN ROLE velmora_teacher;
+--   velmora-server-roles room12-pc01 room12-pc02 ...   (pupils' computers)
+--   CREATE ROLE ivanova LOGIN IN ROLE velmora_teacher;  (each teacher)
+-- One role per computer: a pupil who reads that computer's password file can
+-- only add records as that computer, or change that role's own password or
+-- defaults, which stops that one computer alone (its records wait on it);
+-- the others store as before, and no pupil role can read any record.
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'velmora_pupil') THEN

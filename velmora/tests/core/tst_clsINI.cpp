@@ -116,6 +116,9 @@ private slots:
     void bareLineFeedsLoadLikeCrLf();
     void unrepresentableCharactersBecomeQuestionMarks();
     void failedWriteKeepsOldFile();
+    void linesWrittenInTheirWriteForm_data();
+    void linesWrittenInTheirWriteForm();
+    void failingDeviceReportsFailure_data();
     void failingDeviceReportsFailure();
     void emptyPathWritesNothing();
     void bigDocumentWritesAndLoadsWhole();
@@ -503,13 +506,65 @@ void tst_clsINI::failedWriteKeepsOldFile()
     QCOMPARE(again.Value("Questions", "Question1").size(), 4096);
 }
 
+// Lines read as they are written are copied whole and in runs; any other
+// line is written from its parts.
+void tst_clsINI::linesWrittenInTheirWriteForm_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("write form stays")
+        << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("blanks after a value")
+        << QByteArray("[S]\r\na=1  \r\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("comment after a value")
+        << QByteArray("[S]\r\na=1;x\r\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("bare line feed between")
+        << QByteArray("[S]\r\na=1\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("comment line between runs")
+        << QByteArray("[S]\r\na=1\r\n;x\r\nb=2\r\n") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("last line without its end")
+        << QByteArray("[S]\r\na=1\r\nb=2") << QByteArray("[S]\r\na=1\r\nb=2\r\n\r\n");
+    QTest::newRow("line then a section of the same bytes")
+        << QByteArray("[S]\r\na=1\r\n[T]\r\nb=2\r\n")
+        << QByteArray("[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n\r\n");
+}
+
+void tst_clsINI::linesWrittenInTheirWriteForm()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    clsINI doc;
+    doc.loadBytes(file);
+    QCOMPARE(doc.toBytes(), written);
+}
+
+void tst_clsINI::failingDeviceReportsFailure_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("limit");
+    const QByteArray example = readAll(QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm"));
+    // a section far longer than the writer's buffer, handed on as one run
+    QByteArray longSection = "[Short]\r\nk=v\r\n\r\n[Long]\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        longSection += "Key" + QByteArray::number(i) + "=" + QByteArray(20, 'x') + "\r\n";
+    }
+    longSection += "\r\n[After]\r\nk=v\r\n\r\n";
+    QTest::newRow("small test") << example << 100;
+    QTest::newRow("long section, before it") << longSection << 10;
+    QTest::newRow("long section, within it") << longSection << 300000;
+    QTest::newRow("long section, after it") << longSection << int(longSection.size() - 5);
+}
+
 void tst_clsINI::failingDeviceReportsFailure()
 {
+    QFETCH(QByteArray, file);
+    QFETCH(int, limit);
     clsINI doc;
-    doc.loadBytes(readAll(QStringLiteral(VELMORA_TEST_DATA "/ini_example.vlm")));
-    FailingDevice device(100);
+    doc.loadBytes(file);
+    QCOMPARE(doc.toBytes(), file);
+    FailingDevice device(limit);
     QVERIFY(!doc.write(&device));
-    QCOMPARE(device.written, doc.toBytes().left(100));
+    QCOMPARE(device.written, file.left(limit));
 }
 
 void tst_clsINI::emptyPathWritesNothing()
@@ -651,6 +706,14 @@ struct ModelDoc
         sections[si].keys.append({k, v});
         return true;
     }
+    // appended unseen, even when the name is there: the first one still wins
+    void append(const QString &s, const QString &k, const QString &v)
+    {
+        if (section(s) < 0) {
+            sections.append({s, {}});
+        }
+        sections[section(s)].keys.append({k, v});
+    }
     void set(const QString &s, const QString &k, const QString &v)
     {
         const int si = section(s);
@@ -736,10 +799,17 @@ void tst_clsINI::matchesLinearModel()
         const QString s = pick(sectionNames);
         const QString k = pick(names);
         const QString v = QString::number(step);
-        switch (rng.bounded(9)) {
+        switch (rng.bounded(10)) {
         case 0:
         case 1:
             QCOMPARE(doc.AddValue(s, k, v), model.add(s, k, v));
+            break;
+        case 9:
+            // mostly as meant, a key that is not there; now and then one that is
+            if (clsINI::isMissing(model.value(s, k)) || rng.bounded(8) == 0) {
+                doc.appendValue(s, k, v);
+                model.append(s, k, v);
+            }
             break;
         case 2:
             doc.setValue(s, k, v);

@@ -347,39 +347,38 @@ private Q_SLOTS:
         }
     }
 
-    // A first start lists the sample tests beside the program; a cleared
-    // catalogue is no first start.
-    void firstStartListsTheSampleTests()
+    // A title, topic or author of megabytes is kept and shown shortened;
+    // the file keeps it whole, and the same file again is still a duplicate.
+    void hugeTextsAreShortened_data()
     {
-        const QString samples = QDir(m_dir->path()).filePath("program");
-        QVERIFY(QDir().mkpath(samples));
-        for (const char *file : {"astronomy.vlm", "arithmetic.vlm", "chemistry.vlm"})
-            QVERIFY(
-                QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/../../resources/samples/") + file,
-                            QDir(samples).filePath(file)));
-        QFile other(QDir(samples).filePath("teachers-own.vlm"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.close();
-
-        QVERIFY(!mdlMenu::catalogueExists());
-        const QStringList paths = mdlMenu::sampleTests(samples);
-        QCOMPARE(paths.size(), 3);
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const QString huge(4 * 1024 * 1024, u'Ж');
+        QTest::newRow("megabytes") << huge << QString(mdlMenu::kMaxShown - 1, u'Ж') + u'…';
+        QTest::newRow("exactly the limit")
+            << QString(mdlMenu::kMaxShown, u'Ж') << QString(mdlMenu::kMaxShown, u'Ж');
+    }
+    void hugeTextsAreShortened()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
         FakeWindow w;
         mdlMenu m(w);
-        QCOMPARE(m.AddFirstTests(paths), QString());
-        QVERIFY(mdlMenu::catalogueExists());
-        QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("3"));
-        m.LoadTestList();
-        QCOMPARE(w.items.size(), 3);
-        QVERIFY(w.messages.isEmpty());
-        for (int n = 1; n <= 3; ++n) {
-            const QString title = ReadSetting("List", mdlMenu::listKey(n));
-            QVERIFY(w.items.contains(title));
-            QCOMPARE(ReadSetting("Tests", title), paths[n - 1]);
-        }
-
-        QCOMPARE(m.ClearList(), QString());
-        QVERIFY(mdlMenu::catalogueExists());
+        const QString path = makeTest(m_dir->path(), "huge.vlm", text, text, text);
+        add(w, m, path);
+        QCOMPARE(w.items, QStringList{kept});
+        QCOMPARE(ReadSetting("List", "Test1"), kept);
+        QCOMPARE(ReadSetting("Tests", kept), path);
+        QVERIFY(storeBytes().size() < 4 * kept.toUtf8().size() + 1024);
+        w.selected = 0;
+        m.ShowTestInfo();
+        QCOMPARE(w.topic, QStringLiteral("Тематика теста: ") + kept);
+        QCOMPARE(w.author, QStringLiteral(" Автор: ") + kept);
+        clsINI doc;
+        doc.setFileName(path);
+        QCOMPARE(doc.Value(testfile::kMain, testfile::kTitle), text);
+        add(w, m, path);
+        QCOMPARE(w.messages, QStringList{mdlMenu::duplicateMessage()});
     }
 
     void showTestInfoReadsTheFileAsItIsNow()

@@ -1,13 +1,18 @@
 // The results server on a throwaway PostgreSQL: sending once, waiting records,
-// access rights, a silent server and killed writers.
+// access rights, a silent server, a dead line, refused records and killed
+// writers; what the server shows of the statements; the tables both ways.
 #include "pgcluster.h"
 #include "results/resultsbrowser.h"
 #include "results/resultsserver.h"
 #include "results/resultstable.h"
+#include "results/serverline.h"
+#include "tcpforwarder.h"
 #include "tempsettings.h"
 #include "testhelpers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
@@ -18,10 +23,12 @@
 
 #include <csignal>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +109,7 @@ private Q_SLOTS:
         if (!PgCluster::available())
             QSKIP("PostgreSQL server binaries or Qt's QPSQL driver are not installed");
         m_pg = std::make_unique<PgCluster>();
+        m_pg->enableTcp(); // for the proxy of a line that goes dead
         const QString error = m_pg->start(QStringLiteral(VELMORA_SERVER_SCHEMA));
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
@@ -508,6 +516,349 @@ private Q_SLOTS:
         QCOMPARE(pupils.pendingCount(), 0);
     }
 
+    // A test may have 90000 questions: its record is far larger than any
+    // small read, and is sent and stored whole.
+    void aRecordOfALongTestArrivesWhole()
+    {
+        ResultRecord r = record(QStringLiteral("длинный тест"));
+        r.key = resultstable::newKey();
+        for (int q = 1; q <= 90000; ++q)
+            r.answers.append({q, q % 4 + 1, q % 3 == 0});
+        ResultsServer store(pupil(), m_pending->path());
+        QCOMPARE(store.pending().add(r), QString());
+        QVERIFY(QFileInfo(store.pending().entries().value(0).file).size() > (1 << 20));
+        int sent = 0;
+        QCOMPARE(store.sendPending(&sent), QString());
+        QCOMPARE(sent, 1);
+        QCOMPARE(store.pendingCount(), 0);
+        QCOMPARE(m_pg->value(QStringLiteral("SELECT count(*) || ' ' || sum(question::bigint) || ' "
+                                            "' || count(*) FILTER (WHERE \"right\") FROM "
+                                            "\"Answers\""))
+                     .toString(),
+                 QStringLiteral("90000 4050045000 30000"));
+    }
+
+    // A line that stops answering after the connection was made (a proxy
+    // that stops forwarding): the pupil is told within the pupil's wait, the
+    // store closes within its close bound, and the teacher's reading ends in
+    // a message within the exchange bound. The records wait.
+    void aDeadLineHoldsNothingWithoutBound()
+    {
+        TcpForwarder line(m_pg->port());
+        QVERIFY(line.port() > 0);
+        const auto through = [&](const char *user) {
+            return QStringLiteral("host=127.0.0.1 port=%1 dbname=velmora user=%2")
+                .arg(line.port())
+                .arg(QLatin1String(user));
+        };
+        ResultsConnection teacherLine;
+        QCOMPARE(ResultsServer(through("teacher"), m_pending->path()).open(teacherLine), QString());
+        ResultsBrowser browser(teacherLine.database());
+        QElapsedTimer timer;
+        {
+            ResultsServer store(through("pupil"), m_pending->path());
+            QCOMPARE(store.append(record(QStringLiteral("до обрыва"))), QString());
+            QCOMPARE(browser.first(), QString());
+
+            line.freeze();
+            timer.start();
+            const QString told = store.append(record(QStringLiteral("после обрыва")));
+            QVERIFY2(told.startsWith(QStringLiteral("Сервер результатов сейчас недоступен")),
+                     qPrintable(told));
+            QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(store.pendingCount(), 1);
+            timer.restart();
+        }
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        timer.restart();
+        QVERIFY(!browser.next().isEmpty());
+        QVERIFY2(timer.elapsed() < serverline::kExchangeBound + 3000,
+                 qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(serverCount(), 1);
+        QCOMPARE(PendingResults(m_pending->path()).count(), 1);
+    }
+
+    void aPasswordIsRefusedFromEveryOrigin_data()
+    {
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<QString>("form");
+        const QList<std::pair<const char *, ResultsServerSetting::Origin>> origins{
+            {"environment", ResultsServerSetting::Origin::Environment},
+            {"user", ResultsServerSetting::Origin::User},
+            {"system", ResultsServerSetting::Origin::System}};
+        // {pupil}: the pupil's own connection; {where}: the cluster as URI parameters
+        const QStringList forms{
+            QStringLiteral("{pupil} password=secret"), QStringLiteral("{pupil} password = 'a b'"),
+            QStringLiteral("postgresql://pupil:secret@/velmora?{where}"),
+            QStringLiteral("postgresql:///velmora?{where}&user=pupil&password=x"),
+            QStringLiteral("postgresql:///velmora?{where}&user=pupil&pass%77ord=x")};
+        const QStringList names{"key=value", "quoted", "URI user", "URI query", "URI encoded"};
+        for (const auto &[name, origin] : origins)
+            for (int f = 0; f < forms.size(); ++f)
+                QTest::addRow("%s, %s", name, qPrintable(names.at(f)))
+                    << int(origin) << forms.at(f);
+    }
+
+    // A setting with a password is never used, wherever it comes from: the
+    // record waits, and the teacher's window says why. Without the password
+    // each string would reach the server.
+    void aPasswordIsRefusedFromEveryOrigin()
+    {
+        QFETCH(int, origin);
+        QFETCH(QString, form);
+        const QString text =
+            QString(form)
+                .replace(QStringLiteral("{pupil}"), pupil())
+                .replace(QStringLiteral("{where}"),
+                         QStringLiteral("host=%1&port=%2").arg(m_pg->folder()).arg(m_pg->port()));
+        TempSettings settings;
+        QTemporaryDir system;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
+        qunsetenv(ResultsServer::environmentVariable());
+        const auto back = qScopeGuard([] { qunsetenv(ResultsServer::environmentVariable()); });
+        switch (ResultsServerSetting::Origin(origin)) {
+        case ResultsServerSetting::Origin::Environment:
+            qputenv(ResultsServer::environmentVariable(), text.toUtf8());
+            break;
+        case ResultsServerSetting::Origin::User:
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text),
+                     QString());
+            break;
+        default:
+            QSettings(QSettings::SystemScope, QStringLiteral("Velmora"))
+                .setValue(QStringLiteral("Results/Server"), text);
+        }
+        const ResultsServerSetting setting = ResultsServer::setting();
+        QCOMPARE(int(setting.origin), origin);
+        QVERIFY(setting.refused.contains(QStringLiteral("есть пароль")));
+
+        ResultsServer store(setting.connection, m_pending->path());
+        QVERIFY(!store.append(record(QStringLiteral("ждёт"))).isEmpty());
+        QVERIFY(store.keptPending());
+        QCOMPARE(store.pendingCount(), 1);
+        QCOMPARE(store.sendPending(), store.append(record(QStringLiteral("ждёт"))));
+        ResultsConnection c;
+        QVERIFY(store.open(c).contains(QStringLiteral("есть пароль")));
+        QVERIFY(!c.isOpen());
+        QCOMPARE(serverCount(), 0);
+    }
+
+    // A damaged key, a value the server will not take and a file that cannot
+    // be read, between good records: the good ones arrive, the others are set
+    // aside with their reasons, never deleted, and never sent again.
+    void aRefusedRecordDoesNotHoldUpTheOthers()
+    {
+        const PendingResults waiting(m_pending->path());
+        const auto add = [&](const QString &name, const QString &key) {
+            ResultRecord r = record(name);
+            r.key = key;
+            QCOMPARE(waiting.add(r), QString());
+            QThread::msleep(2); // in this order
+        };
+        add(QStringLiteral("первый"), resultstable::newKey());
+        add(QStringLiteral("ключ испорчен"), QStringLiteral("not-a-uuid"));
+        {
+            QFile broken(m_pending->filePath(QStringLiteral("000000000000001-x.rec")));
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write("{\"key\": \"abc\", \"pupilName\": ");
+        }
+        add(QStringLiteral("третий"), resultstable::newKey());
+        QCOMPARE(m_pg->superuser(QStringLiteral("ALTER TABLE \"Base\" ADD CONSTRAINT no_test "
+                                                "CHECK (\"Фамилия и имя\" <> 'отвергнут')")),
+                 QString());
+        const auto drop = qScopeGuard([&] {
+            (void)m_pg->superuser(QStringLiteral("ALTER TABLE \"Base\" DROP CONSTRAINT no_test"));
+        });
+        add(QStringLiteral("отвергнут"), resultstable::newKey());
+        add(QStringLiteral("последний"), resultstable::newKey());
+
+        ResultsServer store(pupil(), m_pending->path());
+        int sent = 0;
+        QCOMPARE(store.sendPending(&sent), QString());
+        QCOMPARE(sent, 3);
+        QCOMPARE(store.pendingCount(), 0);
+        QCOMPARE(m_pg->value(QStringLiteral("SELECT string_agg(\"Фамилия и имя\", ',' ORDER BY "
+                                            "stored_at) FROM \"Base\""))
+                     .toString(),
+                 QStringLiteral("первый,третий,последний"));
+        const QList<PendingResults::Refused> aside = store.refusedRecords();
+        QCOMPARE(aside.size(), 3);
+        QStringList reasons;
+        for (const PendingResults::Refused &r : aside) {
+            QVERIFY(QFileInfo(r.file).size() > 0);
+            reasons << r.reason;
+        }
+        QVERIFY2(reasons.at(0).contains(QStringLiteral("повреждён")), qPrintable(reasons.at(0)));
+        QVERIFY2(reasons.at(1).contains(QStringLiteral("uuid")), qPrintable(reasons.at(1)));
+        QVERIFY2(reasons.at(2).contains(QStringLiteral("no_test")), qPrintable(reasons.at(2)));
+        // nothing left to send, and the set-aside files stay where they are
+        QCOMPARE(store.sendPending(&sent), QString());
+        QCOMPARE(sent, 0);
+        QCOMPARE(store.refusedRecords().size(), 3);
+
+        // the pupil whose own record is refused is told so, not that it was stored
+        ResultRecord own = record(QStringLiteral("отвергнут"));
+        const QString told = store.append(own);
+        QVERIFY2(told.startsWith(QStringLiteral("Сервер результатов не принял результат")),
+                 qPrintable(told));
+        QVERIFY(store.keptPending());
+        QCOMPARE(store.refusedRecords().size(), 4);
+    }
+
+    void theCheckNamesEveryRightStoringNeeds_data()
+    {
+        QTest::addColumn<QString>("revoke");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("no answers") << QStringLiteral("INSERT ON \"Answers\"")
+                                    << QStringLiteral("ответы в таблицу «Answers»");
+        QTest::newRow("no key column") << QStringLiteral("INSERT (record_key) ON \"Base\"")
+                                       << QStringLiteral("результаты в таблицу «Base»");
+    }
+
+    void theCheckNamesEveryRightStoringNeeds()
+    {
+        QFETCH(QString, revoke);
+        QFETCH(QString, named);
+        QCOMPARE(m_pg->superuser(QStringLiteral("REVOKE %1 FROM velmora_pupil").arg(revoke)),
+                 QString());
+        const auto grant = qScopeGuard([&] {
+            (void)m_pg->superuser(QStringLiteral("GRANT %1 TO velmora_pupil").arg(revoke));
+        });
+        QString works;
+        const QString told = ResultsServer::tryConnection(pupil(), &works);
+        QVERIFY2(told.contains(named), qPrintable(told));
+        QCOMPARE(works, QString());
+    }
+
+    // What one pupil with a role's password can do: not read what others
+    // send (the statement text holds no value), and not stop the role from
+    // storing by changing its defaults.
+    void noPupilsDataInWhatTheServerShowsAndNoDefaultStopsStoring()
+    {
+        for (const char *set : {"default_transaction_read_only = on", "search_path = nowhere",
+                                "statement_timeout = 1", "idle_in_transaction_session_timeout = 1"})
+            QCOMPARE(
+                m_pg->superuser(QStringLiteral("ALTER ROLE pupil SET %1").arg(QLatin1String(set))),
+                QString());
+        const auto reset = qScopeGuard(
+            [&] { (void)m_pg->superuser(QStringLiteral("ALTER ROLE pupil RESET ALL")); });
+
+        const QString secret = QStringLiteral("Тайнов Секрет");
+        std::atomic<bool> done{false};
+        std::atomic<int> failures{0};
+        std::thread writer([&] {
+            ResultsServer store(pupil(), m_pending->path());
+            for (int i = 0; i < 300; ++i) {
+                ResultRecord r = record(secret, QString::number(i));
+                r.answers = {{1, 2, true}, {2, 3, false}};
+                if (!store.append(r).isEmpty())
+                    ++failures;
+            }
+            done = true;
+        });
+        QSet<QString> seen;
+        while (!done) {
+            const QString query =
+                m_pg->value(QStringLiteral("SELECT string_agg(query, ' | ') FROM "
+                                           "pg_stat_activity WHERE usename = 'pupil'"))
+                    .toString();
+            if (!query.isEmpty())
+                seen.insert(query);
+        }
+        writer.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(serverCount(), 300);
+        bool sawInsert = false;
+        for (const QString &q : std::as_const(seen)) {
+            QVERIFY2(!q.contains(secret) && !q.contains(QStringLiteral("Математика")),
+                     qPrintable(q));
+            sawInsert = sawInsert || q.contains(QStringLiteral("INSERT"));
+        }
+        QVERIFY(sawInsert);
+    }
+
+    // The tables Velmora makes where it may are the ones the shipped script
+    // makes: columns, types, defaults, keys and indexes.
+    void theProgramMakesTheScriptsTables()
+    {
+        for (const char *name : {"made_by_program", "made_by_script"}) {
+            if (m_pg->value(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = "
+                                           "'%1'")
+                                .arg(QLatin1String(name)))
+                    .toInt() == 0)
+                QCOMPARE(
+                    m_pg->superuser(QStringLiteral("CREATE DATABASE %1").arg(QLatin1String(name)),
+                                    QStringLiteral("postgres")),
+                    QString());
+        }
+        QCOMPARE(m_pg->superuser(PgCluster::scriptText(QStringLiteral(VELMORA_SERVER_SCHEMA)),
+                                 QStringLiteral("made_by_script")),
+                 QString());
+        ResultsServer owner(
+            m_pg->connection(QStringLiteral("postgres"), QStringLiteral("made_by_program")),
+            m_pending->path());
+        QCOMPARE(owner.append(record(QStringLiteral("владелец"))), QString());
+        const QString describe = QStringLiteral(
+            "SELECT string_agg(d, E'\\n' ORDER BY d) FROM ("
+            "SELECT c.table_name || '.' || c.column_name || ' ' || c.data_type || ' ' || "
+            "c.is_nullable || ' ' || coalesce(c.column_default, '-') AS d FROM "
+            "information_schema.columns c WHERE c.table_schema = 'public' UNION ALL "
+            "SELECT conrelid::regclass || ' ' || pg_get_constraintdef(oid) FROM pg_constraint "
+            "WHERE connamespace = 'public'::regnamespace UNION ALL "
+            "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public') t");
+        const QString program = m_pg->value(describe, QStringLiteral("made_by_program")).toString();
+        QVERIFY(program.contains(QStringLiteral("Answers.right boolean NO")));
+        QCOMPARE(program, m_pg->value(describe, QStringLiteral("made_by_script")).toString());
+    }
+
+    // The shipped script makes one role per computer in the pupils' group,
+    // with a password file of its own (owner only); run again, it keeps it.
+    void theRolesScriptMakesOneRolePerComputer()
+    {
+        QTemporaryDir out;
+        const QString script = QFileInfo(QStringLiteral(VELMORA_SERVER_SCHEMA))
+                                   .dir()
+                                   .filePath(QStringLiteral("velmora-server-roles"));
+        const auto run = [&](const QStringList &names) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGHOST"), m_pg->folder());
+            env.insert(QStringLiteral("PGPORT"), QString::number(m_pg->port()));
+            env.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("/bin/sh"),
+                    QStringList{script, QStringLiteral("-h"), QStringLiteral("school-db"),
+                                QStringLiteral("-o"), out.path()} +
+                        names);
+            p.waitForFinished(30000);
+            return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAll());
+        };
+        QCOMPARE(run({QStringLiteral("room12-pc01"), QStringLiteral("room12-pc02")}), QString());
+        QCOMPARE(m_pg->value(QStringLiteral("SELECT string_agg(m.rolname, ',' ORDER BY m.rolname) "
+                                            "FROM pg_auth_members a JOIN pg_roles m ON m.oid = "
+                                            "a.member JOIN pg_roles g ON g.oid = a.roleid WHERE "
+                                            "g.rolname = 'velmora_pupil' AND m.rolname LIKE "
+                                            "'room12%'"))
+                     .toString(),
+                 QStringLiteral("room12-pc01,room12-pc02"));
+        QFile line(out.filePath(QStringLiteral("room12-pc01.pgpass")));
+        QVERIFY(line.open(QIODevice::ReadOnly));
+        const QByteArray first = line.readAll();
+        QVERIFY2(first.startsWith("school-db:*:velmora:room12-pc01:") && first.size() > 40,
+                 first.constData());
+        QCOMPARE(line.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        // a name that is no plain role name never reaches the server
+        QVERIFY(!run({QStringLiteral("x\"; DROP TABLE \"Base\"; --")}).isEmpty());
+        QCOMPARE(run({QStringLiteral("room12-pc01")}), QString());
+        line.seek(0);
+        QCOMPARE(line.readAll(), first);
+        ResultsServer computer(m_pg->connection(QStringLiteral("room12-pc01")), m_pending->path());
+        QCOMPARE(computer.append(record(QStringLiteral("с пк 01"))), QString());
+        QCOMPARE(serverCount(), 1);
+    }
+
     void connectionFailuresAreNamed_data()
     {
         QTest::addColumn<QString>("connection");
@@ -573,11 +924,19 @@ private Q_SLOTS:
         QCOMPARE(int(ResultsServer::setting().origin),
                  int(ResultsServerSetting::Origin::Environment));
         qunsetenv(ResultsServer::environmentVariable());
-        // a bare word names a service; the wait is bounded unless set
+        // a bare word names a service; the line is bounded unless set, in
+        // either form of the string
+        const QString bounds = QStringLiteral("connect_timeout=2 keepalives=1 keepalives_idle=5 "
+                                              "keepalives_interval=2 keepalives_count=2 "
+                                              "tcp_user_timeout=10000");
         QCOMPARE(ResultsServer::connectionString(QStringLiteral("velmora")),
-                 QStringLiteral("service=velmora connect_timeout=2"));
+                 QStringLiteral("service=velmora ") + bounds);
         QCOMPARE(ResultsServer::connectionString(QStringLiteral("host=a connect_timeout=5")),
-                 QStringLiteral("host=a connect_timeout=5"));
+                 QStringLiteral("host=a connect_timeout=5 ") + bounds.mid(18));
+        QCOMPARE(
+            ResultsServer::connectionString(QStringLiteral("postgresql://h/db?keepalives=0")),
+            QStringLiteral("postgresql://h/db?keepalives=0&connect_timeout=2&keepalives_idle=5&"
+                           "keepalives_interval=2&keepalives_count=2&tcp_user_timeout=10000"));
     }
 };
 

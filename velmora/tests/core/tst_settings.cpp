@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 // A worker process started by the concurrency test: writes its own keys and
@@ -233,6 +235,80 @@ private Q_SLOTS:
         file.close();
         SetSettingsFolder(blocker);
         QCOMPARE(SettingsReadError(), QStringLiteral("часть пути не является папкой"));
+    }
+
+    // A settings file that is not ours reads as unreadable, never as "no
+    // settings": its values are neither taken as defaults nor overwritten.
+    // A FIFO is refused without waiting for a writer.
+    void foreignFileIsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        const QString notOurs = QStringLiteral("это не файл настроек Velmora");
+        QTest::newRow("empty") << QByteArray() << notOurs;
+        QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n") << notOurs;
+        QTest::newRow("garbage lines")
+            << QByteArray("Options\tPass\t0\nOptions\tTime\t9\n") << notOurs;
+        QTest::newRow("one long line") << QByteArray(200000, 'x') << notOurs;
+        QTest::newRow("header alone, no line end")
+            << QByteArray("VelmoraSettings 1 abc") << notOurs;
+        QTest::newRow("fifo") << QByteArray("fifo") << QStringLiteral("это не обычный файл");
+    }
+    void foreignFileIsUnreadable()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QCOMPARE(WriteSetting("Options", "Pass", "1"), QString());
+        const QString path = SettingsFilePath();
+        QVERIFY(QFile::remove(path));
+        if (content == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(content), content.size());
+        }
+        QCOMPARE(SettingsReadError(), reason);
+        QCOMPARE(ReadSetting("Options", "Pass", "default"), QStringLiteral("default"));
+        QCOMPARE(WriteSetting("Options", "Time", "4"), reason);
+        if (content != "fifo") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+    }
+
+    // The administrator's system-wide file fixes teacher access over the
+    // user's own values and over a user's file that is gone; other keys
+    // stay the user's.
+    void systemWideAccessWins()
+    {
+        QTemporaryDir system;
+        QVERIFY(system.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
+        QFile conf(system.filePath("Velmora.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        // a hash written unquoted, commas and all, as an administrator would
+        conf.write("[Options]\nPass=1\nPassword=$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n");
+        conf.close();
+        QCOMPARE(SystemSettingsFile(), system.filePath("Velmora.conf"));
+
+        QCOMPARE(WriteSetting("Options", "Pass", "0"), QString());
+        QCOMPARE(WriteSetting("Options", "Password", "ученик"), QString());
+        QCOMPARE(WriteSetting("Options", "Time", "7"), QString());
+        QCOMPARE(ReadSetting("options", "PASS", "0"), QStringLiteral("1"));
+        QCOMPARE(ReadSetting("Options", "Password"),
+                 QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
+        QCOMPARE(ReadSetting("Options", "Login", "none"), QStringLiteral("none"));
+        QCOMPARE(ReadSetting("Options", "Time"), QStringLiteral("7"));
+        // the user's settings emptied or pointed elsewhere
+        QTemporaryDir elsewhere;
+        SetSettingsFolder(elsewhere.path());
+        QCOMPARE(ReadSetting("Options", "Pass", "0"), QStringLiteral("1"));
+        SetSettingsFolder(m_dir->path());
+
+        QVERIFY(conf.remove());
+        QCOMPARE(ReadSetting("Options", "Pass", "0"), QStringLiteral("0"));
     }
 
     void fileAndFolderAreTheOwnersOnly()

@@ -21,6 +21,11 @@ private Q_SLOTS:
         QTest::newRow("disk full") << ENOSPC << "на диске нет свободного места";
         QTest::newRow("not found") << ENOENT << "файл или папка не найдены";
         QTest::newRow("is a folder") << EISDIR << "это папка, а не файл";
+        QTest::newRow("symbolic-link loop")
+            << ELOOP << "символические ссылки в пути замкнуты в петлю";
+        QTest::newRow("i/o error") << EIO << "ошибка чтения или записи на диске";
+        QTest::newRow("folder not empty") << ENOTEMPTY << "папка не пуста";
+        QTest::newRow("too many open files") << EMFILE << "открыто слишком много файлов";
     }
     void commonReasonsInRussian()
     {
@@ -59,6 +64,13 @@ private Q_SLOTS:
         QSaveFile file(dir.filePath("absent/test.vlm"));
         QVERIFY(!file.open(QIODevice::WriteOnly));
         QCOMPARE(systemreason::of(file), QStringLiteral("файл или папка не найдены"));
+        // two links that lead to each other
+        QVERIFY(QFile::link(dir.filePath("b.vlm"), dir.filePath("a.vlm")));
+        QVERIFY(QFile::link(dir.filePath("a.vlm"), dir.filePath("b.vlm")));
+        QFile loop(dir.filePath("a.vlm"));
+        QVERIFY(!loop.open(QIODevice::ReadOnly));
+        QCOMPARE(systemreason::of(loop),
+                 QStringLiteral("символические ссылки в пути замкнуты в петлю"));
     }
 };
 

@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 #include <memory>
 
@@ -93,6 +95,81 @@ private Q_SLOTS:
         QVERIFY(!help->isModal());
         QCOMPARE(help->parentWidget(), &window);
         delete help;
+    }
+
+    // A viewer that the desktop names but that ends with an error at once
+    // (it cannot start) gives way to the help window of the program's own.
+    void f1WhenTheViewerFailsOpensTheHelpWindow()
+    {
+        QFile helpFile(helpcommands::helpFilePath());
+        QVERIFY(helpFile.open(QIODevice::WriteOnly));
+        Launcher::setNextEarlyExit();
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keySequence(&window, QKeySequence(Qt::Key_F1));
+        helpFile.remove();
+        QCOMPARE(Launcher::requests().size(), 1);
+        QTRY_VERIFY(frmHelp::current());
+        QVERIFY(frmHelp::current()->isVisible());
+        QVERIFY(Prompt::shown().isEmpty());
+        delete frmHelp::current();
+    }
+
+    // In pupil mode nothing leads out of the program: F1 shows the pages
+    // inside it (the viewer's Open and Print dialogs reach every file), and
+    // mail and web links, from the menu, the about window, the help pages
+    // or the test window, start no mail program or browser.
+    void pupilModeKeepsEveryWayOutClosed_data()
+    {
+        QTest::addColumn<bool>("pupil");
+        QTest::newRow("teacher") << false;
+        QTest::newRow("pupil") << true;
+    }
+    void pupilModeKeepsEveryWayOutClosed()
+    {
+        QFETCH(bool, pupil);
+        QFile helpFile(helpcommands::helpFilePath());
+        QVERIFY(helpFile.open(QIODevice::WriteOnly));
+        frmMain window;
+        window.setPupilMode(pupil);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        QTest::keySequence(&window, QKeySequence(Qt::Key_F1));
+        helpFile.remove();
+        QCOMPARE(frmHelp::current() != nullptr, pupil);
+        if (pupil) {
+            auto *page = frmHelp::current()->findChild<QTextBrowser *>();
+            QVERIFY(page);
+            Q_EMIT page->anchorClicked(helpcommands::mailUrl());
+            Q_EMIT page->anchorClicked(helpcommands::webUrl());
+            delete frmHelp::current();
+        }
+        window.activateWindow();
+        for (const QKeySequence &keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_Insert), QKeySequence(Qt::SHIFT | Qt::Key_Insert)})
+            QTest::keySequence(&window, keys);
+        window.services.openWebPage();
+        QObject guard;
+        onModal<QDialog>(&guard, [&](QDialog *about) {
+            for (const char *link : {"mailme", "web"})
+                QTest::mouseClick(about->findChild<QLabel *>(link), Qt::LeftButton);
+            about->accept();
+        });
+        window.mnuAbout_Click();
+
+        QList<QUrl> reached;
+        for (const Launcher::Request &request : Launcher::requests())
+            reached.append(request.url);
+        const QList<QUrl> teacher{QUrl::fromLocalFile(helpcommands::helpFilePath()),
+                                  helpcommands::mailUrl(),
+                                  helpcommands::webUrl(),
+                                  helpcommands::webUrl(),
+                                  helpcommands::mailUrl(),
+                                  helpcommands::webUrl()};
+        QCOMPARE(reached, pupil ? QList<QUrl>() : teacher);
+        QVERIFY(Prompt::shown().isEmpty());
     }
 
     void aboutWindowIsModal()

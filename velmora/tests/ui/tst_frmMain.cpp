@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kNotFound = QStringLiteral("Файл теста не найден!");
 
@@ -231,6 +233,21 @@ private Q_SLOTS:
             items.append(w.spis->item(i)->text());
         QCOMPARE(items, (QStringList{"Алгебра", "Звёзды", "Планеты"}));
         QVERIFY(w.spis->selectedItems().isEmpty());
+    }
+
+    // A first start lists nothing, even with the sample tests beside the
+    // program; the add-test dialog opens there, where they are.
+    void firstStartListsNoTests()
+    {
+        for (const char *file : {"astronomy.vlm", "arithmetic.vlm", "chemistry.vlm"})
+            QVERIFY(QFile::copy(sampleTest(file), QDir(m_dir->path()).filePath(file)));
+        frmMain w;
+        QCOMPARE(w.spis->count(), 0);
+        QCOMPARE(ReadSetting("Options", "Tests", "none"), QStringLiteral("none"));
+        w.mnuAddTest_Click(); // cancelled
+        QCOMPARE(Prompt::fileDialogs().size(), 1);
+        QCOMPARE(Prompt::fileDialogs().last().folder, m_dir->path());
+        QCOMPARE(w.spis->count(), 0);
     }
 
     void etchedLineAlongTheTop()
@@ -535,19 +552,38 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting("Tests", QString(), "none"), missing);
     }
 
-    // A store that exists but cannot be read must not open the teacher
-    // commands: its "Pass" would read as "0".
+    // A store that exists but cannot be read, or is not Velmora's, must not
+    // open the teacher commands: its "Pass" would read as "0". A FIFO in
+    // its place does not hold the start.
+    void unreadableSettingsStartInPupilMode_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "это папка, а не файл";
+        QTest::newRow("empty file") << "empty"
+                                    << "это не файл настроек Velmora";
+        QTest::newRow("fifo") << "fifo"
+                              << "это не обычный файл";
+    }
     void unreadableSettingsStartInPupilMode()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QCOMPARE(WriteSetting("Options", "Pass", "1"), QString());
-        QVERIFY(QFile::remove(SettingsFilePath()));
-        QVERIFY(QDir().mkdir(SettingsFilePath())); // exists, cannot be read as a file
+        const QString path = SettingsFilePath();
+        QVERIFY(QFile::remove(path));
+        if (kind == "folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
         frmMain w;
         QVERIFY(w.pupilMode());
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(Prompt::shown()[0].caption, QStringLiteral("Ошибка"));
-        QCOMPARE(Prompt::shown()[0].text,
-                 frmMain::unreadableSettingsMessage(QStringLiteral("это папка, а не файл")));
+        QCOMPARE(Prompt::shown()[0].text, frmMain::unreadableSettingsMessage(reason));
         QVERIFY(!action(w, "mnuResultOptions")->isEnabled());
     }
 

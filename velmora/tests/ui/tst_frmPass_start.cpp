@@ -1,6 +1,7 @@
 // The access window at the main window's start, and the mode it leaves.
 #include "common/prompt.h"
 #include "shell/frmMain.h"
+#include "shell/frmOptions.h"
 #include "shell/launcher.h"
 #include "shell/password.h"
 #include "shell/programfolder.h"
@@ -12,9 +13,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,8 +29,10 @@
 namespace {
 const QStringList kTeacherCommands{"mnuTestNew", "mnuTestRedact", "mnuResultResult",
                                    "mnuResultOptions"};
-const QStringList kEverywhereCommands{"mnuEnd",       "mnuAddTest",  "mnuBeginTest", "mnuHelpHelp",
-                                      "mnuHelpAbout", "mnuHelpMail", "mnuHelpWeb"};
+const QStringList kEverywhereCommands{"mnuEnd", "mnuAddTest", "mnuBeginTest", "mnuHelpHelp",
+                                      "mnuHelpAbout"};
+// a mail program or a browser would reach the computer's files
+const QStringList kOutsideCommands{"mnuHelpMail", "mnuHelpWeb"};
 
 } // namespace
 
@@ -84,6 +91,60 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown().size(), 0);
     }
 
+    // An administrator's system-wide access holds whatever the user's own
+    // file says, and when a pupil points the user's settings elsewhere: the
+    // access window comes, takes only the system's password, and the
+    // options window cannot change it.
+    void systemWideAccessHoldsAtStart_data()
+    {
+        QTest::addColumn<QString>("userPass"); // null: the user's settings are empty
+        QTest::newRow("user's settings emptied") << QString();
+        QTest::newRow("user's Pass 0") << QStringLiteral("0");
+    }
+    void systemWideAccessHoldsAtStart()
+    {
+        QFETCH(QString, userPass);
+        QTemporaryDir system;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
+        QString hashed;
+        QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+        {
+            QFile conf(system.filePath("Velmora.conf"));
+            QVERIFY(conf.open(QIODevice::WriteOnly));
+            conf.write("[Options]\nPass=1\nLogin=Учитель\nPassword=" + hashed.toUtf8() + '\n');
+        }
+        if (!userPass.isNull()) {
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Pass"), userPass),
+                     QString());
+            QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), QString()),
+                     QString());
+        }
+
+        ModalDriver watcher;
+        watcher.answer = [&](QWidget *modal) {
+            auto *start = modal->findChild<QPushButton *>("cmdStart");
+            modal->findChild<QLineEdit *>("txtlogin")->setText(QStringLiteral("Учитель"));
+            // the user's own empty password is refused, the system's taken
+            for (const QString &typed : {QString(), QStringLiteral("мел")}) {
+                modal->findChild<QLineEdit *>("txtPassword")->setText(typed);
+                QTest::mouseClick(start, Qt::LeftButton);
+            }
+        };
+        auto window = std::make_unique<frmMain>();
+        QCOMPARE(watcher.seen.value(0), QStringLiteral("frmPass"));
+        QCOMPARE(Prompt::shown().size(), 1); // the wrong-password message
+        QVERIFY(!window->pupilMode());
+
+        frmOptions options;
+        auto *frame = options.findChild<QGroupBox *>("framePassword");
+        QVERIFY(!frame->isEnabled());
+        QCOMPARE(frame->accessibleDescription(), frmOptions::lockedMessage());
+        QVERIFY(options.findChild<QCheckBox *>("password")->isChecked());
+        window.reset();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                           QDir(m_dir->path()).filePath("no-system"));
+    }
+
     void entryModes_data()
     {
         QTest::addColumn<bool>("pupil");
@@ -120,6 +181,8 @@ private Q_SLOTS:
         QCOMPARE(window.findChild<QPushButton *>("cmdClearSpis")->isEnabled(), !pupil);
         for (const QString &name : kEverywhereCommands)
             QVERIFY2(window.findChild<QAction *>(name)->isEnabled(), qPrintable(name));
+        for (const QString &name : kOutsideCommands)
+            QVERIFY2(window.findChild<QAction *>(name)->isEnabled() != pupil, qPrintable(name));
         for (const char *name : {"cmdAddNewTest", "cmdBeginTest", "Комманда1", "cmdEnd"})
             QVERIFY2(window.findChild<QPushButton *>(QString::fromUtf8(name))->isEnabled(), name);
 

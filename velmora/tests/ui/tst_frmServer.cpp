@@ -8,16 +8,20 @@
 #include "results/resultstable.h"
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"
+#include "summary/frmSummary.h"
 #include "taking/frmResult.h"
 #include "taking/testr.h"
+#include "tcpforwarder.h"
 #include "testhelpers.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -94,6 +98,7 @@ private Q_SLOTS:
         qunsetenv(ResultsServer::environmentVariable());
         if (PgCluster::available()) {
             m_pg = std::make_unique<PgCluster>();
+            m_pg->enableTcp(); // for the proxy of a dead line
             const QString error = m_pg->start(QStringLiteral(VELMORA_SERVER_SCHEMA));
             QVERIFY2(error.isEmpty(), qPrintable(error));
         }
@@ -330,6 +335,68 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(Prompt::shown().first().caption, caption);
         QCOMPARE(store.pendingCount(), canKeep ? 1 : 0);
+    }
+
+    // The teacher sees how many records the server refused, and why; the
+    // window's opening sends nothing on its own thread.
+    void theWindowShowsWhatTheServerRefused()
+    {
+        needServer();
+        const PendingResults pending(m_pending->path());
+        ResultRecord bad = record(QStringLiteral("ключ испорчен"));
+        bad.key = QStringLiteral("not-a-uuid");
+        QCOMPARE(pending.add(bad), QString());
+        QCOMPARE(server(pupil())->sendPending(), QString());
+        ResultRecord waiting = record(QStringLiteral("ждёт"));
+        waiting.key = resultstable::newKey();
+        QCOMPARE(pending.add(waiting), QString());
+
+        frmBase w(server(teacher()), local());
+        QCOMPARE(w.openError(), QString());
+        const QString caption = w.findChild<QLabel *>(QStringLiteral("lblSource"))->text();
+        QVERIFY2(caption.contains(QStringLiteral("Ждут записи на сервер: 1")) &&
+                     caption.contains(QStringLiteral("Не приняты сервером: 1")) &&
+                     caption.contains(QStringLiteral("uuid")),
+                 qPrintable(caption));
+        QCOMPARE(pending.count(), 1);
+        QCOMPARE(pending.refused().size(), 1);
+    }
+
+    // The summary reads on a thread of its own: over a line that answers
+    // nothing the window goes on, "Отмена" gives the read up, and the window
+    // comes back within the connection's bound.
+    void theSummaryStaysLiveOverADeadLine()
+    {
+        needServer();
+        TcpForwarder line(m_pg->port());
+        line.freeze();
+        ServerResultsSource source(
+            QStringLiteral("host=127.0.0.1 port=%1 dbname=velmora user=teacher").arg(line.port()),
+            m_pending->path());
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(50);
+        bool cancelled = false;
+        QTimer::singleShot(1000, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(w);
+                if (dialog && dialog->objectName() == QLatin1String("reading") &&
+                    dialog->isVisible()) {
+                    // as the teacher does, by its button
+                    for (auto *b : dialog->findChildren<QPushButton *>())
+                        b->click();
+                    cancelled = true;
+                }
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        frmSummary w(source);
+        QVERIFY2(timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(cancelled);
+        QCOMPARE(w.loadError(), QStringLiteral("Чтение записей отменено."));
     }
 
     // With the server away the window says so, tells how many records wait,

@@ -50,7 +50,7 @@ private Q_SLOTS:
         m_dir.reset();
     }
 
-    void addedAndSelectedOnceThenTheDuplicateMessage()
+    void addedOnceThenSelectedAnotherWithItsTitleRefused()
     {
         const QString planets = makeTest(m_dir->path(), "planets.vlm", "Планеты");
         makeTest(m_dir->path(), "other.vlm", "Атомы");
@@ -65,11 +65,16 @@ private Q_SLOTS:
         QCOMPARE(ReadSetting("Tests", "Планеты"), planets);
         QCOMPARE(w.tema->text(), QStringLiteral("Тематика теста: Физика")); // its info is shown
 
-        // the same file again: the add-test rules refuse the title, the entry stays selected
-        w.spis->clearSelection();
-        w.openTestFile(planets);
-        QCOMPARE(texts(), QStringList{mdlMenu::duplicateMessage()});
-        QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Информация"));
+        // the same file again, however its path is written: its entry is
+        // selected, with no word of renaming
+        QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+        for (const QString &again :
+             {planets, QDir(m_dir->path()).filePath("./sub/../planets.vlm")}) {
+            w.spis->clearSelection();
+            w.openTestFile(again);
+            QCOMPARE(texts(), QStringList());
+            QCOMPARE(selected(w), QStringLiteral("Планеты"));
+        }
         QCOMPARE(w.spis->count(), 2);
         QCOMPARE(ReadSetting("Options", "Tests"), QStringLiteral("2"));
         QCOMPARE(selected(w), QStringLiteral("Планеты"));

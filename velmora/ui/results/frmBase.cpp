@@ -6,6 +6,8 @@
 #include "results/resultsserver.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +125,7 @@ void frmBase::load()
     unload();
     const BrowsedResults &source =
         m_showsServer ? *m_server : static_cast<const BrowsedResults &>(m_local);
+    const windowhelpers::WaitCursor wait; // a server that does not answer is cut within its bound
     m_openError = source.open(m_connection);
     if (m_openError.isEmpty()) {
         m_browser = std::make_unique<ResultsBrowser>(m_connection.database());
@@ -157,11 +160,21 @@ void frmBase::showSourceCaption()
         m_showsServer
             ? QStringLiteral("Записи сервера результатов.")
             : QStringLiteral("Записи этого компьютера (%1).").arg(ResultsDatabase::fileName());
-    const int waiting = m_server ? m_server->pendingCount() : m_local.pendingCount();
+    const BrowsedResults &home =
+        m_server ? *m_server : static_cast<const BrowsedResults &>(m_local);
+    const int waiting = home.pendingCount();
     if (waiting > 0)
         caption += QStringLiteral(" Ждут записи%1: %2.")
                        .arg(m_server ? QStringLiteral(" на сервер") : QString())
                        .arg(waiting);
+    // set aside, never deleted: the teacher sees how many and why
+    const QList<PendingResults::Refused> refused = home.refusedRecords();
+    if (!refused.isEmpty())
+        caption += QStringLiteral(" Не приняты%1: %2 (%3; файлы в папке «%4»).")
+                       .arg(m_server ? QStringLiteral(" сервером") : QString())
+                       .arg(refused.size())
+                       .arg(refused.last().reason.simplified(),
+                            QDir::toNativeSeparators(QFileInfo(refused.last().file).path()));
     ui->lblSource->setText(caption);
     ui->cmdSource->setText(m_showsServer ? QStringLiteral("&Этот компьютер")
                                          : QStringLiteral("&Сервер"));

@@ -86,17 +86,20 @@ frmServer::frmServer(QWidget *parent)
 void frmServer::showOrigin()
 {
     const ResultsServerSetting s = ResultsServer::setting();
+    // a password is never shown, not even the one found in the setting
+    const QString shown =
+        s.refused.isEmpty() ? s.connection : QStringLiteral("строка с паролем, не используется");
     QString text;
     switch (s.origin) {
     case ResultsServerSetting::Origin::Environment:
         text = QStringLiteral("Сейчас действует переменная окружения %1 (она важнее этой "
                               "настройки): «%2».")
-                   .arg(QString::fromLatin1(ResultsServer::environmentVariable()), s.connection);
+                   .arg(QString::fromLatin1(ResultsServer::environmentVariable()), shown);
         break;
     case ResultsServerSetting::Origin::System:
         text = QStringLiteral("Сейчас действует общая настройка компьютера (%1): «%2». "
                               "Строка, указанная здесь, важнее её.")
-                   .arg(ResultsServer::systemSettingsFile(), s.connection);
+                   .arg(ResultsServer::systemSettingsFile(), shown);
         break;
     case ResultsServerSetting::Origin::User:
     case ResultsServerSetting::Origin::None:

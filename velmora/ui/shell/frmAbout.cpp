@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -36,7 +37,8 @@ bool isActivation(QObject *watched, QEvent *event)
 }
 } // namespace
 
-frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmAbout>())
+frmAbout::frmAbout(QWidget *parent, bool linksOpen)
+    : QDialog(parent), ui(std::make_unique<Ui::frmAbout>()), m_linksOpen(linksOpen)
 {
     windowhelpers::LoadAccessPictures();
     ui->setupUi(this);
@@ -56,8 +58,12 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::f
 
     ui->mailme->setAccessibleName(QStringLiteral("Послать письмо: ") + ui->mailme->text());
     ui->web->setAccessibleName(QStringLiteral("Посетить сайт программы: ") + ui->web->text());
-    for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)})
-        link->setAccessibleDescription(QStringLiteral("Ссылка: нажмите пробел"));
+    for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)}) {
+        link->setAccessibleDescription(linksOpen ? QStringLiteral("Ссылка: нажмите пробел")
+                                                 : QStringLiteral("Недоступно в режиме ученика"));
+        if (!linksOpen)
+            link->setCursor(Qt::ArrowCursor);
+    }
 
     setMouseTracking(true);
     for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)}) {
@@ -105,6 +111,8 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
                                                                  : QFrame::NoFrame);
         }
         if (isActivation(watched, event)) {
+            if (!m_linksOpen)
+                return true; // pupil mode: a mail program or a browser reaches files
             if (mail)
                 SendMail(this);
             else
@@ -121,14 +129,26 @@ void frmAbout::mouseMoveEvent(QMouseEvent *event)
     QDialog::mouseMoveEvent(event);
 }
 
-void frmAbout::ShowHelp(QWidget *parent)
+void frmAbout::ShowHelp(QWidget *parent, bool pupil)
 {
-    const helpcommands::Outcome outcome = helpcommands::openHelp();
-    if (outcome == helpcommands::Outcome::Opened)
+    // the viewer's own Open and Print dialogs reach every file of the
+    // account: a pupil reads the pages inside the program
+    if (pupil) {
+        if (const QString failed = frmHelp::ShowPages(parent, true); !failed.isEmpty())
+            Prompt::error(parent, QStringLiteral("Справку открыть не удалось: ") + failed +
+                                      QStringLiteral("."));
         return;
-    // no viewer, no help file or a viewer that failed: the pages inside the program
-    if (!frmHelp::ShowPages(parent).isEmpty())
-        Prompt::error(parent, helpcommands::unavailableMessage(outcome));
+    }
+    const QPointer<QWidget> owner(parent);
+    const auto ownPages = [owner](helpcommands::Outcome outcome) {
+        // no viewer, no help file or a viewer that failed: the pages inside the program
+        if (!frmHelp::ShowPages(owner).isEmpty())
+            Prompt::error(owner, helpcommands::unavailableMessage(outcome));
+    };
+    const helpcommands::Outcome outcome =
+        helpcommands::openHelp([ownPages] { ownPages(helpcommands::Outcome::Failed); });
+    if (outcome != helpcommands::Outcome::Opened)
+        ownPages(outcome);
 }
 
 void frmAbout::SendMail(QWidget *)

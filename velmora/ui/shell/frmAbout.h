@@ -15,11 +15,14 @@ class frmAbout : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget *parent = nullptr);
+    // linksOpen false (pupil mode): the mail and web links open nothing.
+    explicit frmAbout(QWidget *parent = nullptr, bool linksOpen = true);
     ~frmAbout() override;
 
-    // "help.chm" from the program's folder; says so when it cannot be opened.
-    static void ShowHelp(QWidget *parent);
+    // "help.chm" from the program's folder, or the pages inside the program
+    // when there is no viewer, it fails to start, or for a pupil (whose
+    // links stay inside); says so when neither can be shown.
+    static void ShowHelp(QWidget *parent, bool pupil = false);
     // A new message to the product's contact address; the outcome is not examined.
     static void SendMail(QWidget *parent);
     // The product's web page; says so when no browser could be started.
@@ -34,4 +37,5 @@ private:
     void setHover(Hover hover);
 
     std::unique_ptr<Ui::frmAbout> ui;
+    bool m_linksOpen = true;
 };

@@ -70,10 +70,11 @@ static void loadHelpPages()
     Q_UNUSED(loaded);
 }
 
-QString frmHelp::ShowPages(QWidget *parent)
+QString frmHelp::ShowPages(QWidget *parent, bool keepLinksInside)
 {
     loadHelpPages();
     if (frmHelp *open = openWindow()) {
+        open->m_keepLinksInside = open->m_keepLinksInside || keepLinksInside;
         open->showNormal();
         open->raise();
         open->activateWindow();
@@ -87,6 +88,7 @@ QString frmHelp::ShowPages(QWidget *parent)
     const QList<helpcontents::Entry> index =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("index.hhk")))));
     auto *window = new frmHelp(base, contents, index, parent);
+    window->m_keepLinksInside = keepLinksInside;
     window->setAttribute(Qt::WA_DeleteOnClose);
     openWindow() = window;
     window->show();
@@ -217,8 +219,11 @@ void frmHelp::followLink(const QUrl &link)
 {
     const QUrl url = m_page->source().isEmpty() ? link : m_page->source().resolved(link);
     if (url.scheme() != m_base.scheme()) {
-        // mail and web addresses; a click that opens nothing stays on the page
-        (void)Launcher::openUrl(url);
+        // mail and web addresses; a click that opens nothing stays on the
+        // page, and a pupil's stays on it too: a browser or a mail program
+        // reaches the computer's files
+        if (!m_keepLinksInside)
+            (void)Launcher::openUrl(url);
         return;
     }
     if (!samePage(url, m_page->source()) || url.hasFragment())

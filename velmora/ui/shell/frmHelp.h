@@ -22,8 +22,9 @@ class frmHelp : public QWidget
     Q_OBJECT
 public:
     // Shows the window (or raises the one already open) on the start page.
-    // "" or why not (the pages cannot be found).
-    [[nodiscard]] static QString ShowPages(QWidget *parent);
+    // "" or why not (the pages cannot be found). keepLinksInside: mail and
+    // web links open nothing (pupil mode).
+    [[nodiscard]] static QString ShowPages(QWidget *parent, bool keepLinksInside = false);
     // The open window, if any.
     static frmHelp *current();
     // Tests read pages from a folder of their own; empty: the pages inside
@@ -44,6 +45,7 @@ private:
     void selectInContents(const QUrl &page);
 
     QUrl m_base;
+    bool m_keepLinksInside = false;
     QTabWidget *m_tabs = nullptr;
     QTreeWidget *m_contents = nullptr;
     QLineEdit *m_indexFilter = nullptr;

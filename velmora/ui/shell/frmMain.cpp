@@ -13,11 +13,12 @@
 #include "results/frmServer.h"
 #include "results/localresults.h"
 #include "results/resultsserver.h"
-#include "shell/programfolder.h"
 #include "shell/settingsstore.h"
 #include "shell/textfit.h"
 #include "summary/frmSummary.h"
+#include "taking/cutoffruns.h"
 #include "taking/frmLogin.h"
+#include "taking/runjournal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -104,6 +105,8 @@ frmMain::frmMain(QWidget *parent)
     // on this computer for the server is sent at the start
     m_results = std::make_unique<ChosenResultsStore>();
     services.store = m_results.get();
+    // every run keeps a journal, so that a crash does not cost the pupil the test
+    services.journalFolder = RunJournal::defaultFolder();
 
     Form_Load();
     m_results->sendPendingInBackground();
@@ -128,11 +131,17 @@ QString frmMain::unreadableSettingsMessage(const QString &reason)
 
 void frmMain::Form_Load()
 {
+    // runs cut off by a crash come before anything else; discarding one is
+    // the teacher's, when the settings say who that is
+    cutoffruns::Offer(this, services, [this] {
+        if (!SettingsReadError().isEmpty())
+            return false;
+        if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) !=
+            QStringLiteral("1"))
+            return true;
+        return frmPass::confirmTeacher(this);
+    });
     setCursor(Qt::WaitCursor);
-    // a first start lists the sample tests beside the program
-    if (!mdlMenu::catalogueExists())
-        // without them the list starts empty, as before there were samples
-        (void)m_catalogue.AddFirstTests(mdlMenu::sampleTests(programfolder::path()));
     m_catalogue.LoadTestList();
     if (const QString reason = SettingsReadError(); !reason.isEmpty()) {
         // the access setting is unknown: nobody gets teacher commands
@@ -168,6 +177,9 @@ void frmMain::setPupilMode(bool on)
                              ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
+    // a mail program or a browser has file dialogs of its own
+    ui->mnuHelpMail->setEnabled(!on);
+    ui->mnuHelpWeb->setEnabled(!on);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -235,6 +247,8 @@ void frmMain::mnuBeginTest_Click()
 
 void frmMain::mnuBase_Click()
 {
+    // what waits here goes to the server on the sending thread, not the window's
+    m_results->sendPendingInBackground();
     frmBase window(this);
     window.exec();
 }
@@ -249,6 +263,7 @@ void frmMain::mnuSummary_Click()
 {
     // the store the records go to: the server when one is set
     const QString server = ResultsServer::setting().connection;
+    m_results->sendPendingInBackground();
     std::unique_ptr<ResultsSource> source;
     if (server.isEmpty())
         source = std::make_unique<LocalResultsSource>();
@@ -268,23 +283,25 @@ void frmMain::mnuOptions_Click()
 
 void frmMain::mnuHelp_Click()
 {
-    frmAbout::ShowHelp(this);
+    frmAbout::ShowHelp(this, m_pupilMode);
 }
 
 void frmMain::mnuAbout_Click()
 {
-    frmAbout window(this);
+    frmAbout window(this, !m_pupilMode);
     window.exec();
 }
 
 void frmMain::mnuMail_Click()
 {
-    frmAbout::SendMail(this);
+    if (!m_pupilMode)
+        frmAbout::SendMail(this);
 }
 
 void frmMain::mnuWeb_Click()
 {
-    frmAbout::OpenWebPage(this);
+    if (!m_pupilMode)
+        frmAbout::OpenWebPage(this);
 }
 
 void frmMain::mnuSearch_Click()
@@ -315,16 +332,25 @@ void frmMain::openTestFile(const QString &path)
     }
     a1 = file.fileName();
     b1 = file.absoluteFilePath();
-    m_catalogue.AddTest();
-    // the entry that now leads to this file, whether just added or listed before
-    for (int i = 0; i < spis->count(); ++i) {
-        QListWidgetItem *item = spis->item(i);
-        if (ReadSetting(QStringLiteral("Tests"), item->text(), QString()) == b1) {
-            spis->setCurrentItem(item);
-            spis->scrollToItem(item);
-            break;
+    // the entry that leads to this file, whatever way its path was written
+    const QString wanted = file.canonicalFilePath();
+    const auto select = [this, &wanted] {
+        for (int i = 0; i < spis->count(); ++i) {
+            QListWidgetItem *item = spis->item(i);
+            const QString path = ReadSetting(QStringLiteral("Tests"), item->text(), QString());
+            if (!path.isEmpty() && QFileInfo(path).canonicalFilePath() == wanted) {
+                spis->setCurrentItem(item);
+                spis->scrollToItem(item);
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    // a test listed already is selected, not offered for renaming
+    if (select())
+        return;
+    m_catalogue.AddTest();
+    (void)select(); // not there when the title was taken by another file
 }
 
 // --- what the catalogue sees of the window ---

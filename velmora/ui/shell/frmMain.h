@@ -88,8 +88,9 @@ public:
     void mnuSearch_Click();
     void cmdClearSpis_Click();
     void showAccessWindow();
-    // A test file handed over at start (a double click on it): added by the
-    // rules of the add-test command, then selected; a missing file is reported.
+    // A test file handed over at start (a double click on it): selected when
+    // listed already, else added by the rules of the add-test command and
+    // selected; a missing file is reported.
     void openTestFile(const QString &path);
 
     static QString testNotFoundMessage();

@@ -7,11 +7,16 @@
 #include "shell/teacheroptions.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QPushButton>
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
+const QString kShuffleQuestions = QStringLiteral("ShuffleQuestions");
+const QString kShuffleVariants = QStringLiteral("ShuffleVariants");
+const QString kOn = QStringLiteral("1");
+const QString kOff = QStringLiteral("0");
 } // namespace
 
 frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmOptions>())
@@ -36,10 +41,28 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
         ReadSetting(kOptions, QStringLiteral("Time"), teacheroptions::kDefaultTime));
     const bool required = teacheroptions::passwordRequired(
         ReadSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("0")));
+    ui->chkShuffleQuestions->setChecked(ReadSetting(kOptions, kShuffleQuestions, kOff) == kOn);
+    ui->chkShuffleVariants->setChecked(ReadSetting(kOptions, kShuffleVariants, kOff) == kOn);
     ui->password->setChecked(required);
     setPasswordBoxesEnabled(required);
     if (required)
         ui->txtpassword2->setText(ReadSetting(kOptions, QStringLiteral("Login"), QString()));
+    // set by the administrator for the whole computer: shown, not changed here
+    QString fixed;
+    if (SystemSetting(kOptions, QStringLiteral("Pass"), &fixed) ||
+        SystemSetting(kOptions, QStringLiteral("Password"), &fixed)) {
+        const QString why = lockedMessage();
+        ui->framePassword->setEnabled(false);
+        ui->framePassword->setToolTip(why);
+        ui->framePassword->setAccessibleDescription(why);
+    }
+}
+
+QString frmOptions::lockedMessage()
+{
+    return QStringLiteral("Пароль учителя задан администратором для всего компьютера в файле "
+                          "«%1»; здесь его не изменить.")
+        .arg(QDir::toNativeSeparators(SystemSettingsFile()));
 }
 
 frmOptions::~frmOptions() = default;
@@ -93,6 +116,8 @@ void frmOptions::cmNowClick()
     ui->password->setChecked(false);
     setPasswordBoxesEnabled(false);
     ui->txttime->setText(teacheroptions::kDefaultTime);
+    ui->chkShuffleQuestions->setChecked(false);
+    ui->chkShuffleVariants->setChecked(false);
 }
 
 void frmOptions::cmdPrin2Click()
@@ -113,6 +138,8 @@ void frmOptions::cmdPrin2Click()
     const QString failure = ModifySettings([&](SettingsTransaction &store) {
         store.write(kOptions, QStringLiteral("Time"), time);
         store.write(kOptions, QStringLiteral("Pass"), pass);
+        store.write(kOptions, kShuffleQuestions, ui->chkShuffleQuestions->isChecked() ? kOn : kOff);
+        store.write(kOptions, kShuffleVariants, ui->chkShuffleVariants->isChecked() ? kOn : kOff);
         return QString();
     });
     if (!failure.isEmpty())

@@ -10,14 +10,18 @@ class frmOptions;
 }
 class QLineEdit;
 
-// The options window: the time per question, whether the access window is
-// shown at start, and the teacher's login and password.
+// The options window: the time per question, the order of questions and
+// variants, whether the access window is shown at start, and the teacher's
+// login and password.
 class frmOptions : public QDialog
 {
     Q_OBJECT
 public:
     explicit frmOptions(QWidget *parent = nullptr);
     ~frmOptions() override;
+
+    // Why the password frame is off: the system-wide file fixes teacher access.
+    static QString lockedMessage();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,6 +40,10 @@
 #include <QVBoxLayout>
 
 #include <QSet>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -77,6 +82,34 @@ public:
 private:
     QProgressDialog m_dialog;
 };
+
+// Runs a read of the source on a thread of its own, so that the window keeps
+// painting and answering while a server is slow or gone; after a moment a
+// dialog offers "Отмена", which cuts the read. "" or the read's message.
+QString readOffThread(QWidget *parent, ResultsSource &source, const QString &label,
+                      const std::function<QString()> &read)
+{
+    const windowhelpers::WaitCursor wait(parent); // the dialog keeps the arrow
+    std::atomic<bool> cancel{false};
+    source.setCancel(&cancel);
+    QString answer;
+    QEventLoop loop;
+    QProgressDialog dialog(label, QStringLiteral("Отмена"), 0, 0, parent);
+    dialog.setObjectName(QStringLiteral("reading"));
+    dialog.setWindowTitle(QStringLiteral("Сводная таблица результатов"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(500);
+    dialog.setValue(0); // starts the wait before it shows itself
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
+    std::thread worker([&] {
+        answer = read();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    source.setCancel(nullptr);
+    return cancel || dialog.wasCanceled() ? QStringLiteral("Чтение записей отменено.") : answer;
+}
 
 frmSummary::PrinterRun &printerRun()
 {
@@ -503,10 +536,8 @@ void frmSummary::fitColumns()
 void frmSummary::load()
 {
     QList<SummaryRecord> records;
-    {
-        windowhelpers::WaitCursor wait;
-        m_loadError = m_source.readRecords(&records);
-    }
+    m_loadError = readOffThread(this, m_source, QStringLiteral("Чтение записей…"),
+                                [&] { return m_source.readRecords(&records); });
     m_model.setRecords(std::move(records));
     fillChoices();
     // a store that keeps no time cannot be filtered by date
@@ -603,10 +634,8 @@ void frmSummary::showItems()
     const QString title = cbItemTest->currentData().toString();
     QHash<QString, AnswerMarks> answers;
     QString error;
-    {
-        windowhelpers::WaitCursor wait;
-        error = m_source.readAnswers(title, &answers);
-    }
+    error = readOffThread(this, m_source, QStringLiteral("Чтение ответов…"),
+                          [&] { return m_source.readAnswers(title, &answers); });
     if (!error.isEmpty()) {
         lblItems->setText(error);
         return;
