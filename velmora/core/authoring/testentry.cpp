@@ -21,7 +21,7 @@ bool isControl(QChar c)
 
 } // namespace
 
-QString variantField(int v)
+QString VariantField(int v)
 {
     return QStringLiteral("Вариант ответа %1").arg(v);
 }
@@ -113,7 +113,7 @@ QString PrepareQuestion(testfile::Question &question)
     question.text = JoinLines(question.text);
     QString message = CheckText(kFieldQuestion, question.text);
     for (int v = 1; v <= 4 && message.isEmpty(); ++v) {
-        message = CheckText(variantField(v), question.variants[size_t(v - 1)]);
+        message = CheckText(VariantField(v), question.variants[size_t(v - 1)]);
     }
     // a question left blank altogether is the teacher's to fill in later
     bool blank = ShowsEmpty(question.text);

@@ -22,7 +22,7 @@ inline const QString kFieldTitle = QStringLiteral("Название теста")
 inline const QString kFieldTopic = QStringLiteral("Тематика теста");
 inline const QString kFieldAuthor = QStringLiteral("Автор теста");
 inline const QString kFieldQuestion = QStringLiteral("Вопрос");
-QString variantField(int v); // "Вариант ответа v", v = 1..4
+QString VariantField(int v); // "Вариант ответа v", v = 1..4
 
 // The twelve subjects of the topic box, in the order they are added.
 const QStringList &Subjects();
