@@ -3,8 +3,7 @@
 #include "documents/testfile.h"
 #include "settingsstore.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QList>
 
 #include <algorithm>
 
@@ -20,15 +19,37 @@ QString present(const QString &value)
     return clsINI::isMissing(value) ? QString() : value;
 }
 
-const QCollator &collator()
+// A title's letters for the alphabetical order, our own rule so that every
+// system sorts alike: spaces, then other signs, digits, Cyrillic, Latin, the
+// rest; case folded, "ё" as "е", a Latin letter's accent dropped.
+QList<uint> orderWeights(const QString &title)
 {
-    static const QCollator c = [] {
-        QCollator col(QLocale(QLocale::Russian, QLocale::Russia));
-        col.setCaseSensitivity(Qt::CaseInsensitive);
-        col.setNumericMode(false);
-        return col;
-    }();
-    return c;
+    enum Group : uint { Space = 1, Sign, Digit, Cyrillic, Latin, Other };
+    QList<uint> weights;
+    for (char32_t c : title.toUcs4()) {
+        c = QChar::toCaseFolded(c);
+        if (c == U'ё')
+            c = U'е';
+        Group group = Other;
+        if (QChar::isSpace(c)) {
+            group = Space;
+        } else if (QChar::isDigit(c)) {
+            group = Digit;
+        } else if (!QChar::isLetter(c)) {
+            group = Sign;
+        } else if (QChar::script(c) == QChar::Script_Cyrillic) {
+            group = Cyrillic;
+        } else if (QChar::script(c) == QChar::Script_Latin) {
+            group = Latin;
+            if (c > 0x7f) {
+                const QString base = QChar::decomposition(c);
+                if (!base.isEmpty() && base.at(0).isLetter())
+                    c = QChar::toCaseFolded(base.at(0).unicode());
+            }
+        }
+        weights.append(group << 24 | uint(c));
+    }
+    return weights;
 }
 } // namespace
 
@@ -167,9 +188,16 @@ QString mdlMenu::ClearList()
 
 bool mdlMenu::listsBefore(const QString &a, const QString &b)
 {
-    const int order = collator().compare(a, b);
-    if (order != 0)
-        return order < 0;
+    // the letters first; an accent or "ё" only between titles alike in them;
+    // then code order, so that titles equal but for case keep one order
+    const QList<uint> first = orderWeights(a);
+    const QList<uint> second = orderWeights(b);
+    if (first != second)
+        return first < second;
+    const QString foldedA = a.toCaseFolded();
+    const QString foldedB = b.toCaseFolded();
+    if (foldedA != foldedB)
+        return foldedA < foldedB;
     return a < b;
 }
 

@@ -154,6 +154,14 @@ private Q_SLOTS:
             << QStringList{"бабочки", "Азбука", "Вода"} << QStringList{"Азбука", "бабочки", "Вода"};
         QTest::newRow("cyrillic before latin")
             << QStringList{"Zoology", "Алгебра"} << QStringList{"Алгебра", "Zoology"};
+        QTest::newRow("space, sign and digit before letters")
+            << QStringList{"Тест2", "5 класс", "Тест 2", "Тест-2", "Zoo"}
+            << QStringList{"5 класс", "Тест 2", "Тест-2", "Тест2", "Zoo"};
+        QTest::newRow("yo after ye only when alike")
+            << QStringList{"ёлка", "елка", "Ёж"} << QStringList{"Ёж", "елка", "ёлка"};
+        QTest::newRow("latin accent beside its letter")
+            << QStringList{"Zoo", "Éclair", "Apple", "Eagle"}
+            << QStringList{"Apple", "Eagle", "Éclair", "Zoo"};
         QTest::newRow("empty title first")
             << QStringList{"Б", "", "А"} << QStringList{"", "А", "Б"};
         QTest::newRow("equal in case, stable")
