@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "appinfo.h"
 #include "fileopen.h"
+#include "platform.h"
 #include "prompt.h"
 #include "startfiles.h"
 
@@ -90,20 +91,30 @@ int main(int argc, char *argv[])
         parser.isSet(folders)) {
         nameApplication();
         QCoreApplication core(argc, argv);
-        parser.process(core); // answers help, version and a wrong option, and ends
+        // help and version in our own writer, which a Windows console reads right
+        if (parsed && parser.isSet(QStringLiteral("help"))) {
+            grelfin::platform::printText(stdout, parser.helpText());
+            return 0;
+        }
+        if (parsed && parser.isSet(QStringLiteral("version"))) {
+            grelfin::platform::printText(stdout, QCoreApplication::applicationName() + u' ' +
+                                                     QCoreApplication::applicationVersion() +
+                                                     u'\n');
+            return 0;
+        }
+        parser.process(core); // answers --help-all and a wrong option, and ends
         const QString data =
             grelfin::startfiles::installedDataFolder(QCoreApplication::applicationDirPath());
         const QString startFolder =
             data.isEmpty() ? QDir::currentPath() : grelfin::startfiles::userStartFolder();
         QString report;
         const QString missing = foldersReport(startFolder, data, &report);
-        std::fputs(report.toLocal8Bit().constData(), stdout);
+        grelfin::platform::printText(stdout, report);
         return missing.isEmpty() ? 0 : 1;
     }
     if (const QString missing = grelfin::missingScreen(); !missing.isEmpty()) {
-        std::fputs(
-            QStringLiteral("Нет графического экрана: %1.\n").arg(missing).toLocal8Bit().constData(),
-            stderr);
+        grelfin::platform::printText(stderr,
+                                     QStringLiteral("Нет графического экрана: %1.\n").arg(missing));
         return 1;
     }
 

@@ -19,22 +19,16 @@
 
 namespace {
 
-void print(std::FILE *to, const QString &text)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-    std::fflush(to);
-}
-
 // --help, --version and --folders need no screen; the rest is left to run.
 // Returns the exit code when the program has answered, else -1.
 int answer(const commandline::Request &request, int argc, char *argv[], bool haveApplication)
 {
     switch (request.action) {
     case commandline::Action::Help:
-        print(stdout, commandline::helpText());
+        platform::printText(stdout, commandline::helpText());
         return EXIT_SUCCESS;
     case commandline::Action::Version:
-        print(stdout, commandline::versionText());
+        platform::printText(stdout, commandline::versionText());
         return EXIT_SUCCESS;
     case commandline::Action::Folders: {
         // the program's folder is found from the executable's
@@ -43,7 +37,7 @@ int answer(const commandline::Request &request, int argc, char *argv[], bool hav
             core = std::make_unique<QCoreApplication>(argc, argv);
         QString report;
         const QString missing = commandline::foldersReport(&report);
-        print(stdout, report);
+        platform::printText(stdout, report);
         return missing.isEmpty() ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     case commandline::Action::Run:
@@ -55,7 +49,7 @@ int answer(const commandline::Request &request, int argc, char *argv[], bool hav
 
 void noScreen(const QString &what)
 {
-    print(stderr, QStringLiteral("Нет графического экрана: %1.\n").arg(what));
+    platform::printText(stderr, QStringLiteral("Нет графического экрана: %1.\n").arg(what));
 }
 
 // While the application connects to the screen, Qt's messages wait here: a
@@ -119,8 +113,8 @@ int main(int argc, char *argv[])
     if (const int code = answer(request, argc, argv, true); code >= 0)
         return code;
     if (request.action == commandline::Action::Wrong) {
-        print(stderr,
-              QStringLiteral("velmora: %1. Параметры: velmora --help\n").arg(request.wrong));
+        platform::printText(
+            stderr, QStringLiteral("velmora: %1. Параметры: velmora --help\n").arg(request.wrong));
         return 2;
     }
     const QStringList files = request.files;

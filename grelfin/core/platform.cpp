@@ -267,4 +267,24 @@ QString missingScreen()
 
 #endif
 
+void printText(std::FILE *to, const QString &text)
+{
+    std::fflush(to);
+#ifdef Q_OS_WIN
+    const HANDLE handle = GetStdHandle(to == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+        // the console's code page (866 on a Russian system) is not the one of the system
+        const QString lines = QString(text).replace(u'\n', QStringLiteral("\r\n"));
+        DWORD written = 0;
+        WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(lines.utf16()), DWORD(lines.size()),
+                      &written, nullptr);
+        return;
+    }
+#endif
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
 } // namespace grelfin::platform

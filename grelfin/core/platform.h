@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstdio>
 
 #include <QString>
 #include <QStringList>
@@ -36,5 +37,9 @@ QStringList systemTexts(int error);
 // Why no window can be shown, checked before the GUI application exists:
 // "" when a display answers, else what is missing, in Russian.
 QString missingScreen();
+
+// Writes text to stdout or stderr: to a Windows console as its own wide
+// characters (whatever its code page), else as UTF-8 bytes.
+void printText(std::FILE *to, const QString &text);
 
 } // namespace grelfin::platform

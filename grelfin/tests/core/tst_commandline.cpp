@@ -67,8 +67,11 @@ class tst_CommandLine : public QObject
         }
         result.exitCode = process.exitCode();
         result.status = process.exitStatus();
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        // UTF-8; a Windows pipe takes its lines with \r\n
+        result.out = QString::fromUtf8(process.readAllStandardOutput())
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        result.err = QString::fromUtf8(process.readAllStandardError())
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return result;
     }
 
@@ -78,7 +81,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("answer");
         QTest::newRow("version") << QStringList{"--version"} << "1.0";
-        QTest::newRow("help") << QStringList{"--help"} << "--folders";
+        QTest::newRow("help") << QStringList{"--help"}
+                              << "Показать, где программа берёт свои файлы.";
         QTest::newRow("folders") << QStringList{"--folders"} << "Начальная папка: ";
     }
     void answersWithoutAScreen()
@@ -108,6 +112,9 @@ private slots:
     {
         QFETCH(QStringList, screen);
         QFETCH(QString, names);
+#ifdef Q_OS_WIN
+        QSKIP("Windows always has its desktop: no screen to miss");
+#endif
         const Run result = run({}, screen);
         QCOMPARE(result.status, QProcess::NormalExit);
         QCOMPARE(result.exitCode, 1);

@@ -223,6 +223,11 @@ QString webBrowser()
     return QFileInfo::exists(browser) ? browser : QString();
 }
 
+QString watchableOpener()
+{
+    return QString(); // the shell opens a file and tells nothing back
+}
+
 QString missingScreen(const QString &)
 {
     return QString(); // Windows always has its desktop
@@ -318,6 +323,11 @@ QString webBrowser()
     return QString();
 }
 
+QString watchableOpener()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+}
+
 namespace {
 #if !defined(Q_OS_MACOS)
 // X server number n listens on /tmp/.X11-unix/Xn, on Linux also under that
@@ -397,6 +407,26 @@ bool syncToDisk(QFileDevice &file)
     // the data and the size; the time stamps may follow later
     return ::fdatasync(fd) == 0;
 #endif
+}
+
+void printText(std::FILE *to, const QString &text)
+{
+    std::fflush(to);
+#ifdef Q_OS_WIN
+    const HANDLE handle = GetStdHandle(to == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode)) {
+        // the console's code page (866 on a Russian system) is not the one of the system
+        const QString lines = QString(text).replace(u'\n', QStringLiteral("\r\n"));
+        DWORD written = 0;
+        WriteConsoleW(handle, reinterpret_cast<const wchar_t *>(lines.utf16()), DWORD(lines.size()),
+                      &written, nullptr);
+        return;
+    }
+#endif
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
 }
 
 } // namespace platform

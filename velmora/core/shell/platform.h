@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 class QFile;
 class QFileDevice;
 
@@ -59,6 +61,9 @@ bool resultsMayUseTmp(const QString &tmp);
 QString helpViewer();
 // The browser the web command starts first (empty: the desktop's choice).
 QString webBrowser();
+// The desktop's opener that tells by its exit status whether the file
+// could be opened (xdg-open); empty where there is none (Windows).
+QString watchableOpener();
 
 // Ends every exchange over a socket at once, in both directions; the socket
 // itself stays open.
@@ -74,5 +79,9 @@ void shutDownSocket(qintptr socket);
 // system's cache), so that it survives a power cut; false when the system
 // could not. The file must be open.
 bool syncToDisk(QFileDevice &file);
+
+// Writes text to stdout or stderr: to a Windows console as its own wide
+// characters (whatever its code page), else as UTF-8 bytes.
+void printText(std::FILE *to, const QString &text);
 
 } // namespace platform

@@ -22,8 +22,15 @@ private:
                                 const QString &display = QString())
     {
         auto *p = new QProcess;
+#ifdef Q_OS_WIN
+        // Windows finds the program's DLLs through PATH and needs its own variables
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QLatin1String(name));
+#else
         QProcessEnvironment env;
         env.insert("PATH", "/usr/bin:/bin");
+#endif
         env.insert("HOME", home);
         env.insert("LANG", "C.UTF-8");
         if (!display.isEmpty())
@@ -46,7 +53,10 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+    }
 
     void parse_data()
     {
@@ -148,8 +158,9 @@ private Q_SLOTS:
                  (QStringList{"Папка программы", "Справка", "Примеры тестов", "Новые тесты",
                               "Файл настроек", "Общие настройки компьютера", "База результатов",
                               "Результаты, ждущие записи", "Сервер результатов"}));
-        QVERIFY2(report.contains(programfolder::userTestsFolder()), qPrintable(report));
-        QVERIFY2(report.contains(SettingsFilePath()), qPrintable(report));
+        QVERIFY2(report.contains(QDir::toNativeSeparators(programfolder::userTestsFolder())),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QDir::toNativeSeparators(SettingsFilePath())), qPrintable(report));
         QVERIFY(report.contains(
             "host=db password=*** user=room12 (переменная VELMORA_RESULTS_SERVER)"));
         QVERIFY(!report.contains("секрет"));
@@ -191,11 +202,18 @@ private Q_SLOTS:
         QFETCH(int, code);
         QFETCH(QString, out);
         QFETCH(QString, err);
+#ifdef Q_OS_WIN
+        if (arguments.isEmpty())
+            QSKIP("Windows always has its desktop: no screen to miss");
+#endif
         QTemporaryDir home;
         std::unique_ptr<QProcess> p(runProgram(arguments, home.path(), display));
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-        const QString stdOut = QString::fromUtf8(p->readAllStandardOutput());
-        const QString stdErr = QString::fromUtf8(p->readAllStandardError());
+        // a Windows pipe takes its lines with \r\n
+        const QString stdOut =
+            QString::fromUtf8(p->readAllStandardOutput()).replace(QStringLiteral("\r\n"), "\n");
+        const QString stdErr =
+            QString::fromUtf8(p->readAllStandardError()).replace(QStringLiteral("\r\n"), "\n");
         QVERIFY2(p->exitCode() == code, qPrintable(stdErr));
         QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
         if (err.isEmpty()) {
