@@ -1,5 +1,7 @@
 #include "launcher.h"
 
+#include "platform.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -63,8 +65,7 @@ QString openUrlWatched(const QUrl &url, int watchMs,
                        const std::function<void(const QString &)> &failed)
 {
     State &s = state();
-    const QString opener =
-        s.testMode ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const QString opener = s.testMode ? QString() : platform::watchableOpener();
     if (s.testMode || opener.isEmpty()) {
         const QString refused = openUrl(url);
         if (refused.isEmpty() && s.testMode && std::exchange(s.earlyExit, false))

@@ -26,6 +26,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, opener);
         QFETCH(bool, failed);
+#ifdef Q_OS_WIN
+        QSKIP("Windows' shell opens a file and tells nothing back: there is no opener to watch");
+#endif
         QTemporaryDir bin;
         QFile script(bin.filePath("xdg-open"));
         QVERIFY(script.open(QIODevice::WriteOnly));
