@@ -77,6 +77,7 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::newRow("version") << QStringList{"--version"} << "1.0";
         QTest::newRow("help") << QStringList{"--help"} << "--folders";
+        QTest::newRow("help in Russian") << QStringList{"--help"} << "Параметры:";
         QTest::newRow("folders") << QStringList{"--folders"} << "Начальная папка: ";
     }
     void answersWithoutAScreen()
@@ -88,7 +89,8 @@ private slots:
         QCOMPARE(result.status, QProcess::NormalExit);
         QVERIFY2(result.exitCode == 0 || arguments.first() == "--folders", qPrintable(result.err));
         QVERIFY2(result.out.contains(answer), qPrintable(result.out + result.err));
-        QCOMPARE(everything(m_home.path()), before); // nothing made on disk
+        QVERIFY2(!result.out.contains("Displays"), qPrintable(result.out)); // Qt's English texts
+        QCOMPARE(everything(m_home.path()), before);                        // nothing made on disk
     }
 
     void noScreenIsOneLine_data()
