@@ -5,6 +5,7 @@
 #include "authoring/frmAddRed.h"
 #include "common/prompt.h"
 #include "common/windowhelpers.h"
+#include "exchange/exchangecommands.h"
 #include "frmAbout.h"
 #include "frmOptions.h"
 #include "frmPass.h"
@@ -59,6 +60,22 @@ frmMain::frmMain(QWidget *parent)
 
     connect(ui->mnuTestNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
     connect(ui->mnuTestRedact, &QAction::triggered, this, &frmMain::mnuRedact_Click);
+    // questions in and out, under the editing commands
+    const auto testCommand = [this](QAction *&action, const QString &name, const QString &text,
+                                    const QKeySequence &key, void (frmMain::*slot)()) {
+        action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        ui->mnuTest->insertAction(ui->mnuEnd, action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    testCommand(mnuTestImport, QStringLiteral("mnuTestImport"), QStringLiteral("&Импорт вопросов…"),
+                QKeySequence(Qt::CTRL | Qt::Key_I), &frmMain::mnuImport_Click);
+    testCommand(mnuTestExport, QStringLiteral("mnuTestExport"), QStringLiteral("&Экспорт теста…"),
+                QKeySequence(Qt::CTRL | Qt::Key_E), &frmMain::mnuExport_Click);
+    testCommand(mnuTestPrint, QStringLiteral("mnuTestPrint"), QStringLiteral("&Печать теста…"),
+                QKeySequence(Qt::CTRL | Qt::Key_P), &frmMain::mnuPrint_Click);
+    ui->mnuTest->insertSeparator(ui->mnuEnd);
     connect(ui->mnuEnd, &QAction::triggered, this, &frmMain::mnuEnd_Click);
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
@@ -173,8 +190,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
-    for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
-                             ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
+    for (QAction *command :
+         {ui->mnuTestNew, ui->mnuTestRedact, mnuTestImport, mnuTestExport, mnuTestPrint,
+          ui->mnuResultResult, ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
     // a mail program or a browser has file dialogs of its own
@@ -213,6 +231,36 @@ void frmMain::mnuNew_Click()
 void frmMain::mnuRedact_Click()
 {
     redact::EditTestCommand(this, dlg, a2, b2, rdtest);
+}
+
+void frmMain::mnuImport_Click()
+{
+    const QString path = exchangecommands::ImportQuestions(this, dlg);
+    if (path.isEmpty()) {
+        return;
+    }
+    // the new test goes into the list as the add-test command adds it
+    a1 = QFileInfo(path).fileName();
+    b1 = path;
+    m_catalogue.AddTest();
+}
+
+void frmMain::mnuExport_Click()
+{
+    exchangecommands::ExportTest(this, selectedTestPath());
+}
+
+void frmMain::mnuPrint_Click()
+{
+    exchangecommands::PrintTest(this, selectedTestPath());
+}
+
+QString frmMain::selectedTestPath() const
+{
+    if (spis->selectedItems().isEmpty()) {
+        return QString();
+    }
+    return ReadSetting(QStringLiteral("Tests"), currentText(), QString());
 }
 
 void frmMain::mnuEnd_Click()
