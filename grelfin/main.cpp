@@ -107,6 +107,10 @@ int main(int argc, char *argv[])
         QString report;
         const QString missing = foldersReport(startFolder, data, &report);
         std::fputs(report.toLocal8Bit().constData(), stdout);
+        if (!missing.isEmpty()) {
+            // the status alone would leave the administrator guessing why
+            std::fputs((missing + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        }
         return missing.isEmpty() ? 0 : 1;
     }
     if (const QString missing = grelfin::missingScreen(); !missing.isEmpty()) {

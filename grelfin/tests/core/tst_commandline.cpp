@@ -90,7 +90,9 @@ private slots:
         QVERIFY2(result.exitCode == 0 || arguments.first() == "--folders", qPrintable(result.err));
         QVERIFY2(result.out.contains(answer), qPrintable(result.out + result.err));
         QVERIFY2(!result.out.contains("Displays"), qPrintable(result.out)); // Qt's English texts
-        QCOMPARE(everything(m_home.path()), before);                        // nothing made on disk
+        if (result.exitCode != 0) // an incomplete start folder, and what it lacks
+            QVERIFY2(result.err.startsWith("Нет: "), qPrintable(result.err));
+        QCOMPARE(everything(m_home.path()), before); // nothing made on disk
     }
 
     void noScreenIsOneLine_data()
