@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,6 +30,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -46,6 +48,12 @@
 namespace {
 
 const QString kAll = QStringLiteral("(все)");
+
+frmSummary::ProgressWatch &progressWatch()
+{
+    static frmSummary::ProgressWatch watch;
+    return watch;
+}
 
 // A cancellable progress dialog for long work; it shows itself only when the
 // work lasts.
@@ -66,6 +74,8 @@ public:
         if (m_dialog.maximum() != int(total))
             m_dialog.setMaximum(int(total));
         m_dialog.setValue(int(done));
+        if (progressWatch())
+            progressWatch()(&m_dialog);
         return !m_dialog.wasCanceled();
     }
 
@@ -196,6 +206,11 @@ bool BandChartView::event(QEvent *event)
 
 // ---------------------------------------------------------------- window
 
+void frmSummary::setProgressWatch(const ProgressWatch &watch)
+{
+    progressWatch() = watch;
+}
+
 void frmSummary::setPrinterRun(const PrinterRun &run)
 {
     printerRun() = run;
@@ -207,6 +222,7 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
       m_source(source)
 {
     setObjectName(QStringLiteral("frmSummary"));
+    windowhelpers::NameComboBoxes();
     setWindowTitle(QStringLiteral("Сводная таблица результатов"));
     m_filter.setSourceModel(&m_model);
 
@@ -245,6 +261,9 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
     }
+    // the boxes' own captions "с" and "по" say nothing when read alone
+    chkFrom->setAccessibleName(QStringLiteral("Только сохранённые начиная с даты"));
+    chkTo->setAccessibleName(QStringLiteral("Только сохранённые не позже даты"));
     dateFrom->setAccessibleName(QStringLiteral("Сохранено с"));
     dateTo->setAccessibleName(QStringLiteral("Сохранено по"));
     cmdToday = new QPushButton(QStringLiteral("Се&годня"), this);
@@ -291,8 +310,20 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};
     // wide enough for the data, and never narrower than the column's title
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
-        tblResults->setColumnWidth(
-            c, qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c)));
+        m_preferredWidths[size_t(c)] =
+            qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c));
+    // a whole date and time, in the table's own font
+    int &stored = m_preferredWidths[size_t(SummaryTableModel::Stored)];
+    stored =
+        qMax(stored,
+             tblResults->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 12);
+    fitColumns();
+    tblResults->viewport()->installEventFilter(this);
+    // the last column stretches by itself with the table
+    connect(tblResults->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c) {
+        if (!m_fitting && c != SummaryTableModel::ColumnCount - 1)
+            m_sizedByHand = true;
+    });
 
     lblStats = new QLabel(this);
     named(lblStats, QStringLiteral("lblStats"));
@@ -308,7 +339,8 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     split->addWidget(side);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({740, 360});
+    // the table takes what the statistics and the chart leave
+    split->setSizes({840, 260});
 
     // item analysis of one test
     auto *itemsPage = new QWidget(this);
@@ -417,6 +449,90 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     }
 }
 
+void frmSummary::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_widened)
+        return;
+    m_widened = true;
+    // wider when the titles of the columns would not fit side by side, as
+    // far as the screen allows
+    layout()->activate();
+    const QTableView *t = tblResults;
+    int least = t->verticalHeader()->sizeHint().width() + 2 * t->frameWidth() +
+                t->verticalScrollBar()->sizeHint().width();
+    // the numbers at their width, the texts at their titles', as fitColumns gives way
+    using Model = SummaryTableModel;
+    for (int c = 0; c < Model::ColumnCount; ++c) {
+        if (t->isColumnHidden(c))
+            continue;
+        const bool text =
+            c == Model::Name || c == Model::Title || c == Model::Topic || c == Model::Result;
+        least += text ? t->horizontalHeader()->sectionSizeHint(c) : m_preferredWidths[size_t(c)];
+    }
+    const int missing = least - t->width();
+    const QScreen *screen = this->screen();
+    if (missing <= 0 || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(this->width() + missing, area.width() - 40);
+    if (width > this->width()) {
+        resize(width, height());
+        move(area.center() - rect().center());
+    }
+}
+
+bool frmSummary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tblResults->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSummary::fitColumns()
+{
+    if (m_sizedByHand)
+        return;
+    using Model = SummaryTableModel;
+    const int texts[] = {Model::Name, Model::Title, Model::Topic, Model::Result};
+    std::array<int, Model::ColumnCount> widths = m_preferredWidths;
+    int total = 0;
+    int textTotal = 0;
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        total += tblResults->isColumnHidden(c) ? 0 : widths[size_t(c)];
+    for (const int c : texts)
+        textTotal += widths[size_t(c)];
+    const int available = tblResults->viewport()->width();
+    if (total > available && textTotal > 0) {
+        // the texts share what the numbers leave, in proportion, each at
+        // least its title; one held at its title leaves the rest to the others
+        int room = available - (total - textTotal);
+        std::array<bool, Model::ColumnCount> held{};
+        for (bool again = true; again;) {
+            again = false;
+            int share = 0;
+            for (const int c : texts)
+                share += held[size_t(c)] ? 0 : m_preferredWidths[size_t(c)];
+            for (const int c : texts) {
+                if (held[size_t(c)] || share <= 0)
+                    continue;
+                const int least = tblResults->horizontalHeader()->sectionSizeHint(c);
+                widths[size_t(c)] = m_preferredWidths[size_t(c)] * std::max(room, 0) / share;
+                if (widths[size_t(c)] < least) {
+                    widths[size_t(c)] = least;
+                    held[size_t(c)] = true;
+                    room -= least;
+                    again = true;
+                }
+            }
+        }
+    }
+    m_fitting = true;
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        tblResults->setColumnWidth(c, widths[size_t(c)]);
+    m_fitting = false;
+}
+
 void frmSummary::load()
 {
     QList<SummaryRecord> records;
@@ -433,6 +549,7 @@ void frmSummary::load()
         }
     }
     tblResults->setColumnHidden(SummaryTableModel::Stored, !timed && m_model.rowCount() > 0);
+    fitColumns();
     applyFilter();
 }
 
