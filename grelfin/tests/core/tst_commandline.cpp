@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include <cstring>
+#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 struct Run
@@ -124,6 +126,9 @@ private slots:
         const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
         if (!platforms.entryList({"*qwayland*"}).isEmpty())
             QSKIP("Qt's Wayland module is installed here");
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no Wayland session");
+#else
         const QByteArray path = QFile::encodeName(QDir(m_home.path()).filePath("wayland-5"));
         const int session = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -138,6 +143,7 @@ private slots:
         QVERIFY2(result.err.startsWith("Нет графического экрана: "), qPrintable(result.err));
         QVERIFY2(result.err.contains("qt6-wayland"), qPrintable(result.err));
         QCOMPARE(result.err.count('\n'), 1);
+#endif
     }
 };
 

@@ -47,6 +47,22 @@
 
 namespace {
 
+// The name a test finds the control by.
+QWidget *named(QWidget *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+// A label that is its buddy's name for a screen reader too.
+QLabel *labelFor(QWidget *parent, const QString &caption, QWidget *buddy)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setBuddy(buddy);
+    buddy->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+    return l;
+}
+
 const QString kAll = QStringLiteral("(все)");
 
 frmSummary::ProgressWatch &progressWatch()
@@ -226,17 +242,32 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     setWindowTitle(QStringLiteral("Сводная таблица результатов"));
     m_filter.setSourceModel(&m_model);
 
-    const auto named = [](QWidget *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
-    const auto labelFor = [this](const QString &caption, QWidget *buddy) {
-        auto *l = new QLabel(caption, this);
-        l->setBuddy(buddy);
-        buddy->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
-        return l;
-    };
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilters());
+    lblCount = new QLabel(this);
+    named(lblCount, QStringLiteral("lblCount"));
+    layout->addWidget(lblCount);
+    tabs = new QTabWidget(this);
+    named(tabs, QStringLiteral("tabs"));
+    tabs->addTab(buildResultsPage(), QStringLiteral("&Результаты"));
+    tabs->addTab(buildItemsPage(), QStringLiteral("&Вопросы"));
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buildButtons());
+    connectControls();
 
+    load();
+
+    resize(1100, 680);
+    if (const QScreen *screen = parent ? parent->screen() : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size() - QSize(40, 60)));
+        move(area.center() - rect().center());
+    }
+}
+
+// Test, topic, part of a name and the days stored.
+QGridLayout *frmSummary::buildFilters()
+{
     cbTest = new QComboBox(this);
     named(cbTest, QStringLiteral("cbTest"));
     cbTopic = new QComboBox(this);
@@ -272,11 +303,11 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     named(cmdReset, QStringLiteral("cmdReset"));
 
     auto *filters = new QGridLayout;
-    filters->addWidget(labelFor(QStringLiteral("&Тест:"), cbTest), 0, 0);
+    filters->addWidget(labelFor(this, QStringLiteral("&Тест:"), cbTest), 0, 0);
     filters->addWidget(cbTest, 0, 1);
-    filters->addWidget(labelFor(QStringLiteral("Т&ема:"), cbTopic), 0, 2);
+    filters->addWidget(labelFor(this, QStringLiteral("Т&ема:"), cbTopic), 0, 2);
     filters->addWidget(cbTopic, 0, 3);
-    filters->addWidget(labelFor(QStringLiteral("&Имя содержит:"), txtName), 1, 0);
+    filters->addWidget(labelFor(this, QStringLiteral("&Имя содержит:"), txtName), 1, 0);
     filters->addWidget(txtName, 1, 1);
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Сохранено:"), this));
@@ -290,11 +321,12 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     filters->addLayout(dates, 1, 2, 1, 2);
     filters->setColumnStretch(1, 1);
     filters->setColumnStretch(3, 1);
+    return filters;
+}
 
-    lblCount = new QLabel(this);
-    named(lblCount, QStringLiteral("lblCount"));
-
-    // results: the table beside the statistics and the chart
+// The table of records beside the statistics and the chart.
+QWidget *frmSummary::buildResultsPage()
+{
     tblResults = new QTableView(this);
     named(tblResults, QStringLiteral("tblResults"));
     tblResults->setAccessibleName(QStringLiteral("Таблица результатов"));
@@ -341,8 +373,12 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     split->setStretchFactor(1, 0);
     // the table takes what the statistics and the chart leave
     split->setSizes({840, 260});
+    return split;
+}
 
-    // item analysis of one test
+// The item analysis of one test.
+QWidget *frmSummary::buildItemsPage()
+{
     auto *itemsPage = new QWidget(this);
     cbItemTest = new QComboBox(itemsPage);
     named(cbItemTest, QStringLiteral("cbItemTest"));
@@ -365,17 +401,16 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto *itemsLayout = new QVBoxLayout(itemsPage);
     auto *itemsTop = new QHBoxLayout;
-    itemsTop->addWidget(labelFor(QStringLiteral("Тест для &анализа:"), cbItemTest));
+    itemsTop->addWidget(labelFor(this, QStringLiteral("Тест для &анализа:"), cbItemTest));
     itemsTop->addWidget(cbItemTest, 1);
     itemsLayout->addLayout(itemsTop);
     itemsLayout->addWidget(lblItems);
     itemsLayout->addWidget(tblItems, 1);
+    return itemsPage;
+}
 
-    tabs = new QTabWidget(this);
-    named(tabs, QStringLiteral("tabs"));
-    tabs->addTab(split, QStringLiteral("&Результаты"));
-    tabs->addTab(itemsPage, QStringLiteral("&Вопросы"));
-
+QHBoxLayout *frmSummary::buildButtons()
+{
     cmdExport = new QPushButton(QStringLiteral("&Экспорт в таблицу…"), this);
     named(cmdExport, QStringLiteral("cmdExport"));
     cmdPrint = new QPushButton(QStringLiteral("&Печать…"), this);
@@ -393,13 +428,11 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     buttons->addWidget(cmdPdf);
     buttons->addStretch();
     buttons->addWidget(cmdClose);
+    return buttons;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addWidget(lblCount);
-    layout->addWidget(tabs, 1);
-    layout->addLayout(buttons);
-
+void frmSummary::connectControls()
+{
     connect(cbTest, &QComboBox::currentIndexChanged, this, &frmSummary::applyFilter);
     connect(cbTopic, &QComboBox::currentIndexChanged, this, &frmSummary::applyFilter);
     connect(txtName, &QLineEdit::textChanged, this, &frmSummary::applyFilter);
@@ -438,15 +471,6 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     connect(cmdPrint, &QPushButton::clicked, this, &frmSummary::printReport);
     connect(cmdPdf, &QPushButton::clicked, this, &frmSummary::savePdf);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-
-    load();
-
-    resize(1100, 680);
-    if (const QScreen *screen = parent ? parent->screen() : this->screen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size() - QSize(40, 60)));
-        move(area.center() - rect().center());
-    }
 }
 
 void frmSummary::showEvent(QShowEvent *event)

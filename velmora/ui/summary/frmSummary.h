@@ -15,6 +15,8 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPagedPaintDevice;
@@ -88,6 +90,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QGridLayout *buildFilters();
+    QWidget *buildResultsPage();
+    QWidget *buildItemsPage();
+    QHBoxLayout *buildButtons();
+    void connectControls();
     // Shares the table's width among the columns, so that all are in view:
     // the columns of numbers keep their width, the texts give way, none
     // narrower than its title. Stops once the teacher sizes a column.
