@@ -91,18 +91,27 @@ int main(int argc, char *argv[])
         parser.isSet(folders)) {
         nameApplication();
         QCoreApplication core(argc, argv);
+        // the parser's own texts ("Usage:", "Options:") in Russian too
+        QTranslator parserTexts;
+        if (parserTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(&parserTexts);
+        }
+        QCommandLineParser answering; // described again, now with the texts translated
+        describe(answering, folders);
         // help and version in our own writer, which a Windows console reads right
-        if (parsed && parser.isSet(QStringLiteral("help"))) {
-            grelfin::platform::printText(stdout, parser.helpText());
+        if (answering.parse(arguments) && answering.isSet(QStringLiteral("help"))) {
+            grelfin::platform::printText(stdout, answering.helpText());
             return 0;
         }
-        if (parsed && parser.isSet(QStringLiteral("version"))) {
+        if (answering.isSet(QStringLiteral("version"))) {
             grelfin::platform::printText(stdout, QCoreApplication::applicationName() + u' ' +
                                                      QCoreApplication::applicationVersion() +
                                                      u'\n');
             return 0;
         }
-        parser.process(core); // answers --help-all and a wrong option, and ends
+        answering.process(core); // answers --help-all and a wrong option, and ends
         const QString data =
             grelfin::startfiles::installedDataFolder(QCoreApplication::applicationDirPath());
         const QString startFolder =
@@ -110,6 +119,10 @@ int main(int argc, char *argv[])
         QString report;
         const QString missing = foldersReport(startFolder, data, &report);
         grelfin::platform::printText(stdout, report);
+        if (!missing.isEmpty()) {
+            // the status alone would leave the administrator guessing why
+            grelfin::platform::printText(stderr, missing + QLatin1Char('\n'));
+        }
         return missing.isEmpty() ? 0 : 1;
     }
     if (const QString missing = grelfin::missingScreen(); !missing.isEmpty()) {

@@ -81,8 +81,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("answer");
         QTest::newRow("version") << QStringList{"--version"} << "1.0";
-        QTest::newRow("help") << QStringList{"--help"}
-                              << "Показать, где программа берёт свои файлы.";
+        QTest::newRow("help") << QStringList{"--help"} << "--folders";
+        QTest::newRow("help in Russian") << QStringList{"--help"} << "Параметры:";
         QTest::newRow("folders") << QStringList{"--folders"} << "Начальная папка: ";
     }
     void answersWithoutAScreen()
@@ -94,6 +94,9 @@ private slots:
         QCOMPARE(result.status, QProcess::NormalExit);
         QVERIFY2(result.exitCode == 0 || arguments.first() == "--folders", qPrintable(result.err));
         QVERIFY2(result.out.contains(answer), qPrintable(result.out + result.err));
+        QVERIFY2(!result.out.contains("Displays"), qPrintable(result.out)); // Qt's English texts
+        if (result.exitCode != 0) // an incomplete start folder, and what it lacks
+            QVERIFY2(result.err.startsWith("Нет: "), qPrintable(result.err));
         QCOMPARE(everything(m_home.path()), before); // nothing made on disk
     }
 
