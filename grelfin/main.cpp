@@ -66,6 +66,20 @@ void describe(QCommandLineParser &parser, const QCommandLineOption &folders)
                                  QStringLiteral("[файл.kpt]"));
 }
 
+// Qt's own Russian texts: from Qt's translations, or the copy beside the
+// program (as installed on Windows)
+bool loadQtTexts(QTranslator &texts)
+{
+    for (const QString &folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath()}) {
+        if (texts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       folder)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void nameApplication()
 {
     QCoreApplication::setApplicationName(grelfin::applicationTitle());
@@ -93,9 +107,7 @@ int main(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         // the parser's own texts ("Usage:", "Options:") in Russian too
         QTranslator parserTexts;
-        if (parserTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
-                             QStringLiteral("_"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        if (loadQtTexts(parserTexts)) {
             QCoreApplication::installTranslator(&parserTexts);
         }
         QCommandLineParser answering; // described again, now with the texts translated
@@ -143,8 +155,7 @@ int main(int argc, char *argv[])
 
     // Qt's own Russian texts for the standard buttons and dialogs
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (loadQtTexts(qtTexts)) {
         QApplication::installTranslator(&qtTexts);
     }
 
