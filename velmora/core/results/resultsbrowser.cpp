@@ -1,6 +1,6 @@
 #include "resultsbrowser.h"
 
-#include "localresults.h"
+#include "localtables.h"
 #include "resultstable.h"
 #include "serverline.h"
 
@@ -145,7 +145,7 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
         m_error = q.lastError();
     if (!m_server) {
         QSqlQuery end(m_db);
-        if (done == Change::Failed || !localresults::removeRun(m_db, m_record.key).isEmpty() ||
+        if (done == Change::Failed || !localtables::removeRun(m_db, m_record.key).isEmpty() ||
             !end.exec(QStringLiteral("COMMIT"))) {
             if (done != Change::Failed)
                 m_error = end.lastError().isValid() ? end.lastError() : m_db.lastError();

@@ -2,15 +2,12 @@
 
 #include "resultstable.h"
 #include "serverline.h"
-#include "shell/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,9 +21,6 @@
 using namespace resultstable;
 
 namespace {
-
-const QString kSection = QStringLiteral("Options");
-const QString kKey = QStringLiteral("ResultsServer");
 
 const QString kKeptMessage =
     QStringLiteral("Сервер результатов сейчас недоступен. Результат сохранён на этом компьютере "
@@ -209,85 +203,6 @@ bool refusesTheRecord(const QSqlError &error)
 ResultsServer::ResultsServer(const QString &connection, const QString &pendingFolder)
     : m_connection(connection), m_refused(checkSetting(connection)), m_pending(pendingFolder)
 {
-}
-
-// ------------------------------------------------------------------ setting
-
-QString ResultsServer::systemSettingsFile()
-{
-    return QSettings(QSettings::SystemScope, QStringLiteral("Velmora")).fileName();
-}
-
-ResultsServerSetting ResultsServer::setting()
-{
-    // every origin is checked alike: a password found in any is never used
-    const auto checked = [](const QString &text, ResultsServerSetting::Origin origin) {
-        return ResultsServerSetting{text, origin, checkSetting(text)};
-    };
-    const QString env = qEnvironmentVariable(environmentVariable()).trimmed();
-    if (!env.isEmpty())
-        return checked(env, ResultsServerSetting::Origin::Environment);
-    const QString user = ReadSetting(kSection, kKey).trimmed();
-    if (!user.isEmpty())
-        return checked(user, ResultsServerSetting::Origin::User);
-    const QString system = QSettings(QSettings::SystemScope, QStringLiteral("Velmora"))
-                               .value(QStringLiteral("Results/Server"))
-                               .toString()
-                               .trimmed();
-    if (!system.isEmpty())
-        return checked(system, ResultsServerSetting::Origin::System);
-    return {};
-}
-
-namespace {
-
-bool isUri(const QString &s)
-{
-    return s.startsWith(QLatin1String("postgresql://")) ||
-           s.startsWith(QLatin1String("postgres://"));
-}
-
-} // namespace
-
-QString ResultsServer::connectionString(const QString &setting)
-{
-    QString s = setting.trimmed();
-    const bool uri = isUri(s);
-    if (!s.isEmpty() && !uri && !s.contains(u'='))
-        s = QStringLiteral("service=") + s;
-    // Bounds on the line: the connection (a pupil waits at most this long,
-    // seconds, libpq's least) and a line that goes dead after it was made.
-    const std::pair<const char *, const char *> bounds[] = {
-        {"connect_timeout", "2"},     {"keepalives", "1"},       {"keepalives_idle", "5"},
-        {"keepalives_interval", "2"}, {"keepalives_count", "2"}, {"tcp_user_timeout", "10000"}};
-    for (const auto &[key, value] : bounds) {
-        const QString name = QString::fromLatin1(key);
-        const QString given =
-            uri ? QStringLiteral("[?&]%1=").arg(name) : QStringLiteral("(^|\\s)%1\\s*=").arg(name);
-        if (s.contains(QRegularExpression(given)))
-            continue;
-        if (uri)
-            s += (s.contains(u'?') ? u'&' : u'?') + name + u'=' + QString::fromLatin1(value);
-        else
-            s += u' ' + name + u'=' + QString::fromLatin1(value);
-    }
-    return s;
-}
-
-QString ResultsServer::checkSetting(const QString &setting)
-{
-    if (setting.trimmed().isEmpty())
-        return QString();
-    // as libpq reads the string, and by its look where libpq cannot read it
-    const QString decoded = QUrl::fromPercentEncoding(setting.toUtf8());
-    if (serverline::hasPassword(connectionString(setting)) ||
-        decoded.contains(QRegularExpression(QStringLiteral("(^|\\s|[?&])password\\s*="),
-                                            QRegularExpression::CaseInsensitiveOption)) ||
-        decoded.contains(QRegularExpression(QStringLiteral("://[^/@?]*:[^/@?]*@"))))
-        return QStringLiteral("В строке подключения есть пароль. Velmora не хранит пароли: "
-                              "уберите его из строки и запишите в файл паролей PostgreSQL "
-                              "(~/.pgpass) или в файл служб (~/.pg_service.conf).");
-    return QString();
 }
 
 QString ResultsServer::connectFailure(const QString &reason)
@@ -609,122 +524,4 @@ QString ResultsServer::append(const ResultRecord &record)
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
                           "результат на этом компьютере не удалось (папка «%1»: %2).")
         .arg(QDir::toNativeSeparators(m_pending.folder()), unkept);
-}
-
-// ------------------------------------------------------------------ summary
-
-QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
-{
-    out->clear();
-    ResultsConnection connection;
-    const QString error = m_server.open(connection);
-    if (!error.isEmpty())
-        return error;
-    {
-        const QSqlDatabase db = connection.database();
-        QStringList columns;
-        for (const QString &field : fieldNames())
-            columns << quoted(db, field);
-        LocalTimes local;
-        // the window comes back from a dead line, and at once when cancelled
-        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        // ordered by the table's own key, not the text of it (named alike in
-        // the result), so the index gives the order and nothing is sorted
-        if (!q.exec(QStringLiteral("SELECT %1, %2::text, extract(epoch FROM \"stored_at\")::bigint "
-                                   "FROM %3 b ORDER BY b.\"stored_at\", b.%2")
-                        .arg(columns.join(QStringLiteral(", ")), quoted(db, keyField()),
-                             quoted(db, tableName()))))
-            return QStringLiteral("Не удалось прочитать записи сервера результатов.") +
-                   ResultsServer::explain(q.lastError());
-        while (q.next()) {
-            SummaryRecord r;
-            r.fields.pupilName = fromServerText(q.value(0));
-            r.fields.testTitle = fromServerText(q.value(1));
-            r.fields.testTopic = fromServerText(q.value(2));
-            r.fields.rightCount = q.value(3).toInt();
-            r.fields.usedTime = fromServerText(q.value(4));
-            r.fields.questionCount = fromServerText(q.value(5));
-            r.fields.result = fromServerText(q.value(6));
-            r.key = q.value(7).toString();
-            // local time with its offset, so that its date is the local day
-            r.stored = local.at(q.value(8).toLongLong());
-            r.fields.key = r.key;
-            out->append(std::move(r));
-        }
-    }
-    return QString();
-}
-
-QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> *out)
-{
-    out->clear();
-    ResultsConnection connection;
-    const QString error = m_server.open(connection);
-    if (!error.isEmpty())
-        return error;
-    {
-        const QSqlDatabase db = connection.database();
-        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&
-            q.value(0).toBool())
-            return QString(); // a server set up before answers were kept
-        q.prepare(
-            QStringLiteral("SELECT a.\"record_key\"::text, a.\"question\", a.\"variant\", "
-                           "a.\"right\" FROM %1 b JOIN \"Answers\" a ON a.\"record_key\" = "
-                           "b.%2 WHERE b.%3 = ? ORDER BY b.\"stored_at\", b.%2, a.\"question\"")
-                .arg(quoted(db, tableName()), quoted(db, keyField()),
-                     quoted(db, fieldNames().at(1))));
-        q.addBindValue(toServerText(testTitle));
-        if (!q.exec())
-            return QStringLiteral("Не удалось прочитать ответы с сервера результатов.") +
-                   ResultsServer::explain(q.lastError());
-        while (q.next()) {
-            AnswerMark mark;
-            mark.question = q.value(1).toInt();
-            mark.variant = q.value(2).toInt();
-            mark.right = q.value(3).toBool();
-            (*out)[q.value(0).toString()].append(mark);
-        }
-    }
-    return QString();
-}
-
-// ------------------------------------------------------------------ chosen
-
-ChosenResultsStore::ChosenResultsStore() = default;
-
-ChosenResultsStore::~ChosenResultsStore() = default;
-
-ResultsServer &ChosenResultsStore::server(const QString &connection)
-{
-    if (!m_server || m_server->connection() != connection)
-        m_server = std::make_unique<ResultsServer>(connection);
-    return *m_server;
-}
-
-QString ChosenResultsStore::append(const ResultRecord &record)
-{
-    const QString connection = ResultsServer::setting().connection;
-    ResultsStore *store = &m_local;
-    if (!connection.isEmpty())
-        store = &server(connection);
-    const QString message = store->append(record);
-    m_kept = store->keptPending();
-    return message;
-}
-
-bool ChosenResultsStore::keptPending() const
-{
-    return m_kept;
-}
-
-void ChosenResultsStore::sendPendingInBackground()
-{
-    const QString connection = ResultsServer::setting().connection;
-    if (!connection.isEmpty())
-        server(connection).sendInBackground();
 }

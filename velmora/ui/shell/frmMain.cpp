@@ -9,13 +9,14 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "results/chosenstore.h"
 #include "results/frmBase.h"
 #include "results/frmServer.h"
-#include "results/localresults.h"
-#include "results/resultsserver.h"
 #include "shell/settingsstore.h"
 #include "shell/textfit.h"
 #include "summary/frmSummary.h"
+#include "summary/localsource.h"
+#include "summary/serversource.h"
 #include "taking/frmLogin.h"
 
 #include <QCloseEvent>
