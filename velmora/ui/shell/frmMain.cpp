@@ -128,11 +128,12 @@ QString frmMain::unreadableSettingsMessage(const QString &reason)
 
 void frmMain::Form_Load()
 {
-    setCursor(Qt::WaitCursor);
+    // over this window only: the access window keeps the arrow
+    windowhelpers::WaitCursor wait(this);
     m_catalogue.LoadTestList();
     if (const QString reason = SettingsReadError(); !reason.isEmpty()) {
         // the access setting is unknown: nobody gets teacher commands
-        unsetCursor();
+        wait.release();
         Prompt::error(this, unreadableSettingsMessage(reason));
         setPupilMode(true);
         return;
@@ -140,7 +141,6 @@ void frmMain::Form_Load()
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
         QStringLiteral("1"))
         showAccessWindow();
-    unsetCursor();
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
