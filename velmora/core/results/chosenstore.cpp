@@ -8,8 +8,9 @@ ChosenResultsStore::~ChosenResultsStore() = default;
 
 ResultsServer &ChosenResultsStore::server(const QString &connection)
 {
-    if (!m_server || m_server->connection() != connection)
+    if (!m_server || m_server->connection() != connection) {
         m_server = std::make_unique<ResultsServer>(connection);
+    }
     return *m_server;
 }
 
@@ -17,8 +18,9 @@ QString ChosenResultsStore::append(const ResultRecord &record)
 {
     const QString connection = ResultsServer::setting().connection;
     ResultsStore *store = &m_local;
-    if (!connection.isEmpty())
+    if (!connection.isEmpty()) {
         store = &server(connection);
+    }
     const QString message = store->append(record);
     m_kept = store->keptPending();
     return message;
@@ -32,6 +34,7 @@ bool ChosenResultsStore::keptPending() const
 void ChosenResultsStore::sendPendingInBackground()
 {
     const QString connection = ResultsServer::setting().connection;
-    if (!connection.isEmpty())
+    if (!connection.isEmpty()) {
         server(connection).sendInBackground();
+    }
 }

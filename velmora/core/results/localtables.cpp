@@ -31,31 +31,37 @@ QString name(const QSqlDatabase &db, const QString &identifier, QSqlDriver::Iden
     };
     if (!db.record(localtables::kRuns).contains(localtables::kBaseRowid)) {
         // under the write lock, so that of two instances only one adds the column
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             return resultstable::reason(q.lastError());
+        }
         const bool ok =
             (db.record(localtables::kRuns).contains(localtables::kBaseRowid) ||
              q.exec(QStringLiteral("ALTER TABLE \"Runs\" ADD COLUMN \"base\" INTEGER"))) &&
             q.exec(QStringLiteral("COMMIT"));
-        if (!ok)
+        if (!ok) {
             return refused();
+        }
     }
     // the stored time rides in the index, so reading all records needs no
     // lookup in the table itself
     if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"Runs_base\" ON \"Runs\" "
-                               "(\"base\", \"stored\")")))
+                               "(\"base\", \"stored\")"))) {
         return resultstable::reason(q.lastError());
+    }
     // rows written without it (the upgrade, or an earlier version writing
     // meanwhile) get it; looked for first, so that an open takes no write
     // lock when there is nothing to do
-    if (!q.exec(QStringLiteral("SELECT 1 FROM \"Runs\" WHERE \"base\" IS NULL LIMIT 1")))
+    if (!q.exec(QStringLiteral("SELECT 1 FROM \"Runs\" WHERE \"base\" IS NULL LIMIT 1"))) {
         return resultstable::reason(q.lastError());
+    }
     const bool missing = q.next();
     q.finish();
-    if (!missing)
+    if (!missing) {
         return QString();
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    }
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
         return resultstable::reason(q.lastError());
+    }
     // a row whose record is gone has nothing to show and goes
     const bool ok =
         q.exec(QStringLiteral("UPDATE \"Runs\" SET \"base\" = (SELECT b.rowid FROM %1 b WHERE "
@@ -80,8 +86,9 @@ QString createTables(const QSqlDatabase &db)
                               "NULL, \"question\" INTEGER NOT NULL, \"variant\" INTEGER NOT "
                               "NULL, \"right\" INTEGER NOT NULL, PRIMARY KEY (\"record\", "
                               "\"question\")) WITHOUT ROWID"));
-    if (!created)
+    if (!created) {
         return resultstable::reason(q.lastError());
+    }
     // a speed-up only: without it the records find their times by key
     (void)addBaseRowids(db);
     return QString();
@@ -89,8 +96,9 @@ QString createTables(const QSqlDatabase &db)
 
 QString rekeyFromRowids(const QSqlDatabase &db)
 {
-    if (db.record(kRuns).isEmpty() || db.record(kAnswers).isEmpty())
+    if (db.record(kRuns).isEmpty() || db.record(kAnswers).isEmpty()) {
         return QString();
+    }
     const QString base = name(db, resultstable::tableName(), QSqlDriver::TableName);
     const QString key = name(db, resultstable::keyField(), QSqlDriver::FieldName);
     QSqlQuery q(db);
@@ -101,16 +109,18 @@ QString rekeyFromRowids(const QSqlDatabase &db)
                         .arg(table, base)) ||
             !q.exec(QStringLiteral("UPDATE \"%1\" SET \"record\" = (SELECT b.%3 FROM %2 b "
                                    "WHERE CAST(b.rowid AS TEXT) = \"%1\".\"record\")")
-                        .arg(table, base, key)))
+                        .arg(table, base, key))) {
             return resultstable::reason(q.lastError());
+        }
     }
     return QString();
 }
 
 QString writeRun(const QSqlDatabase &db, const ResultRecord &record)
 {
-    if (record.key.isEmpty())
+    if (record.key.isEmpty()) {
         return QStringLiteral("у результата нет ключа");
+    }
     const QString &text = record.key;
     QSqlQuery q(db);
     // seconds since 1970, UTC
@@ -121,23 +131,27 @@ QString writeRun(const QSqlDatabase &db, const ResultRecord &record)
     q.addBindValue(text);
     q.addBindValue(QDateTime::currentSecsSinceEpoch());
     q.addBindValue(text);
-    if (!q.exec())
+    if (!q.exec()) {
         return resultstable::reason(q.lastError());
+    }
     q.prepare(QStringLiteral("DELETE FROM \"Answers\" WHERE \"record\" = ?"));
     q.addBindValue(text);
-    if (!q.exec())
+    if (!q.exec()) {
         return resultstable::reason(q.lastError());
+    }
     // a question answered twice keeps its last answer rather than lose the record
     if (!q.prepare(QStringLiteral("INSERT OR REPLACE INTO \"Answers\" (\"record\", \"question\", "
-                                  "\"variant\", \"right\") VALUES (?, ?, ?, ?)")))
+                                  "\"variant\", \"right\") VALUES (?, ?, ?, ?)"))) {
         return resultstable::reason(q.lastError());
+    }
     for (const AnswerMark &mark : record.answers) {
         q.bindValue(0, text);
         q.bindValue(1, int(mark.question));
         q.bindValue(2, mark.variant);
         q.bindValue(3, mark.right ? 1 : 0);
-        if (!q.exec())
+        if (!q.exec()) {
             return resultstable::reason(q.lastError());
+        }
     }
     return QString();
 }
@@ -146,12 +160,14 @@ QString removeRun(const QSqlDatabase &db, const QString &key)
 {
     QSqlQuery q(db);
     for (const QString &table : {kRuns, kAnswers}) {
-        if (db.record(table).isEmpty())
+        if (db.record(table).isEmpty()) {
             continue;
+        }
         q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"record\" = ?").arg(table));
         q.addBindValue(key);
-        if (!q.exec())
+        if (!q.exec()) {
             return resultstable::reason(q.lastError());
+        }
     }
     return QString();
 }

@@ -28,17 +28,20 @@ ResultsServerSetting ResultsServer::setting()
         return ResultsServerSetting{text, origin, checkSetting(text)};
     };
     const QString env = qEnvironmentVariable(environmentVariable()).trimmed();
-    if (!env.isEmpty())
+    if (!env.isEmpty()) {
         return checked(env, ResultsServerSetting::Origin::Environment);
+    }
     const QString user = ReadSetting(kSection, kKey).trimmed();
-    if (!user.isEmpty())
+    if (!user.isEmpty()) {
         return checked(user, ResultsServerSetting::Origin::User);
+    }
     const QString system = QSettings(QSettings::SystemScope, QStringLiteral("Velmora"))
                                .value(QStringLiteral("Results/Server"))
                                .toString()
                                .trimmed();
-    if (!system.isEmpty())
+    if (!system.isEmpty()) {
         return checked(system, ResultsServerSetting::Origin::System);
+    }
     return {};
 }
 
@@ -56,8 +59,9 @@ QString ResultsServer::connectionString(const QString &setting)
 {
     QString s = setting.trimmed();
     const bool uri = isUri(s);
-    if (!s.isEmpty() && !uri && !s.contains(u'='))
+    if (!s.isEmpty() && !uri && !s.contains(u'=')) {
         s = QStringLiteral("service=") + s;
+    }
     // Bounds on the line: the connection (a pupil waits at most this long,
     // seconds, libpq's least) and a line that goes dead after it was made.
     const std::pair<const char *, const char *> bounds[] = {
@@ -67,28 +71,32 @@ QString ResultsServer::connectionString(const QString &setting)
         const QString name = QString::fromLatin1(key);
         const QString given =
             uri ? QStringLiteral("[?&]%1=").arg(name) : QStringLiteral("(^|\\s)%1\\s*=").arg(name);
-        if (s.contains(QRegularExpression(given)))
+        if (s.contains(QRegularExpression(given))) {
             continue;
-        if (uri)
+        }
+        if (uri) {
             s += (s.contains(u'?') ? u'&' : u'?') + name + u'=' + QString::fromLatin1(value);
-        else
+        } else {
             s += u' ' + name + u'=' + QString::fromLatin1(value);
+        }
     }
     return s;
 }
 
 QString ResultsServer::checkSetting(const QString &setting)
 {
-    if (setting.trimmed().isEmpty())
+    if (setting.trimmed().isEmpty()) {
         return QString();
+    }
     // as libpq reads the string, and by its look where libpq cannot read it
     const QString decoded = QUrl::fromPercentEncoding(setting.toUtf8());
     if (serverline::hasPassword(connectionString(setting)) ||
         decoded.contains(QRegularExpression(QStringLiteral("(^|\\s|[?&])password\\s*="),
                                             QRegularExpression::CaseInsensitiveOption)) ||
-        decoded.contains(QRegularExpression(QStringLiteral("://[^/@?]*:[^/@?]*@"))))
+        decoded.contains(QRegularExpression(QStringLiteral("://[^/@?]*:[^/@?]*@")))) {
         return QStringLiteral("В строке подключения есть пароль. Velmora не хранит пароли: "
                               "уберите его из строки и запишите в файл паролей PostgreSQL "
                               "(~/.pgpass) или в файл служб (~/.pg_service.conf).");
+    }
     return QString();
 }

@@ -53,11 +53,13 @@ mdlMenu::mdlMenu(Window &window) : m_window(window) {}
 
 QString mdlMenu::shortened(const QString &text)
 {
-    if (text.size() <= kMaxShown)
+    if (text.size() <= kMaxShown) {
         return text;
+    }
     qsizetype keep = kMaxShown - 1;
-    if (text.at(keep - 1).isHighSurrogate())
+    if (text.at(keep - 1).isHighSurrogate()) {
         --keep; // never half a character
+    }
     return text.left(keep) + u'…';
 }
 
@@ -65,8 +67,9 @@ int32_t mdlMenu::entryCount(const QString &stored)
 {
     bool whole = false;
     const int64_t n = testfile::leadingNumber(stored, &whole);
-    if (!whole || n < 0 || n > kMaxEntries)
+    if (!whole || n < 0 || n > kMaxEntries) {
         return 0;
+    }
     return int32_t(n);
 }
 
@@ -80,8 +83,9 @@ void mdlMenu::LoadTestList()
     m_count = storedEntryCount();
     QStringList titles;
     titles.reserve(m_count);
-    for (int32_t n = 1; n <= m_count; ++n)
+    for (int32_t n = 1; n <= m_count; ++n) {
         titles.append(ReadSetting(kList, listKey(n), QString()));
+    }
     m_window.appendItems(titles);
 }
 
@@ -168,8 +172,9 @@ QString mdlMenu::ClearList()
 bool mdlMenu::listsBefore(const QString &a, const QString &b)
 {
     const int order = collator().compare(a, b);
-    if (order != 0)
+    if (order != 0) {
         return order < 0;
+    }
     return a < b;
 }
 
@@ -187,10 +192,11 @@ qsizetype mdlMenu::insertPosition(qsizetype count, const std::function<QString(q
     qsizetype high = count;
     while (low < high) {
         const qsizetype mid = low + (high - low) / 2;
-        if (listsBefore(title, itemAt(mid)))
+        if (listsBefore(title, itemAt(mid))) {
             high = mid;
-        else
+        } else {
             low = mid + 1;
+        }
     }
     return low;
 }

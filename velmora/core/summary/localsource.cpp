@@ -60,13 +60,15 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
     out->clear();
     ResultsConnection connection;
     const QString error = m_database.open(connection);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         return error;
+    }
     {
         const QSqlDatabase db = connection.database();
         QStringList columns;
-        for (const QString &field : ResultsDatabase::fieldNames())
+        for (const QString &field : ResultsDatabase::fieldNames()) {
             columns << quoted(db, field);
+        }
         columns << quoted(db, resultstable::keyField());
         const QString base = quoted(db, ResultsDatabase::tableName());
         const QSqlRecord runs = db.record(localtables::kRuns);
@@ -77,19 +79,22 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
         sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                                   ? *static_cast<sqlite3 *const *>(handle.data())
                                   : nullptr;
-        if (!connection)
+        if (!connection) {
             return unreadable();
+        }
         // one snapshot for all the statements
         Statement begin(connection, QStringLiteral("BEGIN"));
-        if (!begin.ok() || begin.step() != SQLITE_DONE)
+        if (!begin.ok() || begin.step() != SQLITE_DONE) {
             return unreadable();
+        }
         const auto finish = qScopeGuard(
             [connection] { sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr); });
 
         // room for every record at once: growing the list moves them all again
         Statement count(connection, QStringLiteral("SELECT count(*) FROM %1").arg(base));
-        if (count.ok() && count.step() == SQLITE_ROW)
+        if (count.ok() && count.step() == SQLITE_ROW) {
             out->reserve(sqlite3_column_int(count, 0));
+        }
 
         Statement records(connection, QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
                                           .arg(columns.join(u','), base));
@@ -98,15 +103,18 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
         // there (a row written by an earlier version, a rowid changed) finds
         // its time by its key.
         std::optional<Statement> byRowid, byKey;
-        if (runs.contains(localtables::kBaseRowid))
+        if (runs.contains(localtables::kBaseRowid)) {
             byRowid.emplace(connection,
                             QStringLiteral("SELECT \"base\", \"record\", \"stored\" FROM \"Runs\" "
                                            "WHERE \"base\" IS NOT NULL ORDER BY \"base\""));
-        if (!runs.isEmpty())
+        }
+        if (!runs.isEmpty()) {
             byKey.emplace(connection, QStringLiteral("SELECT \"stored\" FROM \"Runs\" WHERE "
                                                      "\"record\" = ?"));
-        if (!records.ok() || (byRowid && !byRowid->ok()) || (byKey && !byKey->ok()))
+        }
+        if (!records.ok() || (byRowid && !byRowid->ok()) || (byKey && !byKey->ok())) {
             return unreadable();
+        }
 
         // the bytes of a text as the file keeps them (UTF-8); null for NULL
         const auto bytes = [](sqlite3_stmt *statement, int column) {
@@ -124,12 +132,14 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
         std::array<QHash<QByteArray, QString>, 8> seen;
         const auto shared = [&records, &seen, &bytes](int column) {
             const QByteArrayView utf8 = bytes(records, column);
-            if (utf8.isNull())
+            if (utf8.isNull()) {
                 return QString();
+            }
             QHash<QByteArray, QString> &values = seen[size_t(column)];
             auto it = values.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
-            if (it == values.cend())
+            if (it == values.cend()) {
                 it = values.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
+            }
             return *it;
         };
         LocalTimes local;
@@ -139,11 +149,13 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
         sqlite3_int64 timeRowid = 0; // the rowid of the time row at hand
         const auto nextTime = [&] {
             timeStep = byRowid->step();
-            if (timeStep == SQLITE_ROW)
+            if (timeStep == SQLITE_ROW) {
                 timeRowid = sqlite3_column_int64(*byRowid, 0);
+            }
         };
-        if (byRowid)
+        if (byRowid) {
             nextTime();
+        }
         while ((step = records.step()) == SQLITE_ROW) {
             SummaryRecord r;
             r.fields.pupilName = text(bytes(records, 1));
@@ -158,24 +170,28 @@ QString LocalResultsSource::readRecords(QList<SummaryRecord> *out)
 
             const sqlite3_int64 rowid = sqlite3_column_int64(records, 0);
             std::optional<qint64> stored;
-            while (timeStep == SQLITE_ROW && timeRowid < rowid)
+            while (timeStep == SQLITE_ROW && timeRowid < rowid) {
                 nextTime();
+            }
             while (timeStep == SQLITE_ROW && timeRowid == rowid) {
-                if (bytes(*byRowid, 1) == key && sqlite3_column_type(*byRowid, 2) != SQLITE_NULL)
+                if (bytes(*byRowid, 1) == key && sqlite3_column_type(*byRowid, 2) != SQLITE_NULL) {
                     stored = sqlite3_column_int64(*byRowid, 2);
+                }
                 nextTime();
             }
             if (!stored && byKey && !key.isEmpty()) {
                 sqlite3_reset(*byKey);
                 sqlite3_bind_text(*byKey, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
                 const int found = byKey->step();
-                if (found == SQLITE_ROW && sqlite3_column_type(*byKey, 0) != SQLITE_NULL)
+                if (found == SQLITE_ROW && sqlite3_column_type(*byKey, 0) != SQLITE_NULL) {
                     stored = sqlite3_column_int64(*byKey, 0);
-                else if (found != SQLITE_DONE)
+                } else if (found != SQLITE_DONE) {
                     break;
+                }
             }
-            if (stored)
+            if (stored) {
                 r.stored = local.at(*stored);
+            }
             out->append(std::move(r));
         }
         if (step != SQLITE_DONE || (timeStep != SQLITE_DONE && timeStep != SQLITE_ROW)) {
@@ -191,12 +207,14 @@ QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString,
     out->clear();
     ResultsConnection connection;
     const QString error = m_database.open(connection);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         return error;
+    }
     {
         const QSqlDatabase db = connection.database();
-        if (db.record(localtables::kAnswers).isEmpty())
+        if (db.record(localtables::kAnswers).isEmpty()) {
             return QString(); // stored before answers were kept
+        }
         QSqlQuery q(db);
         q.setForwardOnly(true);
         // the test's records first, then their answers by key (CROSS JOIN
@@ -207,8 +225,9 @@ QString LocalResultsSource::readAnswers(const QString &testTitle, QHash<QString,
                       .arg(quoted(db, ResultsDatabase::tableName()),
                            quoted(db, ResultsDatabase::fieldNames().at(1)), kBaseKey));
         q.addBindValue(testTitle);
-        if (!q.exec())
+        if (!q.exec()) {
             return unreadable();
+        }
         while (q.next()) {
             AnswerMark mark;
             mark.question = q.value(1).toInt();

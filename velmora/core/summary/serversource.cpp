@@ -13,13 +13,15 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
     out->clear();
     ResultsConnection connection;
     const QString error = m_server.open(connection);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         return error;
+    }
     {
         const QSqlDatabase db = connection.database();
         QStringList columns;
-        for (const QString &field : fieldNames())
+        for (const QString &field : fieldNames()) {
             columns << quoted(db, field);
+        }
         LocalTimes local;
         // the window comes back from a dead line, and at once when cancelled
         serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
@@ -30,9 +32,10 @@ QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
         if (!q.exec(QStringLiteral("SELECT %1, %2::text, extract(epoch FROM \"stored_at\")::bigint "
                                    "FROM %3 b ORDER BY b.\"stored_at\", b.%2")
                         .arg(columns.join(QStringLiteral(", ")), quoted(db, keyField()),
-                             quoted(db, tableName()))))
+                             quoted(db, tableName())))) {
             return QStringLiteral("Не удалось прочитать записи сервера результатов.") +
                    ResultsServer::explain(q.lastError());
+        }
         while (q.next()) {
             SummaryRecord r;
             r.fields.pupilName = fromServerText(q.value(0));
@@ -57,16 +60,18 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
     out->clear();
     ResultsConnection connection;
     const QString error = m_server.open(connection);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         return error;
+    }
     {
         const QSqlDatabase db = connection.database();
         serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&
-            q.value(0).toBool())
+            q.value(0).toBool()) {
             return QString(); // a server set up before answers were kept
+        }
         q.prepare(
             QStringLiteral("SELECT a.\"record_key\"::text, a.\"question\", a.\"variant\", "
                            "a.\"right\" FROM %1 b JOIN \"Answers\" a ON a.\"record_key\" = "
@@ -74,9 +79,10 @@ QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString
                 .arg(quoted(db, tableName()), quoted(db, keyField()),
                      quoted(db, fieldNames().at(1))));
         q.addBindValue(toServerText(testTitle));
-        if (!q.exec())
+        if (!q.exec()) {
             return QStringLiteral("Не удалось прочитать ответы с сервера результатов.") +
                    ResultsServer::explain(q.lastError());
+        }
         while (q.next()) {
             AnswerMark mark;
             mark.question = q.value(1).toInt();
