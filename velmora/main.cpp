@@ -4,6 +4,7 @@
 #include "shell/commandline.h"
 #include "shell/frmMain.h"
 #include "shell/platform.h"
+#include "shell/testpilot.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -143,7 +144,11 @@ int main(int argc, char *argv[])
         }
     }
 
+    // the tests that kill a run drive it by this; nothing otherwise
+    TestPilot *pilot = TestPilot::fromEnvironment(&app);
     frmMain window;
+    if (pilot)
+        pilot->setWindow(&window);
     QObject::connect(&window, &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     // files handed over at start (a double click): once the window is up

@@ -88,7 +88,7 @@ QString fileDialog(bool save, QWidget *parent, const QString &caption, const QSt
     if (save)
         return QFileDialog::getSaveFileName(parent, caption, start, filter, chosenFilter,
                                             options | QFileDialog::DontConfirmOverwrite);
-    return QFileDialog::getOpenFileName(parent, caption, start, filter, nullptr, options);
+    return QFileDialog::getOpenFileName(parent, caption, start, filter, chosenFilter, options);
 }
 // mirror: }
 } // namespace
@@ -117,9 +117,9 @@ bool confirm(QWidget *parent, const QString &text)
 }
 
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName)
+                 const QString &filter, const QString &initialName, QString *chosenFilter)
 {
-    return fileDialog(false, parent, caption, folder, filter, initialName);
+    return fileDialog(false, parent, caption, folder, filter, initialName, chosenFilter);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,

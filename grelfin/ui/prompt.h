@@ -34,8 +34,10 @@ bool confirm(QWidget *parent, const QString &text);
 // File dialogs; an empty result means the user cancelled. A save dialog
 // replaces an existing file without asking. Both are read-only: files and
 // folders cannot be renamed, deleted or made from them.
+// Where filter offers several formats, *chosenFilter gets the one picked.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName = QString());
+                 const QString &filter, const QString &initialName = QString(),
+                 QString *chosenFilter = nullptr);
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
 // A save dialog with several filters (";;" between them); *chosenFilter gets

@@ -14,6 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
 
 namespace platform {
 
@@ -110,6 +113,23 @@ QString missingScreen(const QString &pluginFolder)
 #else
     Q_UNUSED(pluginFolder);
     return QString();
+#endif
+}
+
+bool syncToDisk(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return ::_commit(fd) == 0;
+#elif defined(Q_OS_MACOS)
+    return ::fsync(fd) == 0;
+#else
+    // the data and the size; the time stamps may follow later
+    return ::fdatasync(fd) == 0;
 #endif
 }
 

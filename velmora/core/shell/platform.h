@@ -1,11 +1,13 @@
 // What differs between systems: opening an outside file without blocking on
-// it, and whether there is a graphical screen to show windows on.
+// it, whether there is a graphical screen to show windows on, and bringing a
+// file to the disk.
 #pragma once
 
 #include <QIODevice>
 #include <QString>
 
 class QFile;
+class QFileDevice;
 
 namespace platform {
 
@@ -20,5 +22,10 @@ namespace platform {
 // DISPLAY, an X server that is not there, a Wayland session without Qt's
 // Wayland module). pluginFolder is where Qt's platform plugins lie.
 [[nodiscard]] QString missingScreen(const QString &pluginFolder);
+
+// Writes what the file has written so far through to the disk (past the
+// system's cache), so that it survives a power cut; false when the system
+// could not. The file must be open.
+bool syncToDisk(QFileDevice &file);
 
 } // namespace platform

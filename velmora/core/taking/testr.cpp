@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -46,14 +48,17 @@ QuestionView testr::present(int32_t rr)
 {
     questionCount = testDoc.Value(testfile::kMain, testfile::kKolvo);
     testTitle = testDoc.Value(testfile::kMain, testfile::kTitle);
-    questionNo = rr;
+    // the pupil sees positions; the file's numbers stay behind them
+    const int32_t q = order.fileQuestion(rr);
+    questionNo = q;
 
     const QString n = QString::number(rr);
     QuestionView view;
     view.question = QStringLiteral("Вопрос №") + n + QStringLiteral(": ") +
-                    testDoc.Value(testfile::kQuestions, testfile::questionKey(rr));
+                    testDoc.Value(testfile::kQuestions, testfile::questionKey(q));
     for (int k = 1; k <= 4; ++k) {
-        const QString text = testDoc.Value(testfile::kVariants, testfile::variantKey(k, rr));
+        const QString text =
+            testDoc.Value(testfile::kVariants, testfile::variantKey(order.fileVariant(rr, k), q));
         // an absent key is not empty: its button stays and shows the marker
         view.visible[k - 1] = !text.isEmpty();
         view.captions[k - 1] = text;
@@ -77,10 +82,48 @@ RunStep testr::Start()
                            .arg(QDir::toNativeSeparators(b1));
         return step;
     }
+    questionCount = testDoc.Value(testfile::kMain, testfile::kKolvo);
+    const std::optional<int32_t> total = questionTotal();
+    order = total ? RunOrder::make(*total, shuffleQuestions, shuffleVariants,
+                                   random ? *random : *QRandomGenerator::global())
+                  : RunOrder();
     step.view = present(1);
-    if (!questionTotal()) {
+    if (!total) {
         step.kind = RunStep::Kind::CountBroken;
         step.message = refusal(b1, questionCount);
+    }
+    return step;
+}
+
+RunStep testr::Resume(const AnswerMarks &given, const RunOrder &runOrder, const QString &endCount)
+{
+    answers = given;
+    rightCount = int32_t(std::count_if(answers.cbegin(), answers.cend(),
+                                       [](const AnswerMark &mark) { return mark.right; }));
+    order = runOrder;
+    m_lastFromCopy = false;
+    m_endTotal = 0;
+    m_endCount.clear();
+    RunStep step;
+    step.rr = int32_t(answers.size()) + 1;
+    if (!reload().isEmpty()) {
+        step.kind = RunStep::Kind::Unreadable;
+        step.message = QStringLiteral("Не удаётся прочитать файл теста «%1».")
+                           .arg(QDir::toNativeSeparators(b1));
+        return step;
+    }
+    if (const std::optional<int32_t> ended = countValue(endCount)) {
+        step.kind = RunStep::Kind::Finished;
+        m_endTotal = *ended;
+        m_endCount = endCount;
+        questionNo = answers.isEmpty() ? 0 : answers.constLast().question;
+        return step;
+    }
+    step.view = present(step.rr);
+    const std::optional<int32_t> total = questionTotal();
+    if (!total || *total < step.rr) {
+        step.kind = RunStep::Kind::CountBroken;
+        step.message = BrokenCountMessage(step.rr);
     }
     return step;
 }
@@ -95,7 +138,7 @@ RunStep testr::Next(int32_t rr, int selected)
         step.message = BrokenCountMessage(rr);
         return step;
     }
-    CheckAnswer(selected);
+    CheckAnswer(order.fileVariant(rr, selected));
     if (IsLast(rr)) {
         step.kind = RunStep::Kind::Finished;
         m_endTotal = *total;

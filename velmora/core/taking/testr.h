@@ -4,6 +4,7 @@
 
 #include "answermark.h"
 #include "documents/clsINI.h"
+#include "runorder.h"
 
 #include <QString>
 
@@ -31,6 +32,7 @@ struct ResultView
     QString usedTime;
     QString questionCount;
     AnswerMarks answers;
+    QString recordKey; // empty: the store makes one
 
     QString Namer;
     QString tema;
@@ -63,6 +65,8 @@ struct RunStep
 
 // The one current test run: reads the questions from the test file, one at a
 // time and afresh from disk, and counts the correct answers.
+class QRandomGenerator;
+
 class testr
 {
 public:
@@ -84,21 +88,32 @@ public:
     QString usedTime;
     AnswerMarks answers; // one mark per CheckAnswer, in order
 
+    // The order of the run, made by Start from the options below (the file's
+    // order when both are off); questionNo and answers keep the file's numbers.
+    RunOrder order;
+    bool shuffleQuestions = false;
+    bool shuffleVariants = false;
+    QRandomGenerator *random = nullptr; // nullptr: the system's generator
+
     // Question 1 of a new run, or why the test cannot start.
     RunStep Start();
-    // Scores question rr (on screen) with the selected variant (1 to 4, 0 for
-    // none) and says what follows: the next question, the end of the run, or
+    // Goes on with a run cut off after the given answers, in the given order:
+    // the question after the last answer, or Finished when endCount (the
+    // count the run ended with) is set; or why it cannot go on.
+    RunStep Resume(const AnswerMarks &given, const RunOrder &runOrder, const QString &endCount);
+    // Scores question rr (on screen) with the variant selected in its shown
+    // slot (1 to 4, 0 for none) and says what follows: the next question, the end of the run, or
     // the end of a run whose file changed its count under it. A count that
     // now ends with question rr ends the run; one below rr stops it.
     RunStep Next(int32_t rr, int selected);
 
-    // Loads the file again and returns question rr for display. A file that
+    // Loads the file again and returns the question shown at position rr. A file that
     // cannot be read leaves the copy read last, and the question comes from it.
     QuestionView ShowQuestion(int32_t rr);
     // Caption of the window right after its load: "№1" without a blank.
     QString FirstCaption() const;
-    // One point when selected (1 to 4; 0 for none) is the correct variant of
-    // question questionNo. An absent or unusable correct value earns nothing.
+    // One point when selected (the file's variant 1 to 4; 0 for none) is the
+    // correct variant of question questionNo. An absent or unusable correct value earns nothing.
     void CheckAnswer(int selected);
 
     // The number of questions, when questionCount is a number whose value is
@@ -107,6 +122,9 @@ public:
     std::optional<int32_t> questionTotal() const { return countValue(questionCount); }
     // Whether question rr is the last one (or beyond it).
     bool IsLast(int32_t rr) const;
+
+    // The count the run ended with, once it has ended.
+    QString endCount() const { return m_endCount; }
 
     // Loads the file again (or keeps the copy read last) and builds the
     // result of the run, scored on the count the run ended with.

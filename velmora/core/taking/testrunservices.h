@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
+class QRandomGenerator;
 class ResultsStore;
 
 // What a test run needs from the program around it.
@@ -9,4 +12,7 @@ struct TestRunServices
 {
     ResultsStore *store = nullptr;     // receives the record when the result window closes
     std::function<void()> openWebPage; // the product label of the test window runs it
+    // Where runs keep their journals; empty keeps none.
+    QString journalFolder;
+    QRandomGenerator *random = nullptr; // the shuffled orders; nullptr: the system's
 };

@@ -3,6 +3,8 @@
 #include "documents/clsINI.h"
 #include "taking/testr.h"
 
+#include <QRandomGenerator>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -38,6 +40,8 @@ private Q_SLOTS:
     void unreadableFileIsRefused();
     void signIn_data();
     void signIn();
+    void shuffledRunKeepsTheFilesNumbers();
+    void resumedRunGoesOnWhereItStopped();
 };
 
 namespace {
@@ -503,6 +507,95 @@ void tst_testr::signIn()
     QFETCH(QString, name);
     QFETCH(QString, problem);
     QCOMPARE(testr::SignInProblem(name), problem);
+}
+
+void tst_testr::shuffledRunKeepsTheFilesNumbers()
+{
+    // position 1 shows question 2 (variants "Почти нет", "Да, плотная" and two
+    // empty ones), position 2 question 3, position 3 question 1
+    testr run(data("taking_three.vlm"));
+    RunOrder order;
+    order.questions = {2, 3, 1};
+    order.variants = {{3, 1, 4, 2}, {3, 4, 1, 2}, {1, 2, 3, 4}};
+    RunStep step = run.Resume({}, order, QString());
+    QCOMPARE(step.kind, RunStep::Kind::Question);
+    QCOMPARE(step.rr, 1);
+    QCOMPARE(step.view.caption, QStringLiteral("Тест: вопрос № 1 из 3"));
+    QCOMPARE(step.view.question, QStringLiteral("Вопрос №1: Есть ли у Луны своя атмосфера?"));
+    QCOMPARE(step.view.captions,
+             (std::array<QString, 4>{QString(), QStringLiteral("Почти нет"), QString(),
+                                     QStringLiteral("Да, плотная")}));
+    // the empty variants stay hidden where they fell
+    QCOMPARE(step.view.visible, (std::array<bool, 4>{false, true, false, true}));
+    QCOMPARE(run.questionNo, 2);
+
+    step = run.Next(1, 2); // slot 2 is the file's variant 1: right
+    QCOMPARE(step.view.caption, QStringLiteral("Тест: вопрос № 2 из 3"));
+    QCOMPARE(step.view.question, QStringLiteral("Вопрос №2: Какая планета самая большая?"));
+    QCOMPARE(step.view.captions[0], QStringLiteral("Юпитер"));
+    step = run.Next(2, 1); // the file's variant 3: right
+    QCOMPARE(step.view.captions[1], QStringLiteral("Меркурий"));
+    step = run.Next(3, 4); // the file's variant 4: wrong
+    QCOMPARE(step.kind, RunStep::Kind::Finished);
+
+    QCOMPARE(run.rightCount, 2);
+    QCOMPARE(run.answers.size(), 3);
+    const int expected[3][3] = {{2, 1, 1}, {3, 3, 1}, {1, 4, 0}};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(run.answers[i].question, expected[i][0]);
+        QCOMPARE(run.answers[i].variant, expected[i][1]);
+        QCOMPARE(run.answers[i].right, bool(expected[i][2]));
+    }
+    QCOMPARE(run.BuildResult(QStringLiteral("А Б"), QStringLiteral("00:01:00")).score, 66);
+
+    // both options off: the file's own order, whatever the generator
+    QRandomGenerator random(7);
+    testr plain(data("taking_three.vlm"));
+    plain.random = &random;
+    QVERIFY(plain.Start().kind == RunStep::Kind::Question);
+    QVERIFY(plain.order.isFileOrder());
+    testr shuffled(data("taking_three.vlm"));
+    shuffled.random = &random;
+    shuffled.shuffleQuestions = shuffled.shuffleVariants = true;
+    QVERIFY(shuffled.Start().kind == RunStep::Kind::Question);
+    QVERIFY(shuffled.order.isValid());
+    QCOMPARE(shuffled.order.questions.size(), 3);
+}
+
+void tst_testr::resumedRunGoesOnWhereItStopped()
+{
+    testr unbroken(data("taking_three.vlm"));
+    (void)unbroken.Start();
+    (void)unbroken.Next(1, 2);
+    (void)unbroken.Next(2, 3);
+    QCOMPARE(unbroken.Next(3, 3).kind, RunStep::Kind::Finished);
+
+    testr cut(data("taking_three.vlm"));
+    (void)cut.Start();
+    (void)cut.Next(1, 2);
+    testr resumed(data("taking_three.vlm"));
+    const RunStep step = resumed.Resume(cut.answers, cut.order, QString());
+    QCOMPARE(step.rr, 2);
+    QCOMPARE(step.view.caption, QStringLiteral("Тест: вопрос № 2 из 3"));
+    (void)resumed.Next(2, 3);
+    QCOMPARE(resumed.Next(3, 3).kind, RunStep::Kind::Finished);
+    const ResultView a = unbroken.BuildResult(QStringLiteral("А Б"), QStringLiteral("00:30:00"));
+    const ResultView b = resumed.BuildResult(QStringLiteral("А Б"), QStringLiteral("00:30:00"));
+    QCOMPARE(b.rightCount, a.rightCount);
+    QCOMPARE(b.resultat, a.resultat);
+    QCOMPARE(b.questionCount, a.questionCount);
+    QCOMPARE(b.answers.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(b.answers[i].question, a.answers[i].question);
+        QCOMPARE(b.answers[i].variant, a.answers[i].variant);
+        QCOMPARE(b.answers[i].right, a.answers[i].right);
+    }
+
+    // cut off at the result window: the result again, on the count it ended with
+    testr atResult(data("taking_three.vlm"));
+    QCOMPARE(atResult.Resume(unbroken.answers, unbroken.order, QStringLiteral("3")).kind,
+             RunStep::Kind::Finished);
+    QCOMPARE(atResult.BuildResult(QStringLiteral("А Б"), QString()).resultat, a.resultat);
 }
 
 QTEST_GUILESS_MAIN(tst_testr)

@@ -85,14 +85,14 @@ private Q_SLOTS:
         const QList<helpcontents::Entry> index = helpcontents::parse(text(":/help/index.hhk"));
         QCOMPARE(toc.size(), 1);
         QCOMPARE(toc[0].children.size(), 8);
-        QCOMPARE(index.size(), 12);
+        QCOMPARE(index.size(), 15);
         auto *tree = w->findChild<QTreeWidget *>("contents");
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(tree->topLevelItem(0)->text(0), toc[0].name);
         QCOMPARE(tree->topLevelItem(0)->childCount(), 8);
         QCOMPARE(tree->topLevelItem(0)->child(6)->text(0), toc[0].children[6].name);
         auto *list = w->findChild<QListWidget *>("index");
-        QCOMPARE(list->count(), 12);
+        QCOMPARE(list->count(), 15);
         QCOMPARE(list->item(4)->text(), index[4].name);
         // every page of the contents is there
         for (const helpcontents::Entry &e : toc[0].children)

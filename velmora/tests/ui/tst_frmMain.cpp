@@ -419,6 +419,9 @@ private Q_SLOTS:
         QTest::addColumn<QKeySequence>("keys");
         QTest::newRow("new test") << "mnuTestNew" << QKeySequence("Ctrl+N");
         QTest::newRow("edit test") << "mnuTestRedact" << QKeySequence("Ctrl+A");
+        QTest::newRow("import") << "mnuTestImport" << QKeySequence("Ctrl+I");
+        QTest::newRow("export") << "mnuTestExport" << QKeySequence("Ctrl+E");
+        QTest::newRow("print") << "mnuTestPrint" << QKeySequence("Ctrl+P");
         QTest::newRow("results") << "mnuResultResult" << QKeySequence("F7");
         QTest::newRow("summary") << "mnuResultSummary" << QKeySequence("Shift+F7");
         QTest::newRow("options") << "mnuResultOptions" << QKeySequence("F11");

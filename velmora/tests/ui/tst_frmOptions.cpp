@@ -241,6 +241,59 @@ private Q_SLOTS:
         QVERIFY(window.isVisible());
     }
 
+    // The order of questions and variants: off unless stored on; "Принять"
+    // stores the boxes as they stand, "По умолчанию" turns both off.
+    void orderOptions_data()
+    {
+        QTest::addColumn<QString>("stored"); // both options; null: never stored
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("tick"); // which box to tick: "questions", "variants", ""
+        QTest::addColumn<bool>("defaults");
+        QTest::addColumn<QString>("questions");
+        QTest::addColumn<QString>("variants");
+        QTest::newRow("never stored, accepted") << QString() << false << QString() << false
+                                                << QStringLiteral("0") << QStringLiteral("0");
+        QTest::newRow("questions ticked") << QString() << false << QStringLiteral("questions")
+                                          << false << QStringLiteral("1") << QStringLiteral("0");
+        QTest::newRow("variants ticked")
+            << QStringLiteral("0") << false << QStringLiteral("variants") << false
+            << QStringLiteral("0") << QStringLiteral("1");
+        QTest::newRow("stored on, kept") << QStringLiteral("1") << true << QString() << false
+                                         << QStringLiteral("1") << QStringLiteral("1");
+        QTest::newRow("stored on, defaults") << QStringLiteral("1") << true << QString() << true
+                                             << QStringLiteral("0") << QStringLiteral("0");
+        QTest::newRow("not a flag") << QStringLiteral("да") << false << QString() << false
+                                    << QStringLiteral("0") << QStringLiteral("0");
+    }
+    void orderOptions()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        QFETCH(QString, tick);
+        QFETCH(bool, defaults);
+        QFETCH(QString, questions);
+        QFETCH(QString, variants);
+        if (!stored.isNull()) {
+            for (const char *key : {"ShuffleQuestions", "ShuffleVariants"})
+                QCOMPARE(WriteSetting(kOptions, QLatin1String(key), stored), QString());
+        }
+        frmOptions window;
+        window.show();
+        auto *byQuestion = child<QCheckBox>(window, "chkShuffleQuestions");
+        auto *byVariant = child<QCheckBox>(window, "chkShuffleVariants");
+        QCOMPARE(byQuestion->isChecked(), shown);
+        QCOMPARE(byVariant->isChecked(), shown);
+        if (tick == u"questions")
+            QTest::mouseClick(byQuestion, Qt::LeftButton);
+        if (tick == u"variants")
+            QTest::mouseClick(byVariant, Qt::LeftButton);
+        if (defaults)
+            QTest::mouseClick(child<QPushButton>(window, "cmNow"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "cmdPrin2"), Qt::LeftButton);
+        QCOMPARE(option(QStringLiteral("ShuffleQuestions")), questions);
+        QCOMPARE(option(QStringLiteral("ShuffleVariants")), variants);
+    }
+
     void acceptPassword()
     {
         frmOptions window;

@@ -117,6 +117,43 @@ private Q_SLOTS:
         QCOMPARE(Prompt::shown().size(), 1);
         QVERIFY(!window.pupilMode());
     }
+
+    // The teacher alone, for discarding a cut-off run: no pupil entry, and Esc declines.
+    void confirmTeacher_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("right password") << QStringLiteral("мел") << false << true;
+        QTest::newRow("wrong password, then Esc") << QStringLiteral("Мел") << true << false;
+        QTest::newRow("Esc at once") << QString() << true << false;
+    }
+    void confirmTeacher()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, escape);
+        QFETCH(bool, confirmed);
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Login"),
+                              QStringLiteral("Учитель")),
+                 QString());
+        QString hashed;
+        QCOMPARE(password::hash(QStringLiteral("мел"), &hashed), QString());
+        QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("Password"), hashed),
+                 QString());
+        bool pupilOffered = true;
+        onModal<frmPass>(this, [&](frmPass *w) {
+            pupilOffered = w->findChild<QCheckBox *>("reshim")->isVisible();
+            if (!typed.isEmpty()) {
+                w->findChild<QLineEdit *>("txtlogin")->setText(QStringLiteral("Учитель"));
+                w->findChild<QLineEdit *>("txtPassword")->setText(typed);
+                QTest::mouseClick(w->findChild<QPushButton *>("cmdStart"), Qt::LeftButton);
+            }
+            if (escape)
+                QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QCOMPARE(frmPass::confirmTeacher(nullptr), confirmed);
+        QVERIFY(!pupilOffered);
+    }
 };
 
 QTEST_MAIN(tst_frmPass)

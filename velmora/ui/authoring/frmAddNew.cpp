@@ -37,6 +37,15 @@ testentry::Header frmAddNew::header() const
             ui->txtAuthor->text()};
 }
 
+void frmAddNew::setImported(const testentry::Header &suggested)
+{
+    ui->txtTitle->setText(suggested.title);
+    ui->cbTema->setCurrentText(suggested.topic);
+    ui->txtKolvo->setText(suggested.countText);
+    ui->txtKolvo->setReadOnly(true);
+    ui->txtAuthor->setText(suggested.author);
+}
+
 void frmAddNew::showEvent(QShowEvent *event)
 {
     windowhelpers::CentreOnScreen(this);

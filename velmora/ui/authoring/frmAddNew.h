@@ -27,6 +27,10 @@ public:
     ~frmAddNew() override;
 
     testentry::Header header() const;
+    // For questions brought in from another file: the fields start with what
+    // the file suggests, and the count is the number of questions taken,
+    // which cannot be changed.
+    void setImported(const testentry::Header &suggested);
 
 protected:
     void showEvent(QShowEvent *event) override;

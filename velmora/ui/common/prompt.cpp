@@ -135,9 +135,9 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const Q
 }
 
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName)
+                 const QString &filter, const QString &initialName, QString *selectedFilter)
 {
-    return showFileDialog(false, parent, caption, folder, filter, initialName);
+    return showFileDialog(false, parent, caption, folder, filter, initialName, selectedFilter);
 }
 
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,

@@ -38,9 +38,11 @@ QMessageBox::StandardButton ask(QWidget *parent, const QString &caption, const Q
 // File dialogs; an empty result means the user cancelled. They are
 // read-only (no rename, delete or new folder), so a pupil cannot change the
 // files around the program from inside them. The open dialog takes any name,
-// also of a file that does not exist yet.
+// also of a file that does not exist yet. Where filter offers several
+// formats, *selectedFilter receives the one the user chose.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
-                 const QString &filter, const QString &initialName = QString());
+                 const QString &filter, const QString &initialName = QString(),
+                 QString *selectedFilter = nullptr);
 // The file the caller will really write for a chosen name (a name with an
 // extension appended, say); empty: the chosen name itself.
 using WrittenAs = std::function<QString(const QString &chosen)>;

@@ -5,6 +5,7 @@
 #include "authoring/frmAddRed.h"
 #include "common/prompt.h"
 #include "common/windowhelpers.h"
+#include "exchange/exchangecommands.h"
 #include "frmAbout.h"
 #include "frmOptions.h"
 #include "frmPass.h"
@@ -17,7 +18,9 @@
 #include "summary/frmSummary.h"
 #include "summary/localsource.h"
 #include "summary/serversource.h"
+#include "taking/cutoffruns.h"
 #include "taking/frmLogin.h"
+#include "taking/runjournal.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -58,6 +61,22 @@ frmMain::frmMain(QWidget *parent)
 
     connect(ui->mnuTestNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
     connect(ui->mnuTestRedact, &QAction::triggered, this, &frmMain::mnuRedact_Click);
+    // questions in and out, under the editing commands
+    const auto testCommand = [this](QAction *&action, const QString &name, const QString &text,
+                                    const QKeySequence &key, void (frmMain::*slot)()) {
+        action = new QAction(text, this);
+        action->setObjectName(name);
+        action->setShortcut(key);
+        ui->mnuTest->insertAction(ui->mnuEnd, action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    testCommand(mnuTestImport, QStringLiteral("mnuTestImport"), QStringLiteral("&Импорт вопросов…"),
+                QKeySequence(Qt::CTRL | Qt::Key_I), &frmMain::mnuImport_Click);
+    testCommand(mnuTestExport, QStringLiteral("mnuTestExport"), QStringLiteral("&Экспорт теста…"),
+                QKeySequence(Qt::CTRL | Qt::Key_E), &frmMain::mnuExport_Click);
+    testCommand(mnuTestPrint, QStringLiteral("mnuTestPrint"), QStringLiteral("&Печать теста…"),
+                QKeySequence(Qt::CTRL | Qt::Key_P), &frmMain::mnuPrint_Click);
+    ui->mnuTest->insertSeparator(ui->mnuEnd);
     connect(ui->mnuEnd, &QAction::triggered, this, &frmMain::mnuEnd_Click);
     connect(ui->mnuAddTest, &QAction::triggered, this, &frmMain::mnuAddTest_Click);
     connect(ui->mnuBeginTest, &QAction::triggered, this, &frmMain::mnuBeginTest_Click);
@@ -104,6 +123,8 @@ frmMain::frmMain(QWidget *parent)
     // on this computer for the server is sent at the start
     m_results = std::make_unique<ChosenResultsStore>();
     services.store = m_results.get();
+    // every run keeps a journal, so that a crash does not cost the pupil the test
+    services.journalFolder = RunJournal::defaultFolder();
 
     Form_Load();
     m_results->sendPendingInBackground();
@@ -128,6 +149,16 @@ QString frmMain::unreadableSettingsMessage(const QString &reason)
 
 void frmMain::Form_Load()
 {
+    // runs cut off by a crash come before anything else; discarding one is
+    // the teacher's, when the settings say who that is
+    cutoffruns::Offer(this, services, [this] {
+        if (!SettingsReadError().isEmpty())
+            return false;
+        if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) !=
+            QStringLiteral("1"))
+            return true;
+        return frmPass::confirmTeacher(this);
+    });
     // over this window only: the access window keeps the arrow
     windowhelpers::WaitCursor wait(this);
     m_catalogue.LoadTestList();
@@ -160,8 +191,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 void frmMain::setPupilMode(bool on)
 {
     m_pupilMode = on;
-    for (QAction *command : {ui->mnuTestNew, ui->mnuTestRedact, ui->mnuResultResult,
-                             ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
+    for (QAction *command :
+         {ui->mnuTestNew, ui->mnuTestRedact, mnuTestImport, mnuTestExport, mnuTestPrint,
+          ui->mnuResultResult, ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
         command->setEnabled(!on);
     ui->cmdClearSpis->setEnabled(!on);
     // a mail program or a browser has file dialogs of its own
@@ -200,6 +232,36 @@ void frmMain::mnuNew_Click()
 void frmMain::mnuRedact_Click()
 {
     redact::EditTestCommand(this, dlg, a2, b2, rdtest);
+}
+
+void frmMain::mnuImport_Click()
+{
+    const QString path = exchangecommands::ImportQuestions(this, dlg);
+    if (path.isEmpty()) {
+        return;
+    }
+    // the new test goes into the list as the add-test command adds it
+    a1 = QFileInfo(path).fileName();
+    b1 = path;
+    m_catalogue.AddTest();
+}
+
+void frmMain::mnuExport_Click()
+{
+    exchangecommands::ExportTest(this, selectedTestPath());
+}
+
+void frmMain::mnuPrint_Click()
+{
+    exchangecommands::PrintTest(this, selectedTestPath());
+}
+
+QString frmMain::selectedTestPath() const
+{
+    if (spis->selectedItems().isEmpty()) {
+        return QString();
+    }
+    return ReadSetting(QStringLiteral("Tests"), currentText(), QString());
 }
 
 void frmMain::mnuEnd_Click()

@@ -4,6 +4,9 @@
 // Command handlers of the main window, one per command:
 //   mnuNew_Click()       "Тест" / "&Создать тест", Ctrl+N         (pupil mode: off)
 //   mnuRedact_Click()    "Тест" / "&Редактирование теста", Ctrl+A (pupil mode: off)
+//   mnuImport_Click()    "Тест" / "&Импорт вопросов…", Ctrl+I     (pupil mode: off)
+//   mnuExport_Click()    "Тест" / "&Экспорт теста…", Ctrl+E       (pupil mode: off)
+//   mnuPrint_Click()     "Тест" / "&Печать теста…", Ctrl+P        (pupil mode: off)
 //   mnuEnd_Click()       "Тест" / "&Выход", Ctrl+Q; also cmdEnd, Esc, the close box
 //   mnuAddTest_Click()   "Тестирование" / "&Добавить тест", Ctrl+F1; also cmdAddNewTest
 //   mnuBeginTest_Click() "Тестирование" / "&Начать тестирование", F12; also
@@ -68,12 +71,15 @@ public:
 
     mdlMenu &catalogue() { return m_catalogue; }
 
-    // Pupil mode disables the five teacher commands, their shortcuts too.
+    // Pupil mode disables the teacher commands, their shortcuts too.
     void setPupilMode(bool on);
     bool pupilMode() const { return m_pupilMode; }
 
     void mnuNew_Click();
     void mnuRedact_Click();
+    void mnuImport_Click();
+    void mnuExport_Click();
+    void mnuPrint_Click();
     void mnuEnd_Click();
     void mnuAddTest_Click();
     void mnuBeginTest_Click();
@@ -126,4 +132,9 @@ private:
     bool m_pupilMode = false;
     std::unique_ptr<ChosenResultsStore> m_results;
     QAction *mnuResultSummary = nullptr;
+    QAction *mnuTestImport = nullptr;
+    QAction *mnuTestExport = nullptr;
+    QAction *mnuTestPrint = nullptr;
+    // The file of the test selected in the list; "" when none is.
+    QString selectedTestPath() const;
 };

@@ -13,6 +13,10 @@
 
 namespace {
 const QString kOptions = QStringLiteral("Options");
+const QString kShuffleQuestions = QStringLiteral("ShuffleQuestions");
+const QString kShuffleVariants = QStringLiteral("ShuffleVariants");
+const QString kOn = QStringLiteral("1");
+const QString kOff = QStringLiteral("0");
 } // namespace
 
 frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frmOptions>())
@@ -37,6 +41,8 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
         ReadSetting(kOptions, QStringLiteral("Time"), teacheroptions::kDefaultTime));
     const bool required = teacheroptions::passwordRequired(
         ReadSetting(kOptions, QStringLiteral("Pass"), QStringLiteral("0")));
+    ui->chkShuffleQuestions->setChecked(ReadSetting(kOptions, kShuffleQuestions, kOff) == kOn);
+    ui->chkShuffleVariants->setChecked(ReadSetting(kOptions, kShuffleVariants, kOff) == kOn);
     ui->password->setChecked(required);
     setPasswordBoxesEnabled(required);
     if (required)
@@ -110,6 +116,8 @@ void frmOptions::cmNowClick()
     ui->password->setChecked(false);
     setPasswordBoxesEnabled(false);
     ui->txttime->setText(teacheroptions::kDefaultTime);
+    ui->chkShuffleQuestions->setChecked(false);
+    ui->chkShuffleVariants->setChecked(false);
 }
 
 void frmOptions::cmdPrin2Click()
@@ -130,6 +138,8 @@ void frmOptions::cmdPrin2Click()
     const QString failure = ModifySettings([&](SettingsTransaction &store) {
         store.write(kOptions, QStringLiteral("Time"), time);
         store.write(kOptions, QStringLiteral("Pass"), pass);
+        store.write(kOptions, kShuffleQuestions, ui->chkShuffleQuestions->isChecked() ? kOn : kOff);
+        store.write(kOptions, kShuffleVariants, ui->chkShuffleVariants->isChecked() ? kOn : kOff);
         return QString();
     });
     if (!failure.isEmpty())

@@ -10,8 +10,9 @@ class frmOptions;
 }
 class QLineEdit;
 
-// The options window: the time per question, whether the access window is
-// shown at start, and the teacher's login and password.
+// The options window: the time per question, the order of questions and
+// variants, whether the access window is shown at start, and the teacher's
+// login and password.
 class frmOptions : public QDialog
 {
     Q_OBJECT

@@ -40,15 +40,26 @@ void frmPass::cmdStartClick()
     accept();
 }
 
+bool frmPass::confirmTeacher(QWidget *parent)
+{
+    frmPass window({}, parent);
+    window.m_teacherOnly = true;
+    window.ui->reshim->setChecked(false);
+    window.ui->reshim->hide();
+    window.ui->note->setText(QStringLiteral("Только учитель: введите логин и пароль и нажмите "
+                                            "«Вход». Esc — отказаться."));
+    return window.exec() == QDialog::Accepted && !window.pupilMode();
+}
+
 void frmPass::reject()
 {
-    if (m_leaving)
+    if (m_leaving || m_teacherOnly)
         QDialog::reject();
 }
 
 void frmPass::closeEvent(QCloseEvent *event)
 {
-    if (m_leaving)
+    if (m_leaving || m_teacherOnly)
         QDialog::closeEvent(event);
     else
         event->ignore();

@@ -23,6 +23,10 @@ public:
 
     bool pupilMode() const { return m_pupil; }
 
+    // Asks for the teacher's login and password alone (no pupil entry; Esc
+    // and the close box cancel); true when they match.
+    static bool confirmTeacher(QWidget *parent);
+
     // Esc and the window manager's close request do not leave the window.
     void reject() override;
 
@@ -36,4 +40,5 @@ private:
     std::function<void()> m_enterPupilMode;
     bool m_pupil = false;
     bool m_leaving = false;
+    bool m_teacherOnly = false;
 };

@@ -28,6 +28,15 @@ QFont headingFont()
     return font;
 }
 
+// A label for text from outside (names, titles): shown as written, never as markup.
+QLabel *plainLabel(QWidget *parent, const QString &name, const QString &caption, const QFont &font)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setFont(font);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
 } // namespace
 
 HeadingBox::HeadingBox(QWidget *parent) : QWidget(parent)
@@ -59,48 +68,44 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     setWindowTitle(QStringLiteral("Ваши результаты"));
     setWindowIcon(QPixmap::fromImage(resultpictures::FacePicture(5)));
 
+    buildControls();
+    showResult(view);
+    buildLayout();
+    // centred on the screen, not over the window that opened it
+    windowhelpers::CentreOnScreen(this, parentWidget());
+}
+
+void frmResult::buildControls()
+{
     piclabel = new HeadingBox(this);
 
-    auto label = [this](const QString &name, const QString &caption, const QFont &font) {
-        auto *l = new QLabel(caption, this);
-        l->setObjectName(name);
-        l->setFont(font);
-        // names and titles come from outside: shown as written, never as markup
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
     const QFont lineFont = windowhelpers::BoldItalic(9.75, true);
-    tema = label(QStringLiteral("tema"), QString(), windowhelpers::BoldItalic(9.75));
+    tema = plainLabel(this, QStringLiteral("tema"), QString(), windowhelpers::BoldItalic(9.75));
     tema->setAlignment(Qt::AlignCenter);
     tema->setWordWrap(true);
     tema->setMinimumHeight(2 * QFontMetrics(tema->font()).height());
-    Namer = label(QStringLiteral("Namer"), QStringLiteral("Ваше имя и фамилия:"), lineFont);
-    Kolvo = label(QStringLiteral("Kolvo"), QStringLiteral("Всего вопросов:"), lineFont);
-    Prav = label(QStringLiteral("Prav"), QStringLiteral("Правильных ответов:"), lineFont);
-    Time = label(QStringLiteral("Time"), QStringLiteral("Время:"), lineFont);
-    resultat = label(QStringLiteral("resultat"), QStringLiteral("Результат:"), lineFont);
+    Namer =
+        plainLabel(this, QStringLiteral("Namer"), QStringLiteral("Ваше имя и фамилия:"), lineFont);
+    Kolvo = plainLabel(this, QStringLiteral("Kolvo"), QStringLiteral("Всего вопросов:"), lineFont);
+    Prav =
+        plainLabel(this, QStringLiteral("Prav"), QStringLiteral("Правильных ответов:"), lineFont);
+    Time = plainLabel(this, QStringLiteral("Time"), QStringLiteral("Время:"), lineFont);
+    resultat = plainLabel(this, QStringLiteral("resultat"), QStringLiteral("Результат:"), lineFont);
     QPalette blue = resultat->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 192));
     resultat->setPalette(blue);
-    Author = label(QStringLiteral("Author"), QStringLiteral("Автор теста:"), lineFont);
+    Author = plainLabel(this, QStringLiteral("Author"), QStringLiteral("Автор теста:"), lineFont);
 
     cmdExit = new QPushButton(QStringLiteral("&Закрыть"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     connect(cmdExit, &QPushButton::clicked, this, &frmResult::cmdExit_Click);
-
-    auto *separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
-
-    QLabel *commentHeading = label(QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"),
-                                   windowhelpers::BoldItalic(9));
 
     imgmain = new QLabel(this);
     imgmain->setObjectName(QStringLiteral("imgmain"));
     imgmain->setFixedSize(33, 33);
     imgmain->setAlignment(Qt::AlignCenter);
 
-    comment = label(QStringLiteral("comment"), QString(), windowhelpers::BoldItalic(9));
+    comment = plainLabel(this, QStringLiteral("comment"), QString(), windowhelpers::BoldItalic(9));
     comment->setFrameShape(QFrame::Box);
     comment->setAlignment(Qt::AlignCenter);
     comment->setWordWrap(true);
@@ -116,6 +121,35 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
         picture->hide();
         iz[n - 1] = picture;
     }
+}
+
+// What BuildResult decided.
+void frmResult::showResult(const ResultView &view)
+{
+    Namer->setText(view.Namer);
+    tema->setText(view.tema);
+    Author->setText(view.Author);
+    Kolvo->setText(view.Kolvo);
+    Prav->setText(view.Prav);
+    Time->setText(view.Time);
+    resultat->setText(view.resultat);
+    comment->setText(view.comment);
+    if (view.band >= 1 && view.band <= 8) {
+        imgmain->setPixmap(iz[view.band - 1]->pixmap());
+        imgmain->setAccessibleName(iz[view.band - 1]->accessibleName());
+    }
+}
+
+// The window as tall as its lines need at a width within bounds.
+void frmResult::buildLayout()
+{
+    auto *separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    QLabel *commentHeading =
+        plainLabel(this, QStringLiteral("commentHeading"), QStringLiteral("Коментарий:"),
+                   windowhelpers::BoldItalic(9));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(piclabel);
@@ -134,20 +168,6 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     commentRow->addWidget(comment, 1);
     layout->addLayout(commentRow);
 
-    // what BuildResult decided
-    Namer->setText(view.Namer);
-    tema->setText(view.tema);
-    Author->setText(view.Author);
-    Kolvo->setText(view.Kolvo);
-    Prav->setText(view.Prav);
-    Time->setText(view.Time);
-    resultat->setText(view.resultat);
-    comment->setText(view.comment);
-    if (view.band >= 1 && view.band <= 8) {
-        imgmain->setPixmap(iz[view.band - 1]->pixmap());
-        imgmain->setAccessibleName(iz[view.band - 1]->accessibleName());
-    }
-
     // as wide as the lines need, within bounds; a long name or title wraps
     // onto further lines rather than push the window off the screen
     const int width = qBound(420, sizeHint().width(), 600);
@@ -157,21 +177,20 @@ frmResult::frmResult(const ResultView &view, ResultsStore *store, QWidget *paren
     layout->invalidate();
     layout->activate();
     setFixedSize(width, layout->totalHeightForWidth(width));
-    // centred on the screen, not over the window that opened it
-    windowhelpers::CentreOnScreen(this, parentWidget());
 }
 
-ResultRecord frmResult::record() const
+ResultRecord frmResult::recordOf(const ResultView &view)
 {
     ResultRecord r;
-    r.pupilName = m_view.username;
-    r.testTitle = m_view.testTitle;
-    r.testTopic = m_view.testTopic;
-    r.rightCount = m_view.rightCount;
-    r.usedTime = m_view.usedTime;
-    r.questionCount = m_view.questionCount;
-    r.result = m_view.resultat;
-    r.answers = m_view.answers;
+    r.pupilName = view.username;
+    r.testTitle = view.testTitle;
+    r.testTopic = view.testTopic;
+    r.rightCount = view.rightCount;
+    r.usedTime = view.usedTime;
+    r.questionCount = view.questionCount;
+    r.result = view.resultat;
+    r.answers = view.answers;
+    r.key = view.recordKey;
     return r;
 }
 

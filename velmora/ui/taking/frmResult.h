@@ -34,7 +34,9 @@ public:
     frmResult(const ResultView &view, ResultsStore *store, QWidget *parent = nullptr);
 
     // The record exactly as this window shows it.
-    ResultRecord record() const;
+    ResultRecord record() const { return recordOf(m_view); }
+    // The record of a result as the results stores take it.
+    static ResultRecord recordOf(const ResultView &view);
     // True once the record has been handed to the store.
     bool stored() const { return m_stored; }
 
@@ -46,6 +48,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildControls();
+    void showResult(const ResultView &view);
+    void buildLayout();
+
     ResultView m_view;
     ResultsStore *m_store;
     bool m_stored = false;

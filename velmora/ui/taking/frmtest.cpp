@@ -5,6 +5,7 @@
 #include "documents/textview.h"
 #include "shell/settingsstore.h"
 #include "taking/resultpictures.h"
+#include "taking/runjournal.h"
 #include "taking/steppedtimer.h"
 #include "taking/testr.h"
 #include "taking/tickclock.h"
@@ -128,7 +129,8 @@ void LinkLabel::paintEvent(QPaintEvent *event)
     }
 }
 
-frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, QWidget *parent)
+frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, QWidget *parent,
+                 const RunJournalState *resume)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
@@ -136,6 +138,18 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
 {
     setObjectName(QStringLiteral("frmtest"));
 
+    buildControls();
+    buildFooter();
+    buildLayout();
+    buildTimers(clock);
+    startRun(resume);
+    // centred on the screen, not over the window that opened it
+    windowhelpers::CentreOnScreen(this, parentWidget());
+}
+
+// The picture, the question, the variants and Next.
+void frmtest::buildControls()
+{
     QPixmap banner(100, 250);
     {
         QPainter painter(&banner);
@@ -174,7 +188,11 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     cmdNext->setDefault(true);
     cmdNext->setAutoDefault(true);
     connect(cmdNext, &QPushButton::clicked, this, &frmtest::Next);
+}
 
+// The countdown, the product link and the keyboard's order through the window.
+void frmtest::buildFooter()
+{
     m = new QLabel(QStringLiteral("Времени осталось: "), this);
     m->setObjectName(QStringLiteral("m"));
     m->setFont(windowhelpers::BoldItalic(9.75));
@@ -209,7 +227,10 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     setTabOrder(cmdNext, Метка1);
     setTabOrder(Метка1, question);
     var[0]->setFocus();
+}
 
+void frmtest::buildLayout()
+{
     auto *answers = new QVBoxLayout;
     answers->setContentsMargins(8, 6, 8, 4);
     answers->setSpacing(3);
@@ -236,7 +257,10 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     outer->addLayout(answers);
     // every question keeps the same window, whatever number of variants it shows
     setFixedSize(sizeHint().expandedTo(QSize(0, 250)));
+}
 
+void frmtest::buildTimers(TickClock *clock)
+{
     timer = new SteppedTimer(clock, this);
     timer->setObjectName(QStringLiteral("timer"));
     timer->setStepMs(testclocks::kCountdownStepMs);
@@ -245,30 +269,67 @@ frmtest::frmtest(testr &run, const TestRunServices &services, TickClock *clock, 
     timer2->setObjectName(QStringLiteral("timer2"));
     timer2->setMinimumWakeMs(kElapsedWakeMs);
     connect(timer2, &SteppedTimer::tick, this, &frmtest::timer2_Timer);
+}
 
-    // load
+// Reads the first question (or the question a cut-off run stood at) and starts
+// both clocks; a test that cannot begin leaves its reason in loadError().
+void frmtest::startRun(const RunJournalState *resume)
+{
     windowhelpers::WaitCursor busy;
-    rr = 1;
-    const RunStep first = m_run.Start();
+    RunStep first;
+    if (resume) {
+        first = m_run.Resume(resume->answers, resume->order, QString());
+    } else {
+        const QString options = QStringLiteral("Options");
+        m_run.shuffleQuestions = ReadSetting(options, QStringLiteral("ShuffleQuestions"),
+                                             QStringLiteral("0")) == QStringLiteral("1");
+        m_run.shuffleVariants = ReadSetting(options, QStringLiteral("ShuffleVariants"),
+                                            QStringLiteral("0")) == QStringLiteral("1");
+        m_run.random = m_services.random;
+        first = m_run.Start();
+    }
     if (first.kind != RunStep::Kind::Question) {
         m_loadError = first.message;
         m_over = true;
         return;
     }
+    rr = first.rr;
     showView(first.view);
-    countdown.limitMin = testclocks::limitFromSetting(
-        ReadSetting(QStringLiteral("Options"), QStringLiteral("time"), QStringLiteral("2")));
-    countdown.start();
-    setWindowTitle(m_run.FirstCaption());
     const testclocks::Periods periods = testclocks::periodsFromEnvironment();
     timer->setInterval(periods.timer);
     timer2->setInterval(periods.timer2);
     timer2->setStepMs(periods.timer2);
     elapsed.reset(periods.timer2);
+    if (resume) {
+        // the time the question had left and the time used, as journalled
+        const RunClocks &c = resume->clocks;
+        countdown.limitMin = c.limitMin;
+        countdown.minLeft = c.minLeft;
+        countdown.secLeft = c.secLeft;
+        countdown.tickLeft = c.tickLeft;
+        elapsed.minUsed = c.minUsed;
+        elapsed.secUsed = c.secUsed;
+        elapsed.tickUsed = int16_t(qMin<int>(c.tickUsed, elapsed.ticksPerSecond - 1));
+        elapsed.hl = testclocks::timeText(elapsed.minUsed, elapsed.secUsed, elapsed.tickUsed);
+        hl = elapsed.hl;
+        m->setText(countdown.updateText());
+        // the selection stays from the last answer, as in a run never cut off
+        if (!resume->answers.isEmpty()) {
+            const int32_t shown = int32_t(resume->answers.size());
+            for (int slot = 1; slot <= 4; ++slot) {
+                if (m_run.order.fileVariant(shown, slot) == resume->answers.constLast().variant) {
+                    var[slot - 1]->setChecked(true);
+                }
+            }
+        }
+    } else {
+        countdown.limitMin = testclocks::limitFromSetting(
+            ReadSetting(QStringLiteral("Options"), QStringLiteral("time"), QStringLiteral("2")));
+        countdown.start();
+        setWindowTitle(m_run.FirstCaption());
+    }
     timer->start();
     timer2->start();
-    // centred on the screen, not over the window that opened it
-    windowhelpers::CentreOnScreen(this, parentWidget());
 }
 
 frmtest::~frmtest() = default;
@@ -335,10 +396,19 @@ void frmtest::Next()
             showView(step.view);
             countdown.start();
             timer->setInterval(1);
+            if (m_journal) {
+                busy.release();
+                journalled(m_journal->recordAnswer(m_run.answers.constLast(), clocks()));
+            }
             return;
         case RunStep::Kind::Finished:
             m_finished = true;
             stopClocks();
+            if (m_journal) {
+                busy.release();
+                journalled(
+                    m_journal->recordAnswer(m_run.answers.constLast(), clocks(), m_run.endCount()));
+            }
             accept();
             return;
         case RunStep::Kind::CountBroken:
@@ -348,6 +418,25 @@ void frmtest::Next()
     }
     // the message comes with the normal pointer
     abandon(step.message);
+}
+
+RunClocks frmtest::clocks() const
+{
+    return {countdown.limitMin, countdown.minLeft, countdown.secLeft, countdown.tickLeft,
+            elapsed.minUsed,    elapsed.secUsed,   elapsed.tickUsed};
+}
+
+void frmtest::journalled(const QString &problem)
+{
+    // said once: the run goes on, only its safety net is gone
+    if (problem.isEmpty() || m_journalWarned) {
+        return;
+    }
+    m_journalWarned = true;
+    Prompt::info(this, QStringLiteral("Не удаётся сохранять ход теста на диск: %1. Тест "
+                                      "продолжается, но после сбоя компьютера продолжить его "
+                                      "будет нельзя.")
+                           .arg(problem));
 }
 
 void frmtest::abandon(const QString &message)
@@ -383,6 +472,12 @@ void frmtest::timer2_Timer()
 {
     elapsed.step();
     hl = elapsed.hl;
+    // the clocks of the journal, once a second of the run's time
+    const int32_t second = int32_t(elapsed.minUsed) * 60 + elapsed.secUsed;
+    if (m_journal && !m_over && second != m_journalledSecond) {
+        m_journalledSecond = second;
+        journalled(m_journal->recordClocks(clocks()));
+    }
 }
 
 void frmtest::keyPressEvent(QKeyEvent *event)

@@ -13,10 +13,13 @@
 
 class QPushButton;
 class QTextEdit;
+class RunJournal;
 class SteppedTimer;
 class TickClock;
 class testr;
 struct QuestionView;
+struct RunClocks;
+struct RunJournalState;
 
 // An option button that reports a double-click (its first click has already
 // selected it) and wraps a long variant text onto further lines instead of
@@ -69,10 +72,11 @@ class frmtest : public QDialog
 {
     Q_OBJECT
 public:
-    // Loads question 1 of the run's test and starts the clocks. clock
-    // nullptr takes TickClock::current().
+    // Loads question 1 of the run's test and starts the clocks; with resume,
+    // the question and the clocks of a cut-off run instead. clock nullptr
+    // takes TickClock::current().
     frmtest(testr &run, const TestRunServices &services, TickClock *clock = nullptr,
-            QWidget *parent = nullptr);
+            QWidget *parent = nullptr, const RunJournalState *resume = nullptr);
     ~frmtest() override;
 
     int32_t rr = 1; // the question on screen
@@ -88,6 +92,10 @@ public:
     // Answers the question on screen with the current selection and goes on.
     void Next();
 
+    // The journal that keeps each answer and the clocks from now on; nullptr keeps none.
+    void setJournal(RunJournal *journal) { m_journal = journal; }
+    RunClocks clocks() const;
+
     SteppedTimer *timer;
     SteppedTimer *timer2;
 
@@ -96,18 +104,27 @@ protected:
     void done(int result) override;
 
 private:
+    void buildControls();
+    void buildFooter();
+    void buildLayout();
+    void buildTimers(TickClock *clock);
+    void startRun(const RunJournalState *resume);
     void timer_Timer();
     void timer2_Timer();
     void showView(const QuestionView &view);
     int selectedVariant() const;
     void stopClocks();
     void abandon(const QString &message);
+    void journalled(const QString &problem);
 
     testr &m_run;
     TestRunServices m_services;
     QString m_loadError;
     bool m_finished = false;
     bool m_over = false;
+    RunJournal *m_journal = nullptr;
+    bool m_journalWarned = false;
+    int32_t m_journalledSecond = -1;
 
     QLabel *m_picture;
     QTextEdit *question;
