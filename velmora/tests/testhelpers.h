@@ -110,6 +110,7 @@ public:
 #include "common/prompt.h"
 #include "modaldriver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 
@@ -164,6 +165,45 @@ template <typename T> void onModal(QObject *guard, std::function<void(T *)> acti
             onModal<T>(guard, action, tries - 1);
         }
     });
+}
+
+// What a screen reader reads of a control: its name and its value (text).
+struct Announced
+{
+    QString name;
+    QString value;
+};
+
+inline Announced announced(QWidget *control)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+    if (!iface) {
+        return {QStringLiteral("<no interface>"), QString()};
+    }
+    return {iface->text(QAccessible::Name), iface->text(QAccessible::Value)};
+}
+
+// Every control of window a pupil can reach by keyboard that a screen reader
+// would announce without a name, as "objectName (class)"; empty when all
+// have one. Parts inside a control (a spin box's edit, a view's viewport)
+// are read with it.
+inline QStringList unnamedControls(QWidget *window)
+{
+    QStringList unnamed;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window) || w->focusPolicy() == Qt::NoFocus || w->focusProxy()) {
+            continue;
+        }
+        const QWidget *parent = w->parentWidget();
+        if (parent && parent != window && parent->focusPolicy() != Qt::NoFocus &&
+            parent->isVisibleTo(window)) {
+            continue; // a part of the focusable control around it
+        }
+        if (announced(w).name.trimmed().isEmpty()) {
+            unnamed << QStringLiteral("%1 (%2)").arg(w->objectName(), w->metaObject()->className());
+        }
+    }
+    return unnamed;
 }
 
 #endif // QT_WIDGETS_LIB

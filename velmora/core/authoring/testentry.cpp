@@ -21,7 +21,7 @@ bool isControl(QChar c)
 
 } // namespace
 
-QString variantField(int v)
+QString VariantField(int v)
 {
     return QStringLiteral("Вариант ответа %1").arg(v);
 }
@@ -41,8 +41,7 @@ const QStringList &Subjects()
 
 int32_t Count(const QString &countText)
 {
-    const int64_t n = testfile::leadingNumber(countText);
-    return n > testfile::kMaxQuestions ? testfile::kMaxQuestions + 1 : int32_t(n);
+    return testfile::countValue(countText).value_or(0);
 }
 
 QString CheckHeader(const Header &header)
@@ -51,17 +50,9 @@ QString CheckHeader(const Header &header)
         header.topic.isEmpty()) {
         return kMsgMissing;
     }
-    for (const QChar c : header.countText) {
-        if (c < u'0' || c > u'9') {
-            return kMsgNotWhole; // pasted text the digit filter did not see
-        }
-    }
-    const int32_t count = Count(header.countText);
-    if (count > testfile::kMaxQuestions) {
-        return kMsgTooMany;
-    }
-    if (count < 1) {
-        return kMsgNotWhole; // the question window could never finish
+    // the runner's rule: a count it would refuse is refused here too
+    if (!testfile::countValue(header.countText)) {
+        return testfile::countTooLarge(header.countText) ? kMsgTooMany : kMsgNotWhole;
     }
     for (const auto &[field, text] :
          {std::pair{kFieldTitle, header.title}, std::pair{kFieldTopic, header.topic},
@@ -122,9 +113,33 @@ QString PrepareQuestion(testfile::Question &question)
     question.text = JoinLines(question.text);
     QString message = CheckText(kFieldQuestion, question.text);
     for (int v = 1; v <= 4 && message.isEmpty(); ++v) {
-        message = CheckText(variantField(v), question.variants[size_t(v - 1)]);
+        message = CheckText(VariantField(v), question.variants[size_t(v - 1)]);
+    }
+    // a question left blank altogether is the teacher's to fill in later
+    bool blank = ShowsEmpty(question.text);
+    for (const QString &variant : question.variants) {
+        blank = blank && ShowsEmpty(variant);
+    }
+    if (message.isEmpty() && !blank && question.correct >= 1 && question.correct <= 4 &&
+        ShowsEmpty(question.variants[size_t(question.correct - 1)])) {
+        message = QStringLiteral("Правильным отмечен вариант ответа %1, но он пуст. Пустой вариант "
+                                 "при прохождении теста не показывается, и ответить на этот "
+                                 "вопрос верно будет нельзя. Введите текст варианта или отметьте "
+                                 "другой.")
+                      .arg(question.correct);
     }
     return message;
+}
+
+bool ShowsEmpty(const QString &variant)
+{
+    // reading a file drops the blanks around a value
+    for (const QChar c : variant) {
+        if (c != u' ') {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ReadsAsNumber(const QString &text)

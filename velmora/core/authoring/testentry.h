@@ -22,7 +22,7 @@ inline const QString kFieldTitle = QStringLiteral("Название теста")
 inline const QString kFieldTopic = QStringLiteral("Тематика теста");
 inline const QString kFieldAuthor = QStringLiteral("Автор теста");
 inline const QString kFieldQuestion = QStringLiteral("Вопрос");
-QString variantField(int v); // "Вариант ответа v", v = 1..4
+QString VariantField(int v); // "Вариант ответа v", v = 1..4
 
 // The twelve subjects of the topic box, in the order they are added.
 const QStringList &Subjects();
@@ -36,8 +36,8 @@ struct Header
 };
 
 // "" when the header can be taken; otherwise the message to show. The count
-// must be a whole decimal number from 1 to 90000; text made only of spaces
-// counts as filled in.
+// must be one a test run accepts (testfile::countValue); text made only of
+// spaces counts as filled in.
 [[nodiscard]] QString CheckHeader(const Header &header);
 
 // The number of questions of a header that passed CheckHeader.
@@ -54,8 +54,14 @@ int32_t Count(const QString &countText);
 // lines are joined with one blank, empty lines dropped.
 QString JoinLines(const QString &text);
 
-// Joins the question's lines and checks every text; "" or the message.
+// Joins the question's lines and checks every text and, unless the question
+// is blank altogether, that the variant marked correct is one a test run
+// shows; "" or the message.
 [[nodiscard]] QString PrepareQuestion(testfile::Question &question);
+
+// Whether a variant's text is empty once read back from a file (blanks
+// alone): a test run hides such a variant.
+bool ShowsEmpty(const QString &variant);
 
 // Whether a stored variant number reads as a number at all (blanks, an
 // optional sign, then at least one digit), as the platform's conversion sees it.

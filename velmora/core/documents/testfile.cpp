@@ -2,7 +2,10 @@
 
 #include "clsINI.h"
 
+#include <QLocale>
+
 #include <charconv>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -130,6 +133,41 @@ int64_t leadingNumber(const QString &text, bool *whole)
         *whole = i > digitsStart && i == n;
     }
     return negative ? -value : value;
+}
+
+namespace {
+
+// digit grouping is no part of a count
+std::optional<double> countNumber(const QString &kolvo)
+{
+    if (clsINI::isMissing(kolvo)) {
+        return std::nullopt;
+    }
+    QLocale reader = QLocale::c();
+    reader.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = reader.toDouble(kolvo.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::optional<int32_t> countValue(const QString &kolvo)
+{
+    const std::optional<double> value = countNumber(kolvo);
+    if (!value || *value != std::trunc(*value) || *value < 1 || *value > kMaxQuestions) {
+        return std::nullopt;
+    }
+    return int32_t(*value);
+}
+
+bool countTooLarge(const QString &kolvo)
+{
+    const std::optional<double> value = countNumber(kolvo);
+    return value && *value > kMaxQuestions;
 }
 
 } // namespace testfile

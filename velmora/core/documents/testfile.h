@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class clsINI;
@@ -60,5 +61,15 @@ void addContent(clsINI &doc, const Content &content);
 // digits read so far make the number ("02" is 2, "2x" is 2, "x" is 0).
 // *whole is set to true only when the text is nothing but such a number.
 int64_t leadingNumber(const QString &text, bool *whole = nullptr);
+
+// The one rule for the count of questions, for the editor and the runner
+// alike: its numeric value as the platform's number reading gives it ("012"
+// is 12, "3.0" is 3, "1e1" is 10), whole and from 1 to kMaxQuestions. A
+// missing key, text that is no number, a fraction or a value out of range
+// gives nothing.
+std::optional<int32_t> countValue(const QString &kolvo);
+// Whether text reads as a finite number above kMaxQuestions: too many
+// questions rather than a malformed count.
+bool countTooLarge(const QString &kolvo);
 
 } // namespace testfile

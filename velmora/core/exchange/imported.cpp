@@ -90,7 +90,7 @@ QString Fit(const Source &source, testfile::Question *question)
     q.correct = source.right.first() + 1;
     QString message = testentry::CheckText(testentry::kFieldQuestion, q.text);
     for (int v = 1; v <= 4 && message.isEmpty(); ++v) {
-        message = testentry::CheckText(testentry::variantField(v), q.variants[size_t(v - 1)]);
+        message = testentry::CheckText(testentry::VariantField(v), q.variants[size_t(v - 1)]);
     }
     if (!message.isEmpty()) {
         return message;

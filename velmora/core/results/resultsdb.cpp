@@ -3,6 +3,7 @@
 #include "localtables.h"
 #include "serverline.h"
 #include "shell/programfolder.h"
+#include "shell/systemreason.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QUuid>
+
+#include <cerrno>
 
 namespace {
 
@@ -36,10 +39,32 @@ QString keptMessage(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
-QString notOpened(const QString &path)
+// SQLite's own reasons that a damaged or foreign file gives, in Russian; any
+// other stays as the database gave it.
+QString localReason(const QString &databaseText)
 {
-    return QStringLiteral("Не удалось открыть базу данных результатов «%1».")
-        .arg(QDir::toNativeSeparators(path));
+    static const std::pair<const char16_t *, const char16_t *> known[] = {
+        {u"file is not a database",
+         u"файл не является базой данных результатов (он повреждён или записан другой программой)"},
+        {u"database disk image is malformed", u"файл базы данных повреждён"},
+        {u"unable to open database file", u"файл базы данных не открывается"},
+        {u"attempt to write a readonly database", u"база данных доступна только для чтения"},
+        {u"database is locked", u"база данных занята другой программой"},
+        {u"database or disk is full", u"на диске нет свободного места"},
+        {u"disk I/O error", u"ошибка чтения или записи диска"},
+        {u"access permission denied", u"нет прав доступа к файлу"},
+    };
+    for (const auto &[english, russian] : known) {
+        if (databaseText.contains(QStringView(english), Qt::CaseInsensitive))
+            return QString::fromUtf16(russian);
+    }
+    return databaseText;
+}
+
+QString notOpened(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Не удалось открыть базу данных результатов «%1»: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString quoted(const QSqlDatabase &db, const QString &name)
@@ -276,15 +301,21 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
     relocate();
     const QString path = databasePath();
     if (!QDir().mkpath(databaseFolder()))
-        return notOpened(path);
+        return notOpened(path, QStringLiteral("не удалось создать папку «%1»")
+                                   .arg(QDir::toNativeSeparators(databaseFolder())));
     if (!QFileInfo::exists(path))
         createOwnerOnly(path);
-    if (!QFileInfo(path).isFile() || !connection.openFile(path, m_busyTimeout).isEmpty())
-        return notOpened(path);
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return notOpened(path, !info.exists() ? systemreason::fromErrno(ENOENT)
+                               : info.isDir() ? systemreason::fromErrno(EISDIR)
+                                              : QStringLiteral("это не обычный файл"));
+    if (const QString refused = connection.openFile(path, m_busyTimeout); !refused.isEmpty())
+        return notOpened(path, localReason(refused));
 
-    if (!prepareTable(connection.database()).isEmpty()) {
+    if (const QString refused = prepareTable(connection.database()); !refused.isEmpty()) {
         connection.close();
-        return notOpened(path);
+        return notOpened(path, localReason(refused));
     }
     return QString();
 }
@@ -315,6 +346,32 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
         write(e.record);
     if (record)
         write(*record);
+    // a damaged file may take a record it cannot give back: each is read
+    // back by its key, every field, before the commit, else it stays waiting
+    const auto readBack = [&](const ResultRecord &r) {
+        if (!failure.isEmpty())
+            return;
+        QStringList columns;
+        for (const QString &field : resultstable::fieldNames())
+            columns << quoted(db, field);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(columns.join(QStringLiteral(", ")),
+                           quoted(db, resultstable::tableName()),
+                           quoted(db, resultstable::keyField())));
+        q.addBindValue(r.key);
+        if (!q.exec() || !q.next()) {
+            failure = q.lastError().isValid() ? resultstable::reason(q.lastError())
+                                              : QStringLiteral("database disk image is malformed");
+            return;
+        }
+        // its values are not compared: a waiting record stored before may
+        // carry a teacher's correction since
+    };
+    for (const PendingResults::Entry &e : entries)
+        readBack(e.record);
+    if (record)
+        readBack(*record);
     if (failure.isEmpty())
         failure = exec(db, QStringLiteral("COMMIT"));
     if (!failure.isEmpty()) {

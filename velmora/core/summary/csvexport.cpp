@@ -1,6 +1,7 @@
 #include "csvexport.h"
 
 #include "resultsummary.h"
+#include "shell/systemreason.h"
 
 #include <QDir>
 #include <QIODevice>
@@ -105,9 +106,15 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
              const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    const auto cannotWrite = [&](const QString &reason) {
+        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, reason);
+    };
+    // unbuffered: a full disk shows at the write that failed, not in the
+    // flush at commit, which would keep an empty or cut file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return QStringLiteral("Не удалось создать файл «%1»: %2")
+            .arg(shown, systemreason::of(file));
     bool stopped = false;
     const Progress watched = [&](qsizetype done, qsizetype total) {
         stopped = progress && !progress(done, total);
@@ -115,12 +122,18 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     };
     const QString problem = Write(&file, model, rows, watched);
     if (!problem.isEmpty() || stopped) {
+        const QString reason = systemreason::fromText(problem);
         file.cancelWriting();
-        return stopped ? QString()
-                       : QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, problem);
+        return stopped ? QString() : cannotWrite(reason);
+    }
+    // the reason is read before commit, whose close forgets it
+    if (file.error() != QFileDevice::NoError) {
+        const QString reason = systemreason::of(file);
+        file.cancelWriting();
+        return cannotWrite(reason);
     }
     if (!file.commit())
-        return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
+        return cannotWrite(systemreason::of(file));
     return QString();
 }
 

@@ -323,16 +323,26 @@ QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation,
         return QVariant();
     if (orientation == Qt::Horizontal) {
         const QString title = columnTitle(section);
-        if (role == Qt::ToolTipRole || title.size() <= 16)
+        if (role == Qt::ToolTipRole)
             return title;
-        // a long title goes on two lines, broken at the space nearest its middle,
-        // so that a column of numbers need not be as wide as its title
-        int best = -1;
-        for (int i = 0; i < title.size(); ++i)
-            if (title.at(i) == u' ' &&
-                (best < 0 || qAbs(i - title.size() / 2) < qAbs(best - title.size() / 2)))
-                best = i;
-        return best < 0 ? title : title.left(best) + u'\n' + title.mid(best + 1);
+        // words fill lines of ten characters (or the longest word), so that
+        // no column need be wider than its data for its title
+        const QStringList words = title.split(u' ');
+        qsizetype limit = 10;
+        for (const QString &word : words)
+            limit = std::max(limit, word.size());
+        QString shown;
+        qsizetype line = 0;
+        for (const QString &word : words) {
+            if (!shown.isEmpty()) {
+                const bool fits = line + 1 + word.size() <= limit;
+                shown += fits ? u' ' : u'\n';
+                line = fits ? line + 1 : 0;
+            }
+            shown += word;
+            line += word.size();
+        }
+        return shown;
     }
     return section + 1;
 }

@@ -1,5 +1,7 @@
 #include "summaryreport.h"
 
+#include "shell/systemreason.h"
+
 #include "bandchart.h"
 
 #include <QDir>
@@ -226,9 +228,12 @@ QString Render(QPagedPaintDevice *device, const Content &content, const Progress
 QString SavePdf(const QString &path, const Content &content, const Progress &progress)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    // the writer does not check its writes: a full disk shows in the file's
+    // error after the last flush, which commit alone would not report
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, file.errorString());
+        return QStringLiteral("Не удалось создать файл «%1»: %2")
+            .arg(shown, systemreason::of(file));
     bool stopped = false;
     QString problem;
     {
@@ -242,12 +247,19 @@ QString SavePdf(const QString &path, const Content &content, const Progress &pro
             return !stopped;
         });
     }
-    if (problem.isEmpty() && !stopped && file.commit())
+    if (stopped) {
+        file.cancelWriting();
         return QString();
+    }
+    // the reason is read before commit, whose close forgets it
+    if (problem.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
+        problem = systemreason::of(file);
+    if (problem.isEmpty() && file.commit())
+        return QString();
+    if (problem.isEmpty())
+        problem = systemreason::of(file);
     file.cancelWriting();
-    if (stopped)
-        return QString();
-    return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, file.errorString());
+    return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, problem);
 }
 
 } // namespace summaryreport

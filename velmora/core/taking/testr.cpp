@@ -91,6 +91,15 @@ RunStep testr::Start()
     if (!total) {
         step.kind = RunStep::Kind::CountBroken;
         step.message = refusal(b1, questionCount);
+        return step;
+    }
+    // a count past the last question would show empty questions scored wrong
+    if (const int32_t missing = firstMissingQuestion(*total); missing > 0) {
+        step.kind = RunStep::Kind::CountBroken;
+        step.message =
+            QStringLiteral("Тест из файла «%1» нельзя начать: число вопросов «%2» "
+                           "больше, чем вопросов в файле (в нём нет вопроса № %3).")
+                .arg(QDir::toNativeSeparators(b1), questionCount, QString::number(missing));
     }
     return step;
 }
@@ -260,6 +269,20 @@ QString testr::refusal(const QString &path, const QString &count)
         .arg(name, count, QString::number(testfile::kMaxQuestions));
 }
 
+int32_t testr::firstMissingQuestion(int32_t total) const
+{
+    for (int32_t n = 1; n <= total; ++n) {
+        bool held = testDoc.ValueExists(testfile::kQuestions, testfile::questionKey(n));
+        for (int v = 1; v <= 4 && !held; ++v) {
+            held = testDoc.ValueExists(testfile::kVariants, testfile::variantKey(v, n));
+        }
+        if (!held) {
+            return n;
+        }
+    }
+    return 0;
+}
+
 QString testr::BrokenCountMessage(int32_t shown) const
 {
     QString what;
@@ -281,20 +304,7 @@ QString testr::BrokenCountMessage(int32_t shown) const
 
 std::optional<int32_t> testr::countValue(const QString &kolvo)
 {
-    if (clsINI::isMissing(kolvo)) {
-        return std::nullopt;
-    }
-    // the numeric value, as the platform's number reading gives it: "012" is
-    // 12, "3.0" is 3, "1e1" is 10; digit grouping is no part of a count
-    QLocale reader = QLocale::c();
-    reader.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = reader.toDouble(kolvo.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || value != std::trunc(value) || value < 1 ||
-        value > testfile::kMaxQuestions) {
-        return std::nullopt;
-    }
-    return int32_t(value);
+    return testfile::countValue(kolvo);
 }
 
 int testr::correctVariant(const QString &value)

@@ -118,7 +118,8 @@ public:
 
     // The number of questions, when questionCount is a number whose value is
     // whole and from 1 to 90000 ("012", "3.0" and "1e1" are); a run with any
-    // other count cannot end and is refused.
+    // other count cannot end and is refused, as is one whose count runs past
+    // the questions the file holds.
     std::optional<int32_t> questionTotal() const { return countValue(questionCount); }
     // Whether question rr is the last one (or beyond it).
     bool IsLast(int32_t rr) const;
@@ -139,6 +140,7 @@ public:
     // shown was to come next.
     QString BrokenCountMessage(int32_t shown) const;
 
+    // testfile::countValue, the rule the editor checks too.
     static std::optional<int32_t> countValue(const QString &kolvo);
     // 1 to 4, or 0 when the text is absent or not one of these numbers.
     static int correctVariant(const QString &value);
@@ -151,6 +153,9 @@ private:
     QuestionView present(int32_t rr);
     // Why a count cannot start a run (the refusal before a run).
     static QString refusal(const QString &path, const QString &count);
+    // The first question from 1 to total that testDoc does not hold (no text
+    // and no variant), 0 when it holds them all.
+    int32_t firstMissingQuestion(int32_t total) const;
 
     bool m_lastFromCopy = false; // the last ShowQuestion could not read the file
     int32_t m_endTotal = 0;      // the count the run ended with

@@ -1,4 +1,5 @@
 // The CSV export: fields read back as written; a stop or failure leaves no file.
+#include "fulldisk.h"
 #include "summary/csvexport.h"
 #include "summary/resultsummary.h"
 #include "testhelpers.h"
@@ -153,6 +154,43 @@ private Q_SLOTS:
             QVERIFY2(problem.startsWith(QStringLiteral("Не удалось")), qPrintable(problem));
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), stop ? 1 : 0);
+    }
+
+    void fullDiskLeavesNothingHalfWritten_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("new file") << false;
+        QTest::newRow("earlier file kept") << true;
+    }
+
+    void fullDiskLeavesNothingHalfWritten()
+    {
+        QFETCH(bool, earlier);
+        FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("out.csv"));
+        if (earlier) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        QVERIFY(disk.fill());
+        SummaryTableModel model;
+        model.setRecords({awkwardRecord("a"), awkwardRecord("b"), awkwardRecord("c")});
+        const QString problem = csvexport::Save(path, model, {0, 1, 2});
+        QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")),
+                 qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("на диске нет свободного места")),
+                 qPrintable(problem));
+        QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("filler"));
+        QCOMPARE(left, earlier ? QStringList{QStringLiteral("out.csv")} : QStringList());
+        if (earlier) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("earlier export"));
+        }
     }
 };
 

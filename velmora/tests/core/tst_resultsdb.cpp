@@ -482,6 +482,59 @@ private Q_SLOTS:
         QCOMPARE(names, hasRecord ? QStringList({"kept", "waiting"}) : QStringList{"waiting"});
     }
 
+    void openingADamagedFileSaysWhy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database")
+            << "garbage" << QStringLiteral("файл не является базой данных результатов");
+        QTest::newRow("cut in the middle") << "cut" << QStringLiteral("файл базы данных повреждён");
+        QTest::newRow("a folder in its place")
+            << "folder" << QStringLiteral("это папка, а не файл");
+    }
+
+    // The teacher's results window shows this message: it names what is wrong.
+    void openingADamagedFileSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        if (fault == "garbage") {
+            QVERIFY(
+                QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/results_notadb.mdb"), tmpPath()));
+        } else if (fault == "cut") {
+            // a database whose table of tables is overwritten behind its header
+            ResultsDatabase db = database();
+            QCOMPARE(db.append(record(QStringLiteral("a"))), QString());
+            QFile f(tmpPath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.size() >= 4096);
+            f.seek(100);
+            f.write(QByteArray(4096 - 100, '\xff'));
+        } else {
+            QVERIFY(QDir().mkdir(tmpPath()));
+        }
+        ResultsConnection c;
+        const QString message = database().open(c);
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось открыть базу данных результатов «")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+    }
+
+    // A damaged file that takes the record but cannot give it back: the
+    // record waits on this computer instead of being reported as stored.
+    void aRecordTheFileCannotGiveBackWaits()
+    {
+        QVERIFY(
+            QFile::copy(QStringLiteral(VELMORA_TEST_DATA "/results_damaged_tree.mdb"), tmpPath()));
+        QFile::setPermissions(tmpPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ResultsDatabase db = database();
+        const QString message = db.append(record(QStringLiteral("waiting")));
+        QVERIFY2(message.contains(QStringLiteral("сохранён на этом компьютере")),
+                 qPrintable(message));
+        QVERIFY(db.keptPending());
+        QCOMPARE(db.pendingCount(), 1);
+    }
+
     // A crash after the waiting record was written and before its file went:
     // the next open does not write it again.
     void aWaitingRecordAlreadyWrittenIsNotWrittenTwice()

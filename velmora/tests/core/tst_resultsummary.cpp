@@ -235,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(proxy.index(1, 0).data().toString(), QStringLiteral("Яна"));
     }
 
-    void longColumnTitlesGoOnTwoLines()
+    void longColumnTitlesGoOnLines()
     {
         SummaryTableModel model;
         for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
@@ -243,10 +243,12 @@ private Q_SLOTS:
             const QString shown = model.headerData(c, Qt::Horizontal).toString();
             QCOMPARE(model.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
             QCOMPARE(QString(shown).replace(u'\n', u' '), title);
-            QCOMPARE(shown.contains(u'\n'), title.size() > 16 && title.contains(u' '));
+            QCOMPARE(shown.contains(u'\n'), title.size() > 10 && title.contains(u' '));
         }
         QCOMPARE(model.headerData(SummaryTableModel::Right, Qt::Horizontal).toString(),
-                 QStringLiteral("Количество\nправельных ответов"));
+                 QStringLiteral("Количество\nправельных\nответов"));
+        QCOMPARE(model.headerData(SummaryTableModel::Name, Qt::Horizontal).toString(),
+                 QStringLiteral("Фамилия и\nимя"));
     }
 
     void sortedAndFilteredTogether()

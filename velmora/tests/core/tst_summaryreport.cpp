@@ -1,4 +1,5 @@
 // The printed summary: pages as the table needs; a cancelled one leaves no file.
+#include "fulldisk.h"
 #include "summary/summaryreport.h"
 
 #include <QBuffer>
@@ -129,6 +130,44 @@ private Q_SLOTS:
                  QString());
         QCOMPARE(calls, 2); // stopped at the second page
         QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void fullDiskLeavesNothingHalfWritten_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("new file") << false;
+        QTest::newRow("earlier file kept") << true;
+    }
+
+    void fullDiskLeavesNothingHalfWritten()
+    {
+        QFETCH(bool, earlier);
+        FullDisk disk;
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("r.pdf"));
+        if (earlier) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier export");
+        }
+        QVERIFY(disk.fill());
+        summaryreport::Content content;
+        content.model = &m_model;
+        content.rows = {0, 1, 2};
+        const QString problem = summaryreport::SavePdf(path, content);
+        QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")),
+                 qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("на диске нет свободного места")),
+                 qPrintable(problem));
+        QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeOne(QStringLiteral("filler"));
+        QCOMPARE(left, earlier ? QStringList{QStringLiteral("r.pdf")} : QStringList());
+        if (earlier) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("earlier export"));
+        }
     }
 };
 

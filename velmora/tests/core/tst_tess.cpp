@@ -5,6 +5,7 @@
 #include "authoring/testentry.h"
 #include "documents/clsINI.h"
 #include "documents/cp1251.h"
+#include "taking/testr.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -49,6 +50,10 @@ private slots:
     void joinLines();
     void prepareQuestionNamesTheField_data();
     void prepareQuestionNamesTheField();
+    void emptyCorrectVariantIsRefused_data();
+    void emptyCorrectVariantIsRefused();
+    void countIsTheRunsValue_data();
+    void countIsTheRunsValue();
     void wizardWritesTheExampleFile();
     void countAsTypedAsksThatManyQuestions();
     void newTestReplacesAnExistingFile();
@@ -102,7 +107,14 @@ void tst_tess::checkHeader_data()
     QTest::newRow("zero") << t << m << "0" << a << testentry::kMsgNotWhole << none;
     QTest::newRow("zeros") << t << m << "000" << a << testentry::kMsgNotWhole << none;
     QTest::newRow("pasted letters") << t << m << "12a" << a << testentry::kMsgNotWhole << none;
-    QTest::newRow("pasted blank") << t << m << " 5" << a << testentry::kMsgNotWhole << none;
+    // the count rule of a test run: what it accepts, the editor takes too
+    QTest::newRow("pasted blank") << t << m << " 5" << a << "" << none;
+    QTest::newRow("3.0 as the run reads it") << t << m << "3.0" << a << "" << none;
+    QTest::newRow("1e1 as the run reads it") << t << m << "1e1" << a << "" << none;
+    QTest::newRow("fraction") << t << m << "2.5" << a << testentry::kMsgNotWhole << none;
+    QTest::newRow("grouped digits") << t << m << "1,000" << a << testentry::kMsgNotWhole << none;
+    QTest::newRow("exponent above 90000") << t << m << "1e9" << a << testentry::kMsgTooMany << none;
+    QTest::newRow("blanks only") << t << m << "  " << a << testentry::kMsgNotWhole << none;
     QTest::newRow("pasted sign") << t << m << "-3" << a << testentry::kMsgNotWhole << none;
     QTest::newRow("semicolon in title")
         << "Дроби; часть 2" << m << "5" << a << QString() << QStringList{"«Название теста»", "«;»"};
@@ -204,6 +216,63 @@ void tst_tess::prepareQuestionNamesTheField()
     } else {
         QVERIFY2(message.contains(field), qPrintable(message));
     }
+}
+
+void tst_tess::emptyCorrectVariantIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("variants");
+    QTest::addColumn<int>("correct");
+    QTest::addColumn<bool>("refused");
+    const QString q = QStringLiteral("Вопрос?");
+    QTest::newRow("marked variant empty") << q << QStringList{"", "2", "3", "4"} << 1 << true;
+    QTest::newRow("marked variant of blanks")
+        << q << QStringList{"1", "2", "   ", "4"} << 3 << true;
+    QTest::newRow("last marked, empty") << q << QStringList{"1", "2", "3", ""} << 4 << true;
+    QTest::newRow("variants alone, marked empty")
+        << QString() << QStringList{"", "", "x", ""} << 2 << true;
+    QTest::newRow("another variant empty") << q << QStringList{"1", "", "", ""} << 1 << false;
+    QTest::newRow("marked variant with a blank inside")
+        << q << QStringList{"1", " a", "3", "4"} << 2 << false;
+    QTest::newRow("question left blank altogether")
+        << QString() << QStringList{"", "", "", ""} << 1 << false;
+}
+
+void tst_tess::emptyCorrectVariantIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, variants);
+    QFETCH(int, correct);
+    QFETCH(bool, refused);
+    testfile::Question q =
+        question(text, {variants[0], variants[1], variants[2], variants[3]}, correct);
+    const QString message = testentry::PrepareQuestion(q);
+    QCOMPARE(!message.isEmpty(), refused);
+    if (refused) {
+        QVERIFY2(message.contains(QStringLiteral("вариант ответа %1").arg(correct)),
+                 qPrintable(message));
+    }
+}
+
+void tst_tess::countIsTheRunsValue_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("leading zero") << "03" << 3;
+    QTest::newRow("3.0") << "3.0" << 3;
+    QTest::newRow("1e1") << "1e1" << 10;
+    QTest::newRow("blanks around") << " 4 " << 4;
+}
+
+void tst_tess::countIsTheRunsValue()
+{
+    QFETCH(QString, count);
+    QFETCH(int, questions);
+    QCOMPARE(testentry::CheckHeader(header(count)), QString());
+    tess::Wizard w;
+    w.Begin(m_dir.filePath("count.vlm"), header(count));
+    QCOMPARE(w.Count(), questions);
+    QCOMPARE(testr::countValue(count), std::optional<int32_t>(questions));
 }
 
 void tst_tess::wizardWritesTheExampleFile()

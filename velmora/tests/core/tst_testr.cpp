@@ -63,9 +63,14 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray withCount(const QByteArray &kolvoLine)
+// A test of the given count line holding questions 1 to held.
+QByteArray withCount(const QByteArray &kolvoLine, int held = 1)
 {
-    return "[Main]\r\nTitle=T\r\n" + kolvoLine + "\r\n\r\n[Questions]\r\nQuestion1=q\r\n\r\n";
+    QByteArray bytes = "[Main]\r\nTitle=T\r\n" + kolvoLine + "\r\n\r\n[Questions]\r\n";
+    for (int n = 1; n <= held; ++n) {
+        bytes += "Question" + QByteArray::number(n) + "=q\r\n";
+    }
+    return bytes + "\r\n";
 }
 } // namespace
 
@@ -437,8 +442,8 @@ void tst_testr::checkTestFile_data()
     QTest::addColumn<QString>("says");
 
     QTest::newRow("1") << withCount("Kolvo=1") << true << QString();
-    QTest::newRow("012") << withCount("Kolvo=012") << true << QString();
-    QTest::newRow("90000") << withCount("Kolvo=90000") << true << QString();
+    QTest::newRow("012") << withCount("Kolvo=012", 12) << true << QString();
+    QTest::newRow("90000") << withCount("Kolvo=90000", 90000) << true << QString();
     QTest::newRow("absent") << withCount("") << false
                             << QStringLiteral("не указано число вопросов");
     QTest::newRow("empty") << withCount("Kolvo=") << false << QStringLiteral("«»");
@@ -446,7 +451,20 @@ void tst_testr::checkTestFile_data()
     QTest::newRow("negative") << withCount("Kolvo=-2") << false << QStringLiteral("«-2»");
     QTest::newRow("90001") << withCount("Kolvo=90001") << false << QStringLiteral("«90001»");
     QTest::newRow("fraction") << withCount("Kolvo=2.5") << false << QStringLiteral("«2.5»");
-    QTest::newRow("1e1") << withCount("Kolvo=1e1") << true << QString();
+    QTest::newRow("1e1") << withCount("Kolvo=1e1", 10) << true << QString();
+    QTest::newRow("count past the last question")
+        << withCount("Kolvo=3", 2) << false
+        << QStringLiteral(
+               "число вопросов «3» больше, чем вопросов в файле (в нём нет вопроса № 3)");
+    QTest::newRow("count past the questions, 3.0")
+        << withCount("Kolvo=3.0", 1) << false << QStringLiteral("нет вопроса № 2");
+    QTest::newRow("a question missing in the middle")
+        << QByteArray("[Main]\r\nKolvo=3\r\n[Questions]\r\nQuestion1=a\r\nQuestion3=c\r\n") << false
+        << QStringLiteral("нет вопроса № 2");
+    QTest::newRow("a question of variants alone")
+        << QByteArray("[Main]\r\nKolvo=2\r\n[Questions]\r\nQuestion1=a\r\n"
+                      "[Variants]\r\nVariant3(2)=x\r\n")
+        << true << QString();
     QTest::newRow("letters") << withCount("Kolvo=abc") << false << QStringLiteral("«abc»");
     QTest::newRow("no Main section") << QByteArray("[Questions]\r\nQuestion1=q\r\n") << false
                                      << QStringLiteral("не указано число вопросов");

@@ -497,6 +497,15 @@ void tst_frmAddNew::questionBoxChecks()
     QVERIFY(!QFile::exists(path));
 
     child<QLineEdit>(&v, "q(2)")->setText("3");
+    // the marked variant is empty: a run would hide it, no answer could be right
+    child<QLineEdit>(&v, "q(3)")->clear();
+    child<QRadioButton>(&v, "o(3)")->setChecked(true);
+    next(&v);
+    QCOMPARE(Prompt::shown().size(), 2);
+    QVERIFY(Prompt::shown().last().text.contains(QStringLiteral("вариант ответа 4, но он пуст")));
+    QCOMPARE(v.k(), 1);
+    QVERIFY(!QFile::exists(path));
+    child<QRadioButton>(&v, "o(0)")->setChecked(true);
     // a no-break space stays as typed; a line separator joins like a line break
     child<QPlainTextEdit>(&v, "txtVopros")
         ->setPlainText(QStringLiteral("Сколько\nбудет\u00a02+2\u2028?"));

@@ -226,6 +226,7 @@ void tst_frmAddRed::realOpenDialogCreatesATypedNewFile()
             QCOMPARE(child<QPlainTextEdit>(r, "txtVopros")->toPlainText(), QString());
             QCOMPARE(checkedOption(r), 0);
             child<QPlainTextEdit>(r, "txtVopros")->setPlainText("Вопрос");
+            variantBox(r, 0)->setText("Ответ");
             next(r);
         });
         next(w);
@@ -335,6 +336,14 @@ void tst_frmAddRed::failedRewriteKeepsTheEntries()
     r.show();
     child<QPlainTextEdit>(&r, "txtVopros")->setPlainText("Q");
     variantBox(&r, 1)->setText("b");
+    // the first option is marked and empty: no answer could be right
+    next(&r);
+    QCOMPARE(Prompt::shown().size(), 1);
+    QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("вариант ответа 1, но он пуст")));
+    QCOMPARE(r.shetchik(), 1);
+    QVERIFY(!QFileInfo::exists(blocker + "/t.vlm"));
+    Prompt::clearRecord();
+    child<QRadioButton>(&r, "o(1)")->setChecked(true);
 
     Prompt::setNextAnswer(QMessageBox::No);
     next(&r);

@@ -4,10 +4,12 @@
 #include "shell/frmHelp.h"
 #include "shell/helpcontents.h"
 #include "shell/launcher.h"
+#include "testhelpers.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
@@ -103,6 +105,24 @@ private Q_SLOTS:
         // a second F1 raises the same window
         QCOMPARE(frmHelp::ShowPages(nullptr), QString());
         QCOMPARE(frmHelp::current(), w);
+    }
+
+    void screenReaderReadsEveryControl()
+    {
+        QCOMPARE(frmHelp::ShowPages(nullptr), QString());
+        frmHelp *w = frmHelp::current();
+        QVERIFY(w);
+        QCOMPARE(unnamedControls(w), QStringList());
+        auto *tabs = w->findChild<QTabWidget *>();
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        QCOMPARE(unnamedControls(w), QStringList());
+        QCOMPARE(announced(w->findChild<QTreeWidget *>("contents")).name,
+                 QStringLiteral("Содержание справки"));
+        QCOMPARE(announced(w->findChild<QListWidget *>("index")).name,
+                 QStringLiteral("Указатель справки"));
+        QCOMPARE(announced(w->findChild<QTextBrowser *>("page")).name,
+                 QStringLiteral("Страница справки"));
     }
 
     void contentsIndexAndLinksOpenPages()

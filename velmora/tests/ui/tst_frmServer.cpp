@@ -168,6 +168,11 @@ private Q_SLOTS:
         click(w, "cmdTry");
         auto *status = w.findChild<QLabel *>(QStringLiteral("lblStatus"));
         QVERIFY2(status->text().startsWith(message), qPrintable(status->text()));
+        // a screen reader reads what failed, and every control by its name
+        const Announced read = announced(status);
+        QVERIFY2(read.name.startsWith(QStringLiteral("Результат проверки: ") + message),
+                 qPrintable(read.name));
+        QCOMPARE(unnamedControls(&w), QStringList());
         // OK says no to a failed string unless the teacher insists; a
         // password is never stored at all
         Prompt::setNextAnswer(QMessageBox::No);

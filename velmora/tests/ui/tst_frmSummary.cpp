@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -84,7 +86,11 @@ private Q_SLOTS:
                  QString());
     }
 
-    void cleanup() { frmSummary::setPrinterRun({}); }
+    void cleanup()
+    {
+        frmSummary::setPrinterRun({});
+        frmSummary::setProgressWatch({});
+    }
 
     void filtersStatisticsAndChart()
     {
@@ -121,6 +127,64 @@ private Q_SLOTS:
         auto *table = child<QTableView>(w, "tblResults");
         table->sortByColumn(SummaryTableModel::ScoreColumn, Qt::DescendingOrder);
         QCOMPARE(w.filterModel().index(0, 0).data().toString(), QStringLiteral("Иванов Пётр"));
+    }
+
+    // Each control as a screen reader reads it: a name, and the value apart.
+    void screenReaderReadsEveryControl()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.show();
+        QCOMPARE(unnamedControls(&w), QStringList());
+        const struct
+        {
+            const char *box;
+            QString name;
+        } boxes[] = {{"cbTest", QStringLiteral("Тест")},
+                     {"cbTopic", QStringLiteral("Тема")},
+                     {"cbItemTest", QStringLiteral("Тест для анализа")}};
+        for (const auto &b : boxes) {
+            auto *box = child<QComboBox>(w, b.box);
+            const Announced read = announced(box);
+            QCOMPARE(read.name, b.name);
+            QCOMPARE(read.value, box->currentText());
+        }
+        auto *test = child<QComboBox>(w, "cbTest");
+        QCOMPARE(announced(test).value, QStringLiteral("(все)"));
+        test->setCurrentIndex(test->findText(QStringLiteral("Планеты")));
+        QCOMPARE(announced(test).name, QStringLiteral("Тест"));
+        QCOMPARE(announced(test).value, QStringLiteral("Планеты"));
+        QCOMPARE(announced(child<QLabel>(w, "lblCount")).name,
+                 QStringLiteral("Показано записей: 3 из 4"));
+        QCOMPARE(announced(child<QTableView>(w, "tblResults")).name,
+                 QStringLiteral("Таблица результатов"));
+        child<QTabWidget>(w, "tabs")->setCurrentIndex(1);
+        QCOMPARE(unnamedControls(&w), QStringList());
+    }
+
+    // On a school screen every column is in view without a sideways scroll;
+    // a column the teacher widens stays as wide.
+    void allColumnsInViewAtTheDefaultSize()
+    {
+        LocalResultsSource source{ResultsDatabase(m_tmp->path())};
+        frmSummary w(source);
+        w.resize(1280, 680); // as wide as a school screen
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *table = child<QTableView>(w, "tblResults");
+        QTRY_COMPARE(table->horizontalScrollBar()->maximum(), 0);
+        const QHeaderView *header = table->horizontalHeader();
+        for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
+            QVERIFY2(header->sectionViewportPosition(c) + header->sectionSize(c) <=
+                         table->viewport()->width(),
+                     qPrintable(SummaryTableModel::columnTitle(c)));
+            QVERIFY(header->sectionSize(c) >= header->sectionSizeHint(c) ||
+                    c == SummaryTableModel::ColumnCount - 1);
+        }
+        table->horizontalHeader()->resizeSection(SummaryTableModel::Name, 400);
+        w.resize(1000, 680);
+        QTRY_VERIFY(table->viewport()->width() < 800);
+        QCOMPARE(header->sectionSize(SummaryTableModel::Name), 400);
     }
 
     void itemAnalysisOfTheChosenTest()
@@ -273,17 +337,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<int>("records"); // enough for the work to last past 0.5 s
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("cancelAt"); // the step whose dialog is cancelled, from 1
         QTest::newRow("report") << "cmdPdf"
                                 << "большой.pdf"
                                 << ""
-                                << "Запись отчёта…" << 30000;
-        QTest::newRow("book") << "cmdExport"
-                              << "большой.xlsx"
-                              << "Книга Excel (*.xlsx)"
-                              << "Запись таблицы…" << 100000;
+                                << "Запись отчёта…" << 2000 << 2;
+        QTest::newRow("book, among the rows") << "cmdExport"
+                                              << "большой.xlsx"
+                                              << "Книга Excel (*.xlsx)"
+                                              << "Запись таблицы…" << 5000 << 1;
+        // the steps after the rows: before the book is packed, and once it is
+        QTest::newRow("book, before packing") << "cmdExport"
+                                              << "большой.xlsx"
+                                              << "Книга Excel (*.xlsx)"
+                                              << "Запись таблицы…" << 5000 << 3;
+        QTest::newRow("book, packed") << "cmdExport"
+                                      << "большой.xlsx"
+                                      << "Книга Excel (*.xlsx)"
+                                      << "Запись таблицы…" << 5000 << 4;
+        QTest::newRow("table") << "cmdExport"
+                               << "большой.csv"
+                               << "Таблица CSV (*.csv)"
+                               << "Запись таблицы…" << 5000 << 1;
     }
 
+    // The cancel comes at a step of the work itself, so it is the same on a
+    // slow machine and a fast one.
     void cancelledWorkLeavesNoFile()
     {
         QFETCH(QString, button);
@@ -291,6 +371,7 @@ private Q_SLOTS:
         QFETCH(QString, filter);
         QFETCH(QString, label);
         QFETCH(int, records);
+        QFETCH(int, cancelAt);
         {
             ResultsConnection c;
             QCOMPARE(ResultsDatabase(m_tmp->path()).open(c), QString());
@@ -307,28 +388,39 @@ private Q_SLOTS:
         LocalResultsSource source{ResultsDatabase(m_tmp->path())};
         frmSummary w(source);
         w.show();
-        bool cancelled = false;
         const QString path = m_tmp->filePath(name);
+        const QByteArray earlier("earlier file");
         {
-            // the progress shows only after a while: watched for as long as the work takes
-            ModalDriver driver;
-            driver.actions[QStringLiteral("progress")] = [&](QWidget *modal) {
-                auto *progress = qobject_cast<QProgressDialog *>(modal);
-                QVERIFY(progress);
-                QCOMPARE(progress->labelText(), label);
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(earlier);
+        }
+        int steps = 0;
+        bool cancelled = false;
+        frmSummary::setProgressWatch([&](QProgressDialog *progress) {
+            QCOMPARE(progress->labelText(), label);
+            if (++steps == cancelAt) {
                 progress->cancel();
                 cancelled = true;
-            };
-            Prompt::setNextFileName(path, filter);
-            QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
-        }
+            }
+        });
+        Prompt::setNextFileName(path, filter);
+        Prompt::setNextAnswer(QMessageBox::Yes); // replace the earlier file
+        QTest::mouseClick(child<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
+        frmSummary::setProgressWatch({});
         QVERIFY(cancelled);
-        QVERIFY(!QFile::exists(path));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), earlier);
+        // no temporary file beside it
         QCOMPARE(QDir(m_tmp->path())
-                     .entryList({QStringLiteral("*.pdf"), QStringLiteral("*.xlsx")},
+                     .entryList({QStringLiteral("*.pdf*"), QStringLiteral("*.xlsx*"),
+                                 QStringLiteral("*.csv*")},
                                 QDir::Files | QDir::Hidden),
-                 QStringList());
-        QCOMPARE(Prompt::shown().size(), 0); // neither done nor failed
+                 QStringList{name});
+        // the question to replace it, then neither done nor failed
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().first().text, Prompt::replaceQuestion(path));
     }
 
     void teacherCommandInTheMenu()

@@ -151,7 +151,7 @@ void QuestionBoxes::Name()
         o[size_t(i)]->setAccessibleName(QStringLiteral("Правильный ответ: вариант %1").arg(i + 1));
         o[size_t(i)]->setToolTip(
             QStringLiteral("Отметьте этот кружок, если вариант %1 — правильный ответ").arg(i + 1));
-        q[size_t(i)]->setAccessibleName(testentry::variantField(i + 1));
+        q[size_t(i)]->setAccessibleName(testentry::VariantField(i + 1));
         // a variant read from a file is edited whole, however long
         q[size_t(i)]->setMaxLength(std::numeric_limits<int>::max());
     }

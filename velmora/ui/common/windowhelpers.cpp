@@ -1,6 +1,9 @@
 #include "windowhelpers.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
@@ -11,7 +14,72 @@ static void initAccessResource()
     Q_INIT_RESOURCE(access);
 }
 
+namespace {
+
+// A combo box read by its name; the current item is its value.
+class NamedComboBox : public QAccessibleWidget
+{
+public:
+    explicit NamedComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *box = static_cast<const QComboBox *>(object());
+        switch (t) {
+        case QAccessible::Name:
+            return box->accessibleName();
+        case QAccessible::Value:
+            return box->currentText();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = static_cast<const QComboBox *>(object())->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        if (name == showMenuAction())
+            static_cast<QComboBox *>(object())->showPopup();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *namedComboBox(const QString &className, QObject *object)
+{
+    auto *box = qobject_cast<QComboBox *>(object);
+    // editable boxes keep the stock interface: their text is typed
+    if (className != QLatin1String("QComboBox") || !box || box->isEditable() ||
+        box->accessibleName().isEmpty())
+        return nullptr;
+    return new NamedComboBox(box);
+}
+
+} // namespace
+
 namespace windowhelpers {
+
+void NameComboBoxes()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(namedComboBox);
+        return true;
+    }();
+    (void)installed;
+}
 
 void CentreOnScreen(QWidget *window, const QWidget *opener)
 {

@@ -39,6 +39,12 @@ QFont BoldItalic(double points, bool underline = false);
 // registers them once before a window shows them.
 void LoadAccessPictures();
 
+// Makes a screen reader announce a combo box that has an accessible name by
+// that name, with its current item as the value (on Linux the stock
+// interface gives the current item as the name). Installed once; every
+// window with such combo boxes calls it before it shows them.
+void NameComboBoxes();
+
 // Accepts an Esc press so it cannot close the window; true when it did.
 // Windows without a cancel button call it first in keyPressEvent.
 bool SwallowEscape(QKeyEvent *event);

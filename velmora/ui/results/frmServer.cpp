@@ -49,7 +49,7 @@ frmServer::frmServer(QWidget *parent)
     lblStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     lblStatus->setMinimumHeight(5 * fontMetrics().height());
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblStatus->setAccessibleName(QStringLiteral("Результат проверки"));
+    showStatus(QString());
 
     cmdTry = new QPushButton(QStringLiteral("&Проверить"), this);
     cmdTry->setObjectName(QStringLiteral("cmdTry"));
@@ -115,8 +115,17 @@ QString frmServer::tryConnection()
     windowhelpers::WaitCursor wait;
     const QString problem = ResultsServer::tryConnection(txtConnection->text(), &works);
     wait.release();
-    lblStatus->setText(problem.isEmpty() ? works : problem);
+    showStatus(problem.isEmpty() ? works : problem);
     return problem;
+}
+
+void frmServer::showStatus(const QString &text)
+{
+    lblStatus->setText(text);
+    // a label with a name of its own is read by that name alone: the result goes into it
+    const QString name = QStringLiteral("Результат проверки");
+    lblStatus->setAccessibleName(text.isEmpty() ? name : name + QStringLiteral(": ") + text);
+    lblStatus->setAccessibleDescription(text);
 }
 
 void frmServer::accept()
@@ -125,7 +134,7 @@ void frmServer::accept()
     const QString refused = ResultsServer::checkSetting(text);
     if (!refused.isEmpty()) {
         // a password is never stored, not even for a moment
-        lblStatus->setText(refused);
+        showStatus(refused);
         txtConnection->setFocus();
         return;
     }

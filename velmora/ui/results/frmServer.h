@@ -25,6 +25,8 @@ public:
 
 private:
     void showOrigin();
+    // The check's result, on screen and for a screen reader.
+    void showStatus(const QString &text);
 
     QLineEdit *txtConnection;
     QLabel *lblOrigin;

@@ -59,6 +59,25 @@ frmMain::frmMain(QWidget *parent)
     ui->label->setBuddy(spis);
     ui->centralwidget->installEventFilter(this);
 
+    connectMenus();
+    connectButtonsAndList();
+
+    services.openWebPage = [this] { mnuWeb_Click(); };
+    // finished runs go to the results store the settings choose; what waits
+    // on this computer for the server is sent at the start
+    m_results = std::make_unique<ChosenResultsStore>();
+    services.store = m_results.get();
+    // every run keeps a journal, so that a crash does not cost the pupil the test
+    services.journalFolder = RunJournal::defaultFolder();
+
+    Form_Load();
+    m_results->sendPendingInBackground();
+}
+
+// The menu commands, with the ones the .ui file does not hold (questions in and
+// out, the summary) put in their places.
+void frmMain::connectMenus()
+{
     connect(ui->mnuTestNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
     connect(ui->mnuTestRedact, &QAction::triggered, this, &frmMain::mnuRedact_Click);
     // questions in and out, under the editing commands
@@ -96,7 +115,11 @@ frmMain::frmMain(QWidget *parent)
     connect(ui->mnuHelpAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(ui->mnuHelpMail, &QAction::triggered, this, &frmMain::mnuMail_Click);
     connect(ui->mnuHelpWeb, &QAction::triggered, this, &frmMain::mnuWeb_Click);
+}
 
+// The buttons, the list and the keys that stand for the default and cancel buttons.
+void frmMain::connectButtonsAndList()
+{
     connect(ui->cmdBeginTest, &QPushButton::clicked, this, &frmMain::mnuBeginTest_Click);
     connect(ui->cmdAddNewTest, &QPushButton::clicked, this, &frmMain::mnuAddTest_Click);
     connect(ui->cmdClearSpis, &QPushButton::clicked, this, &frmMain::cmdClearSpis_Click);
@@ -117,17 +140,6 @@ frmMain::frmMain(QWidget *parent)
                 &frmMain::enterPressed);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, ui->cmdEnd,
             &QPushButton::click);
-
-    services.openWebPage = [this] { mnuWeb_Click(); };
-    // finished runs go to the results store the settings choose; what waits
-    // on this computer for the server is sent at the start
-    m_results = std::make_unique<ChosenResultsStore>();
-    services.store = m_results.get();
-    // every run keeps a journal, so that a crash does not cost the pupil the test
-    services.journalFolder = RunJournal::defaultFolder();
-
-    Form_Load();
-    m_results->sendPendingInBackground();
 }
 
 frmMain::~frmMain() = default;

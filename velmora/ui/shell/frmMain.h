@@ -112,6 +112,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void connectMenus();
+    void connectButtonsAndList();
     void Form_Load();
     void spis_Click();
     void enterPressed();

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,6 +30,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -45,7 +47,29 @@
 
 namespace {
 
+// The name a test finds the control by.
+QWidget *named(QWidget *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+// A label that is its buddy's name for a screen reader too.
+QLabel *labelFor(QWidget *parent, const QString &caption, QWidget *buddy)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setBuddy(buddy);
+    buddy->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
+    return l;
+}
+
 const QString kAll = QStringLiteral("(все)");
+
+frmSummary::ProgressWatch &progressWatch()
+{
+    static frmSummary::ProgressWatch watch;
+    return watch;
+}
 
 // A cancellable progress dialog for long work; it shows itself only when the
 // work lasts.
@@ -66,6 +90,8 @@ public:
         if (m_dialog.maximum() != int(total))
             m_dialog.setMaximum(int(total));
         m_dialog.setValue(int(done));
+        if (progressWatch())
+            progressWatch()(&m_dialog);
         return !m_dialog.wasCanceled();
     }
 
@@ -196,6 +222,11 @@ bool BandChartView::event(QEvent *event)
 
 // ---------------------------------------------------------------- window
 
+void frmSummary::setProgressWatch(const ProgressWatch &watch)
+{
+    progressWatch() = watch;
+}
+
 void frmSummary::setPrinterRun(const PrinterRun &run)
 {
     printerRun() = run;
@@ -207,20 +238,36 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
       m_source(source)
 {
     setObjectName(QStringLiteral("frmSummary"));
+    windowhelpers::NameComboBoxes();
     setWindowTitle(QStringLiteral("Сводная таблица результатов"));
     m_filter.setSourceModel(&m_model);
 
-    const auto named = [](QWidget *w, const QString &name) {
-        w->setObjectName(name);
-        return w;
-    };
-    const auto labelFor = [this](const QString &caption, QWidget *buddy) {
-        auto *l = new QLabel(caption, this);
-        l->setBuddy(buddy);
-        buddy->setAccessibleName(QString(caption).remove(u'&').remove(u':'));
-        return l;
-    };
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildFilters());
+    lblCount = new QLabel(this);
+    named(lblCount, QStringLiteral("lblCount"));
+    layout->addWidget(lblCount);
+    tabs = new QTabWidget(this);
+    named(tabs, QStringLiteral("tabs"));
+    tabs->addTab(buildResultsPage(), QStringLiteral("&Результаты"));
+    tabs->addTab(buildItemsPage(), QStringLiteral("&Вопросы"));
+    layout->addWidget(tabs, 1);
+    layout->addLayout(buildButtons());
+    connectControls();
 
+    load();
+
+    resize(1100, 680);
+    if (const QScreen *screen = parent ? parent->screen() : this->screen()) {
+        const QRect area = screen->availableGeometry();
+        resize(size().boundedTo(area.size() - QSize(40, 60)));
+        move(area.center() - rect().center());
+    }
+}
+
+// Test, topic, part of a name and the days stored.
+QGridLayout *frmSummary::buildFilters()
+{
     cbTest = new QComboBox(this);
     named(cbTest, QStringLiteral("cbTest"));
     cbTopic = new QComboBox(this);
@@ -245,6 +292,9 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setEnabled(false);
     }
+    // the boxes' own captions "с" and "по" say nothing when read alone
+    chkFrom->setAccessibleName(QStringLiteral("Только сохранённые начиная с даты"));
+    chkTo->setAccessibleName(QStringLiteral("Только сохранённые не позже даты"));
     dateFrom->setAccessibleName(QStringLiteral("Сохранено с"));
     dateTo->setAccessibleName(QStringLiteral("Сохранено по"));
     cmdToday = new QPushButton(QStringLiteral("Се&годня"), this);
@@ -253,11 +303,11 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     named(cmdReset, QStringLiteral("cmdReset"));
 
     auto *filters = new QGridLayout;
-    filters->addWidget(labelFor(QStringLiteral("&Тест:"), cbTest), 0, 0);
+    filters->addWidget(labelFor(this, QStringLiteral("&Тест:"), cbTest), 0, 0);
     filters->addWidget(cbTest, 0, 1);
-    filters->addWidget(labelFor(QStringLiteral("Т&ема:"), cbTopic), 0, 2);
+    filters->addWidget(labelFor(this, QStringLiteral("Т&ема:"), cbTopic), 0, 2);
     filters->addWidget(cbTopic, 0, 3);
-    filters->addWidget(labelFor(QStringLiteral("&Имя содержит:"), txtName), 1, 0);
+    filters->addWidget(labelFor(this, QStringLiteral("&Имя содержит:"), txtName), 1, 0);
     filters->addWidget(txtName, 1, 1);
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("Сохранено:"), this));
@@ -271,11 +321,12 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     filters->addLayout(dates, 1, 2, 1, 2);
     filters->setColumnStretch(1, 1);
     filters->setColumnStretch(3, 1);
+    return filters;
+}
 
-    lblCount = new QLabel(this);
-    named(lblCount, QStringLiteral("lblCount"));
-
-    // results: the table beside the statistics and the chart
+// The table of records beside the statistics and the chart.
+QWidget *frmSummary::buildResultsPage()
+{
     tblResults = new QTableView(this);
     named(tblResults, QStringLiteral("tblResults"));
     tblResults->setAccessibleName(QStringLiteral("Таблица результатов"));
@@ -291,8 +342,20 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};
     // wide enough for the data, and never narrower than the column's title
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
-        tblResults->setColumnWidth(
-            c, qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c)));
+        m_preferredWidths[size_t(c)] =
+            qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c));
+    // a whole date and time, in the table's own font
+    int &stored = m_preferredWidths[size_t(SummaryTableModel::Stored)];
+    stored =
+        qMax(stored,
+             tblResults->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00")) + 12);
+    fitColumns();
+    tblResults->viewport()->installEventFilter(this);
+    // the last column stretches by itself with the table
+    connect(tblResults->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c) {
+        if (!m_fitting && c != SummaryTableModel::ColumnCount - 1)
+            m_sizedByHand = true;
+    });
 
     lblStats = new QLabel(this);
     named(lblStats, QStringLiteral("lblStats"));
@@ -308,9 +371,14 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     split->addWidget(side);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
-    split->setSizes({740, 360});
+    // the table takes what the statistics and the chart leave
+    split->setSizes({840, 260});
+    return split;
+}
 
-    // item analysis of one test
+// The item analysis of one test.
+QWidget *frmSummary::buildItemsPage()
+{
     auto *itemsPage = new QWidget(this);
     cbItemTest = new QComboBox(itemsPage);
     named(cbItemTest, QStringLiteral("cbItemTest"));
@@ -333,17 +401,16 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto *itemsLayout = new QVBoxLayout(itemsPage);
     auto *itemsTop = new QHBoxLayout;
-    itemsTop->addWidget(labelFor(QStringLiteral("Тест для &анализа:"), cbItemTest));
+    itemsTop->addWidget(labelFor(this, QStringLiteral("Тест для &анализа:"), cbItemTest));
     itemsTop->addWidget(cbItemTest, 1);
     itemsLayout->addLayout(itemsTop);
     itemsLayout->addWidget(lblItems);
     itemsLayout->addWidget(tblItems, 1);
+    return itemsPage;
+}
 
-    tabs = new QTabWidget(this);
-    named(tabs, QStringLiteral("tabs"));
-    tabs->addTab(split, QStringLiteral("&Результаты"));
-    tabs->addTab(itemsPage, QStringLiteral("&Вопросы"));
-
+QHBoxLayout *frmSummary::buildButtons()
+{
     cmdExport = new QPushButton(QStringLiteral("&Экспорт в таблицу…"), this);
     named(cmdExport, QStringLiteral("cmdExport"));
     cmdPrint = new QPushButton(QStringLiteral("&Печать…"), this);
@@ -361,13 +428,11 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     buttons->addWidget(cmdPdf);
     buttons->addStretch();
     buttons->addWidget(cmdClose);
+    return buttons;
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(filters);
-    layout->addWidget(lblCount);
-    layout->addWidget(tabs, 1);
-    layout->addLayout(buttons);
-
+void frmSummary::connectControls()
+{
     connect(cbTest, &QComboBox::currentIndexChanged, this, &frmSummary::applyFilter);
     connect(cbTopic, &QComboBox::currentIndexChanged, this, &frmSummary::applyFilter);
     connect(txtName, &QLineEdit::textChanged, this, &frmSummary::applyFilter);
@@ -406,15 +471,90 @@ frmSummary::frmSummary(ResultsSource &source, QWidget *parent)
     connect(cmdPrint, &QPushButton::clicked, this, &frmSummary::printReport);
     connect(cmdPdf, &QPushButton::clicked, this, &frmSummary::savePdf);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    load();
-
-    resize(1100, 680);
-    if (const QScreen *screen = parent ? parent->screen() : this->screen()) {
-        const QRect area = screen->availableGeometry();
-        resize(size().boundedTo(area.size() - QSize(40, 60)));
+void frmSummary::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_widened)
+        return;
+    m_widened = true;
+    // wider when the titles of the columns would not fit side by side, as
+    // far as the screen allows
+    layout()->activate();
+    const QTableView *t = tblResults;
+    int least = t->verticalHeader()->sizeHint().width() + 2 * t->frameWidth() +
+                t->verticalScrollBar()->sizeHint().width();
+    // the numbers at their width, the texts at their titles', as fitColumns gives way
+    using Model = SummaryTableModel;
+    for (int c = 0; c < Model::ColumnCount; ++c) {
+        if (t->isColumnHidden(c))
+            continue;
+        const bool text =
+            c == Model::Name || c == Model::Title || c == Model::Topic || c == Model::Result;
+        least += text ? t->horizontalHeader()->sectionSizeHint(c) : m_preferredWidths[size_t(c)];
+    }
+    const int missing = least - t->width();
+    const QScreen *screen = this->screen();
+    if (missing <= 0 || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(this->width() + missing, area.width() - 40);
+    if (width > this->width()) {
+        resize(width, height());
         move(area.center() - rect().center());
     }
+}
+
+bool frmSummary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == tblResults->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSummary::fitColumns()
+{
+    if (m_sizedByHand)
+        return;
+    using Model = SummaryTableModel;
+    const int texts[] = {Model::Name, Model::Title, Model::Topic, Model::Result};
+    std::array<int, Model::ColumnCount> widths = m_preferredWidths;
+    int total = 0;
+    int textTotal = 0;
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        total += tblResults->isColumnHidden(c) ? 0 : widths[size_t(c)];
+    for (const int c : texts)
+        textTotal += widths[size_t(c)];
+    const int available = tblResults->viewport()->width();
+    if (total > available && textTotal > 0) {
+        // the texts share what the numbers leave, in proportion, each at
+        // least its title; one held at its title leaves the rest to the others
+        int room = available - (total - textTotal);
+        std::array<bool, Model::ColumnCount> held{};
+        for (bool again = true; again;) {
+            again = false;
+            int share = 0;
+            for (const int c : texts)
+                share += held[size_t(c)] ? 0 : m_preferredWidths[size_t(c)];
+            for (const int c : texts) {
+                if (held[size_t(c)] || share <= 0)
+                    continue;
+                const int least = tblResults->horizontalHeader()->sectionSizeHint(c);
+                widths[size_t(c)] = m_preferredWidths[size_t(c)] * std::max(room, 0) / share;
+                if (widths[size_t(c)] < least) {
+                    widths[size_t(c)] = least;
+                    held[size_t(c)] = true;
+                    room -= least;
+                    again = true;
+                }
+            }
+        }
+    }
+    m_fitting = true;
+    for (int c = 0; c < Model::ColumnCount; ++c)
+        tblResults->setColumnWidth(c, widths[size_t(c)]);
+    m_fitting = false;
 }
 
 void frmSummary::load()
@@ -433,6 +573,7 @@ void frmSummary::load()
         }
     }
     tblResults->setColumnHidden(SummaryTableModel::Stored, !timed && m_model.rowCount() > 0);
+    fitColumns();
     applyFilter();
 }
 

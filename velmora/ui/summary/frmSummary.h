@@ -15,9 +15,12 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPagedPaintDevice;
+class QProgressDialog;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -76,8 +79,26 @@ public:
     using PrinterRun = std::function<void(QWidget *parent,
                                           const std::function<bool(QPagedPaintDevice *)> &render)>;
     static void setPrinterRun(const PrinterRun &run);
+    // Called with the progress dialog at every step of a long export, report
+    // or print, once the step is shown (tests cancel there, at a step of the
+    // work itself rather than after some time); none by default.
+    using ProgressWatch = std::function<void(QProgressDialog *)>;
+    static void setProgressWatch(const ProgressWatch &watch);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QGridLayout *buildFilters();
+    QWidget *buildResultsPage();
+    QWidget *buildItemsPage();
+    QHBoxLayout *buildButtons();
+    void connectControls();
+    // Shares the table's width among the columns, so that all are in view:
+    // the columns of numbers keep their width, the texts give way, none
+    // narrower than its title. Stops once the teacher sizes a column.
+    void fitColumns();
     void load();
     void fillChoices();
     // the tests of the item analysis, made when its page is shown
@@ -94,6 +115,10 @@ private:
     QList<itemanalysis::Item> m_items;
     QString m_loadError;
     bool m_itemChoicesStale = true;
+    std::array<int, SummaryTableModel::ColumnCount> m_preferredWidths{};
+    bool m_fitting = false;
+    bool m_sizedByHand = false;
+    bool m_widened = false;
 
     QComboBox *cbTest;
     QComboBox *cbTopic;
