@@ -34,9 +34,27 @@ function(school_add_tests)
       else()
         target_precompile_headers(${target} REUSE_FROM ${pch_target})
       endif()
-      add_test(NAME ${target} COMMAND ${target})
+      if(CMAKE_CROSSCOMPILING)
+        # the emulator's console is not captured: the report goes to a file too
+        file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
+        # and the window tests name their platform on the command line, which
+        # reaches the program whatever the emulator passes of the environment
+        set(platform_arg "")
+        if(half STREQUAL ui)
+          set(platform_arg -platform offscreen)
+        endif()
+        add_test(NAME ${target}
+                 COMMAND ${target} ${platform_arg}
+                         -o ${CMAKE_BINARY_DIR}/test-output/${target}.txt,txt -o -,txt)
+      else()
+        add_test(NAME ${target} COMMAND ${target})
+      endif()
+      set(timeout 300)
+      if(CMAKE_CROSSCOMPILING AND half STREQUAL ui)
+        set(timeout 120) # a window test that waits on Wine waits no longer
+      endif()
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                           TIMEOUT 300 LABELS ${half})
+                           TIMEOUT ${timeout} LABELS ${half})
     endforeach()
   endforeach()
 endfunction()

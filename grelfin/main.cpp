@@ -90,7 +90,16 @@ int main(int argc, char *argv[])
         parser.isSet(folders)) {
         nameApplication();
         QCoreApplication core(argc, argv);
-        parser.process(core); // answers help, version and a wrong option, and ends
+        // the parser's own texts ("Usage:", "Options:") in Russian too
+        QTranslator parserTexts;
+        if (parserTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
+                             QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(&parserTexts);
+        }
+        QCommandLineParser answering; // described again, now with the texts translated
+        describe(answering, folders);
+        answering.process(core); // answers help, version and a wrong option, and ends
         const QString data =
             grelfin::startfiles::installedDataFolder(QCoreApplication::applicationDirPath());
         const QString startFolder =
@@ -98,6 +107,10 @@ int main(int argc, char *argv[])
         QString report;
         const QString missing = foldersReport(startFolder, data, &report);
         std::fputs(report.toLocal8Bit().constData(), stdout);
+        if (!missing.isEmpty()) {
+            // the status alone would leave the administrator guessing why
+            std::fputs((missing + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        }
         return missing.isEmpty() ? 0 : 1;
     }
     if (const QString missing = grelfin::missingScreen(); !missing.isEmpty()) {

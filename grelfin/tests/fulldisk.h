@@ -1,6 +1,18 @@
 // FullDisk: writes of this process stop part way, as on a full disk.
 #pragma once
 
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+// Windows has no file size limit: ok() says the fault cannot be made.
+class FullDisk
+{
+public:
+    explicit FullDisk(qint64) {}
+    static bool available() { return false; }
+    bool ok() const { return false; }
+};
+#else
 #include <csignal>
 #include <sys/resource.h>
 
@@ -21,9 +33,11 @@ public:
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
 
+    static bool available() { return true; }
     bool ok() const { return m_ok; }
 
 private:
     rlimit m_saved{};
     bool m_ok = false;
 };
+#endif

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#if GRELFIN_SVG
 #include <QSvgGenerator>
+#endif
 
 namespace grelfin::picturefiles {
 
@@ -47,30 +49,41 @@ QString writeWhole(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
+namespace {
+struct Filter
+{
+    const char16_t *text;
+    Format format;
+};
+constexpr Filter kFilters[] = {
+    {u"Рисунок PNG, как на доске (*.png)", Format::Png1},
+    {u"Рисунок PNG, вдвое крупнее (*.png)", Format::Png2},
+    {u"Рисунок PNG, вчетверо крупнее (*.png)", Format::Png4},
+    {u"Рисунок SVG в натуральную величину (*.svg)", Format::Svg},
+    {u"Документ PDF в натуральную величину (*.pdf)", Format::Pdf},
+};
+} // namespace
+
+bool svgAvailable()
+{
+    return GRELFIN_SVG;
+}
+
 QString filters()
 {
-    return QStringLiteral("Рисунок PNG, как на доске (*.png);;"
-                          "Рисунок PNG, вдвое крупнее (*.png);;"
-                          "Рисунок PNG, вчетверо крупнее (*.png);;"
-                          "Рисунок SVG в натуральную величину (*.svg);;"
-                          "Документ PDF в натуральную величину (*.pdf)");
+    QStringList all;
+    for (const Filter &f : kFilters)
+        if (f.format != Format::Svg || svgAvailable())
+            all << QString::fromUtf16(f.text);
+    return all.join(QStringLiteral(";;"));
 }
 
 Format formatOf(const QString &filter)
 {
-    const QStringList all = filters().split(QStringLiteral(";;"));
-    switch (all.indexOf(filter)) {
-    case 1:
-        return Format::Png2;
-    case 2:
-        return Format::Png4;
-    case 3:
-        return Format::Svg;
-    case 4:
-        return Format::Pdf;
-    default:
-        return Format::Png1;
-    }
+    for (const Filter &f : kFilters)
+        if (filter == QString::fromUtf16(f.text))
+            return f.format;
+    return Format::Png1;
 }
 
 QString extension(Format format)
@@ -132,6 +145,7 @@ QString saveSvg(const QString &path, const View &view, const PointTable &table, 
     const int mm = picturepaint::unitMillimetres(view.Step);
     if (mm == 0)
         return tooSmallMessage();
+#if GRELFIN_SVG
     const QSizeF size = picturepaint::trueSize(view.Step, mm);
     QByteArray bytes;
     {
@@ -152,6 +166,12 @@ QString saveSvg(const QString &path, const View &view, const PointTable &table, 
         painter.end();
     }
     return writeWhole(path, bytes);
+#else
+    Q_UNUSED(table);
+    Q_UNUSED(n);
+    return cannotWrite(path, QStringLiteral("эта сборка программы не пишет рисунки SVG; "
+                                            "сохраните рисунок в PNG или PDF"));
+#endif
 }
 
 QString savePdf(const QString &path, const View &view, const PointTable &table, int n)

@@ -16,6 +16,36 @@
 #include <algorithm>
 #include <atomic>
 
+#ifdef Q_OS_WIN
+// The cluster needs a POSIX system (a Unix socket, signals, an unprivileged
+// account): on Windows a stand-in says so and every server test skips.
+class PgCluster
+{
+public:
+    static bool available() { return false; }
+    static const char *unavailableReason()
+    {
+        return "the throwaway PostgreSQL cluster needs a POSIX system (a Unix socket, signals)";
+    }
+    QString start(const QString &) { return QString::fromLatin1(unavailableReason()); }
+    bool startServer() { return false; }
+    bool stopServer() { return false; }
+    qint64 serverPid() const { return 0; }
+    int port() const { return 0; }
+    bool running() const { return false; }
+    void stop() {}
+    QString connection(const QString &, const QString & = QString()) const { return QString(); }
+    QString superuser(const QString &, const QString & = QString())
+    {
+        return QString::fromLatin1(unavailableReason());
+    }
+    QVariant value(const QString &, const QString & = QString()) { return QVariant(); }
+    void enableTcp() {}
+    static QString scriptText(const QString &) { return QString(); }
+    QString folder() const { return QString(); }
+    static void reapLeftovers() {}
+};
+#else
 #include <signal.h>
 #include <unistd.h>
 
@@ -42,6 +72,10 @@ public:
                   [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         return QStringLiteral("/usr/lib/postgresql/%1/bin")
             .arg(versions.isEmpty() ? QStringLiteral("15") : versions.last());
+    }
+    static const char *unavailableReason()
+    {
+        return "PostgreSQL server binaries or Qt's QPSQL driver are not installed";
     }
     static bool available()
     {
@@ -354,3 +388,4 @@ private:
     int m_slot = -1;
     QString m_output;
 };
+#endif

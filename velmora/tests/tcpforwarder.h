@@ -3,12 +3,24 @@
 // a cable is pulled after the connection was made.
 #pragma once
 
+#include <QtGlobal>
+
 #include <atomic>
 #include <cstddef>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#ifdef Q_OS_WIN
+// The server tests that use it skip on Windows: a stand-in with its interface.
+class TcpForwarder
+{
+public:
+    explicit TcpForwarder(int) {}
+    int port() const { return 0; }
+    void freeze() {}
+};
+#else
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -145,3 +157,4 @@ private:
     std::vector<std::pair<int, int>> m_pairs;
     std::thread m_thread;
 };
+#endif

@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include <cstring>
+#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 struct Run
@@ -77,6 +79,7 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::newRow("version") << QStringList{"--version"} << "1.0";
         QTest::newRow("help") << QStringList{"--help"} << "--folders";
+        QTest::newRow("help in Russian") << QStringList{"--help"} << "Параметры:";
         QTest::newRow("folders") << QStringList{"--folders"} << "Начальная папка: ";
     }
     void answersWithoutAScreen()
@@ -88,6 +91,9 @@ private slots:
         QCOMPARE(result.status, QProcess::NormalExit);
         QVERIFY2(result.exitCode == 0 || arguments.first() == "--folders", qPrintable(result.err));
         QVERIFY2(result.out.contains(answer), qPrintable(result.out + result.err));
+        QVERIFY2(!result.out.contains("Displays"), qPrintable(result.out)); // Qt's English texts
+        if (result.exitCode != 0) // an incomplete start folder, and what it lacks
+            QVERIFY2(result.err.startsWith("Нет: "), qPrintable(result.err));
         QCOMPARE(everything(m_home.path()), before); // nothing made on disk
     }
 
@@ -120,6 +126,9 @@ private slots:
         const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms");
         if (!platforms.entryList({"*qwayland*"}).isEmpty())
             QSKIP("Qt's Wayland module is installed here");
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no Wayland session");
+#else
         const QByteArray path = QFile::encodeName(QDir(m_home.path()).filePath("wayland-5"));
         const int session = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -134,6 +143,7 @@ private slots:
         QVERIFY2(result.err.startsWith("Нет графического экрана: "), qPrintable(result.err));
         QVERIFY2(result.err.contains("qt6-wayland"), qPrintable(result.err));
         QCOMPARE(result.err.count('\n'), 1);
+#endif
     }
 };
 

@@ -3,14 +3,15 @@
 #include "fileopen.h"
 #include "help3.h"
 #include "kptfile.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testsystem.h"
 #include <cerrno>
-#include <sys/stat.h>
 
 using grelfin::Drawing;
 
@@ -23,16 +24,17 @@ class tst_FileOpen : public QObject
     QTemporaryDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    bool makeFifo(const QString &name) const
-    {
-        return ::mkfifo(QFile::encodeName(path(name)).constData(), 0600) == 0;
-    }
+    bool makeFifo(const QString &name) const { return testsystem::makeFifo(path(name)); }
 
 private Q_SLOTS:
     void reasons_data()
     {
         QTest::addColumn<QString>("system");
         QTest::addColumn<QString>("russian");
+        // the text the system gives: on Windows its own message where it has one
+        const auto qt_error_string = [](int code) {
+            return grelfin::platform::systemTexts(code).last();
+        };
         QTest::newRow("no permission") << qt_error_string(EACCES) << "нет прав доступа";
         QTest::newRow("disk full") << qt_error_string(ENOSPC) << "на диске нет свободного места";
         QTest::newRow("not found") << qt_error_string(ENOENT) << "файл или папка не найдены";
@@ -63,6 +65,8 @@ private Q_SLOTS:
                                 << "это папка, а не файл";
         QTest::newRow("FIFO") << "fifo"
                               << "это не обычный файл";
+        QTest::newRow("device") << "device"
+                                << "это не обычный файл";
     }
     void openRegularFile()
     {
@@ -76,10 +80,13 @@ private Q_SLOTS:
         } else if (kind == "folder") {
             QVERIFY(QDir(m_dir.path()).mkdir(name));
         } else if (kind == "fifo") {
+            if (!testsystem::hasFifos())
+                QSKIP(testsystem::kNoFifos);
             QVERIFY(makeFifo(name));
         }
         QFile file;
-        QCOMPARE(grelfin::openRegularFile(file, path(name)), reason);
+        const QString at = kind == "device" ? testsystem::endlessDevice() : path(name);
+        QCOMPARE(grelfin::openRegularFile(file, at), reason);
         QCOMPARE(file.isOpen(), reason.isEmpty());
         if (file.isOpen())
             QCOMPARE(file.readAll(), QByteArray("abc"));
@@ -96,9 +103,11 @@ private Q_SLOTS:
     void fifoIsRefusedByEveryReader()
     {
         QFETCH(QString, reader);
+        if (!testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
         QTemporaryDir start;
         const auto fifo = [&](const QString &name) {
-            return ::mkfifo(QFile::encodeName(start.filePath(name)).constData(), 0600) == 0;
+            return testsystem::makeFifo(start.filePath(name));
         };
         QString message;
         if (reader == "kpt") {

@@ -197,7 +197,7 @@ void TestHelp3::codepages()
     QVERIFY(fixture.open(QIODevice::ReadOnly));
     QByteArray bytes = fixture.readAll();
     if (file == QLatin1String("utf8"))
-        bytes = QStringDecoder("windows-1251").decode(bytes).operator QString().toUtf8();
+        bytes = help3::decodeText(bytes).toUtf8();
     QTemporaryDir folder;
     QFile copy(folder.filePath(help3::fileName()));
     QVERIFY(copy.open(QIODevice::WriteOnly));

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testsystem.h"
 #include <csignal>
-#include <sys/resource.h>
 
 using grelfin::Drawing;
 using grelfin::PointTable;
@@ -185,14 +185,12 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i) {
             triples.append({int16_t(i), int16_t(-i), 0});
         }
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit small = saved;
-        small.rlim_cur = 256;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        if (!testsystem::FileSizeLimit::available())
+            QSKIP(testsystem::kNoSizeLimit);
+        testsystem::FileSizeLimit limit(256);
+        QVERIFY(limit.active());
         const QString failure = kpt::save(path, triples);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        limit.lift();
         QVERIFY(!failure.isEmpty());
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
@@ -413,6 +411,10 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(bool, note);
         QFETCH(QString, name);
+#ifdef Q_OS_WIN
+        if (file.contains(u'\n'))
+            QSKIP("Windows allows no line break in a file's name");
+#endif
         QTemporaryDir elsewhere;
         const QString path = QDir(elsewhere.path()).filePath(file);
         QVERIFY(QFile::copy(QStringLiteral(GRELFIN_TEST_DATA "/") + fixture, path));
@@ -456,6 +458,8 @@ private Q_SLOTS:
         QString failure;
         {
             FullDisk full(16);
+            if (!FullDisk::available())
+                QSKIP("Windows has no limit on a file's size to make a write fail");
             QVERIFY(full.ok());
             failure = m_drawing->writePicFile();
         }

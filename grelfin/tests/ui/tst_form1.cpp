@@ -22,7 +22,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <sys/stat.h>
+#include "testsystem.h"
 
 namespace Prompt = grelfin::Prompt;
 
@@ -172,8 +172,10 @@ private Q_SLOTS:
         QFETCH(QString, baseName);
         m_form.reset();
         QVERIFY(QFile::remove(m_start->filePath(missing)));
+        if (fifo && !testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
         if (fifo)
-            QCOMPARE(::mkfifo(QFile::encodeName(m_start->filePath(missing)).constData(), 0600), 0);
+            QVERIFY(testsystem::makeFifo(m_start->filePath(missing)));
         openForm();
         QCOMPARE(Prompt::shown().size(), 0); // told once the window is shown
         m_form->show();

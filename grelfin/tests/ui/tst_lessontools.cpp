@@ -20,7 +20,9 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#if GRELFIN_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -303,6 +305,8 @@ private slots:
         QString failure;
         {
             FullDisk full(300);
+            if (!FullDisk::available())
+                QSKIP("Windows has no limit on a file's size to make a write fail");
             QVERIFY(full.ok());
             if (format < 0) {
                 Prompt::setNextFileName(path);
@@ -517,6 +521,14 @@ private slots:
         QTemporaryDir out;
         Prompt::setNextFileName(out.filePath("house.svg")); // the name decides the format
         QTest::keyClick(m_form.get(), Qt::Key_F12);
+        if (!picturefiles::svgAvailable()) {
+            // a build without SVG says so and leaves no file
+            QTRY_COMPARE(Prompt::shown().size(), 1);
+            QVERIFY(Prompt::shown().first().text.contains("SVG"));
+            QVERIFY(!QFile::exists(out.filePath("house.svg")));
+            QVERIFY(!picturefiles::filters().contains("SVG"));
+            return;
+        }
         QTRY_VERIFY(QFile::exists(out.filePath("house.svg")));
         QFile file(out.filePath("house.svg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -550,7 +562,9 @@ private slots:
         // true scale: Step 39 pixels are 10 mm
         QCOMPARE(int(drawing().view.Step), 39);
         QCOMPARE(width, QString("98.7mm"));
+#if GRELFIN_SVG
         QVERIFY(QSvgRenderer(out.filePath("house.svg")).isValid());
+#endif
     }
 
     void pdfPictureAtTrueScale()

@@ -2,6 +2,7 @@
 
 #include "localtables.h"
 #include "serverline.h"
+#include "shell/platform.h"
 #include "shell/programfolder.h"
 #include "shell/systemreason.h"
 
@@ -263,7 +264,7 @@ QString ResultsDatabase::programFolder() const
 QString ResultsDatabase::databaseFolder()
 {
     const QString tmp = qEnvironmentVariable("TMP");
-    if (!tmp.isEmpty())
+    if (!tmp.isEmpty() && platform::resultsMayUseTmp(tmp))
         return tmp;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return appData.isEmpty() ? QDir::tempPath() : appData;

@@ -78,8 +78,10 @@ public:
     static QString resultField() { return resultstable::resultField(); }
 
     QString programFolder() const;
-    // TMP; when it is unset or empty, the user's own application data folder
-    // (the root of the file system is no place for a user's file).
+    // TMP; when it is unset or empty, or on Windows names the system's own
+    // temporary folder (which the disk clean-up empties), the user's own
+    // application data folder (the root of the file system is no place for a
+    // user's file).
     static QString databaseFolder();
     QString databasePath() const;
 

@@ -1,5 +1,7 @@
 #include "serverline.h"
 
+#include "shell/platform.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -7,12 +9,6 @@
 
 #include <memory>
 #include <vector>
-
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
-#include <sys/socket.h>
-#endif
 
 namespace serverline {
 
@@ -37,11 +33,7 @@ PGconn *handleOf(const QSqlDatabase &db)
 // connection's, so that nothing else can take its number meanwhile.
 void cutSocket(int socket)
 {
-#ifdef Q_OS_WIN
-    ::shutdown(SOCKET(socket), SD_BOTH);
-#else
-    ::shutdown(socket, SHUT_RDWR);
-#endif
+    platform::shutDownSocket(socket);
 }
 
 struct ResultDeleter

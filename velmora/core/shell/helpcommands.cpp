@@ -1,6 +1,7 @@
 #include "helpcommands.h"
 
 #include "launcher.h"
+#include "platform.h"
 #include "programfolder.h"
 
 #include <QCoreApplication>
@@ -56,11 +57,8 @@ Outcome openHelp(const std::function<void()> &failedLater)
     const QString path = helpFilePath();
     if (!QFileInfo::exists(path))
         return Outcome::Missing;
-#ifdef Q_OS_WIN
-    const QString viewer = QStandardPaths::findExecutable(QStringLiteral("hh.exe"));
-    if (!viewer.isEmpty())
+    if (const QString viewer = platform::helpViewer(); !viewer.isEmpty())
         return outcome(Launcher::startProgram(viewer, {QDir::toNativeSeparators(path)}));
-#endif
     // An opener with no program for the type reports success and shows
     // nothing, so ask the desktop first.
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
@@ -107,11 +105,8 @@ Outcome sendMail()
 
 Outcome openWebPage()
 {
-#ifdef Q_OS_WIN
-    const QString browser = QStringLiteral("c:\\program files\\internet explorer\\iexplore.exe");
-    if (QFileInfo::exists(browser))
+    if (const QString browser = platform::webBrowser(); !browser.isEmpty())
         return outcome(Launcher::startProgram(browser, {kWebAddress}));
-#endif
     return outcome(Launcher::openUrl(webUrl()));
 }
 

@@ -6,24 +6,320 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+// winsock2.h before windows.h, which would bring the older socket header
+#include <winsock2.h>
+
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <io.h>
 #endif
 
 namespace platform {
 
 namespace {
 const QString kNotRegular = QStringLiteral("это не обычный файл");
+} // namespace
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#ifdef Q_OS_WIN
+
+namespace {
+
+std::wstring wide(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+// The Win32 codes behind an error number, for their texts
+QList<DWORD> win32Codes(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION};
+    case ENOSPC:
+        return {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL};
+    case ENOENT:
+        return {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND};
+    case EROFS:
+        return {ERROR_WRITE_PROTECT};
+    case ENAMETOOLONG:
+        return {ERROR_FILENAME_EXCED_RANGE};
+    default:
+        return {};
+    }
+}
+
+QString win32Reason(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return systemreason::fromErrno(ENOENT);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return systemreason::fromErrno(EACCES);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return systemreason::fromErrno(ENOSPC);
+    case ERROR_WRITE_PROTECT:
+        return systemreason::fromErrno(EROFS);
+    default:
+        return qt_error_string(int(code));
+    }
+}
+
+// Reserved device names open a device wherever they stand in a path
+bool deviceName(const QString &path)
+{
+    const QString base = QFileInfo(path).completeBaseName().toUpper();
+    static const QStringList devices{QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                     QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                     QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (devices.contains(base))
+        return true;
+    return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) &&
+           base[3] >= u'1' && base[3] <= u'9';
+}
+
+} // namespace
+
+QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
+{
+    if (path.isEmpty())
+        return systemreason::fromErrno(ENOENT);
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(QStringLiteral("\\\\.\\")) ||
+        native.startsWith(QStringLiteral("\\\\?\\")) || deviceName(path))
+        return kNotRegular;
+    if (QFileInfo(path).isDir())
+        return systemreason::fromErrno(EISDIR);
+    // a handle first: only a file on a disk is read
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return win32Reason(GetLastError());
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    CloseHandle(h);
+    if (!disk)
+        return kNotRegular;
+    file.setFileName(path);
+    if (!file.open(mode))
+        return systemreason::of(file);
+    return QString();
+}
+
+QString syncFile(const QString &path)
+{
+    const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return win32Reason(GetLastError());
+    const bool flushed = FlushFileBuffers(h);
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    return flushed ? QString() : win32Reason(code);
+}
+
+QString replaceFile(const QString &from, const QString &to)
+{
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return QString();
+    return win32Reason(GetLastError());
+}
+
+bool folderWritable(const QString &folder)
+{
+    // the attributes tell nothing about the folder's access list: try it
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe-XXXXXX.tmp")));
+    return probe.open();
+}
+
+QStringList systemTexts(int error)
+{
+    if (error < 0)
+        return {}; // a number the system does not have
+    QStringList texts{QString::fromLocal8Bit(std::strerror(error))};
+    for (const DWORD code : win32Codes(error))
+        texts << qt_error_string(int(code)).trimmed();
+    return texts;
+}
+
+namespace {
+// The short form of an existing path has no letters outside the system's
+// code page, which is all the library's narrow C calls reach.
+QByteArray narrowPath(const QString &path)
+{
+    std::vector<wchar_t> buffer(32768);
+    const DWORD n = GetShortPathNameW(wide(path).c_str(), buffer.data(), DWORD(buffer.size()));
+    const QString reachable = n > 0 && n < buffer.size()
+                                  ? QString::fromWCharArray(buffer.data(), int(n))
+                                  : QDir::toNativeSeparators(path);
+    return reachable.toLocal8Bit();
+}
+} // namespace
+
+QByteArray libraryPath(const QString &path)
+{
+    return narrowPath(path);
+}
+
+QByteArray libraryScratchFolder()
+{
+    return narrowPath(QDir::tempPath());
+}
+
+bool resultsMayUseTmp(const QString &tmp)
+{
+    // the system's own value of TMP, as the user's and the computer's
+    // environment keep it (%USERPROFILE%\AppData\Local\Temp, %SystemRoot%\TEMP)
+    const QString wanted = QDir::cleanPath(QDir::fromNativeSeparators(tmp));
+    for (const char *key :
+         {"HKEY_CURRENT_USER\\Environment",
+          "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment"}) {
+        const QSettings environment(QString::fromLatin1(key), QSettings::NativeFormat);
+        for (const char *name : {"TMP", "TEMP"}) {
+            const std::wstring value =
+                environment.value(QLatin1String(name)).toString().toStdWString();
+            if (value.empty())
+                continue;
+            wchar_t expanded[MAX_PATH + 1];
+            const DWORD n = ExpandEnvironmentStringsW(value.c_str(), expanded, MAX_PATH + 1);
+            if (n == 0 || n > MAX_PATH + 1)
+                continue;
+            const QString system =
+                QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(expanded)));
+            if (system.compare(wanted, Qt::CaseInsensitive) == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString helpViewer()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("hh.exe"));
+}
+
+QString webBrowser()
+{
+    const QString browser = QStringLiteral("c:\\program files\\internet explorer\\iexplore.exe");
+    return QFileInfo::exists(browser) ? browser : QString();
+}
+
+QString missingScreen(const QString &)
+{
+    return QString(); // Windows always has its desktop
+}
+
+void shutDownSocket(qintptr socket)
+{
+    ::shutdown(SOCKET(socket), SD_BOTH);
+}
+
+#else // POSIX
+
+QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
+{
+    if (path.isEmpty())
+        return systemreason::fromErrno(ENOENT);
+    // opened without blocking, so a FIFO with no writer cannot hold us
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return systemreason::fromErrno(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return systemreason::fromErrno(code);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(st.st_mode) ? systemreason::fromErrno(EISDIR) : kNotRegular;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return systemreason::of(file);
+    }
+    return QString();
+}
+
+QString syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemreason::fromErrno(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    if (::close(fd) != 0)
+        return systemreason::fromErrno(errno);
+    return synced ? QString() : systemreason::fromErrno(code);
+}
+
+QString replaceFile(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return QString();
+    return systemreason::fromErrno(errno);
+}
+
+bool folderWritable(const QString &folder)
+{
+    return QFileInfo(folder).isWritable();
+}
+
+QStringList systemTexts(int error)
+{
+    return {QString::fromLocal8Bit(std::strerror(error))};
+}
+
+QByteArray libraryPath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QByteArray libraryScratchFolder()
+{
+    return QByteArray();
+}
+
+bool resultsMayUseTmp(const QString &)
+{
+    return true;
+}
+
+QString helpViewer()
+{
+    return QString();
+}
+
+QString webBrowser()
+{
+    return QString();
+}
+
+namespace {
+#if !defined(Q_OS_MACOS)
 // X server number n listens on /tmp/.X11-unix/Xn, on Linux also under that
 // name in the abstract namespace (which a container may share alone)
 bool localXServer(const QString &n)
@@ -43,46 +339,14 @@ bool localXServer(const QString &n)
 #endif
 } // namespace
 
-QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
+void shutDownSocket(qintptr socket)
 {
-    if (path.isEmpty())
-        return systemreason::fromErrno(ENOENT);
-#ifdef Q_OS_UNIX
-    // without waiting: a FIFO with no writer would hold an ordinary open
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return systemreason::fromErrno(errno);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        const int code = errno;
-        ::close(fd);
-        return systemreason::fromErrno(code);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(info.st_mode) ? systemreason::fromErrno(EISDIR) : kNotRegular;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return systemreason::of(file);
-    }
-    return QString();
-#else
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return info.isDir() ? systemreason::fromErrno(EISDIR) : kNotRegular;
-    file.setFileName(path);
-    return file.open(mode) ? QString() : systemreason::of(file);
-#endif
+    ::shutdown(int(socket), SHUT_RDWR);
 }
 
 QString missingScreen(const QString &pluginFolder)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#if !defined(Q_OS_MACOS)
     // a platform chosen by hand (offscreen, vnc...) is the user's business
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return QString();
@@ -115,6 +379,8 @@ QString missingScreen(const QString &pluginFolder)
     return QString();
 #endif
 }
+
+#endif
 
 bool syncToDisk(QFileDevice &file)
 {

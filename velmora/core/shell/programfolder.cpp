@@ -1,5 +1,7 @@
 #include "programfolder.h"
 
+#include "platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +41,7 @@ QString testsFolderFor(const QString &exeFolder, bool create)
 {
     const QString own = pathFor(exeFolder);
     // an installed data folder belongs to the package manager, even for root
-    if (own == QDir(exeFolder).path() && QFileInfo(own).isWritable() && !isBuildFolder(own))
+    if (own == QDir(exeFolder).path() && platform::folderWritable(own) && !isBuildFolder(own))
         return own;
     const QString user = userTestsFolder();
     if (create)

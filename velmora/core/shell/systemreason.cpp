@@ -4,7 +4,10 @@
 // mirror: own {
 #include "systemreason.h"
 
+#include "platform.h"
+
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <cstring>
 // mirror: }
@@ -25,7 +28,7 @@ const Known kKnown[] = {
     {EACCES, u"нет прав доступа"},
     {EPERM, u"нет прав доступа"},
     {ENOSPC, u"на диске нет свободного места"},
-    {EDQUOT, u"на диске нет свободного места"},
+    {platform::kQuotaErrno, u"на диске нет свободного места"},
     {ENOENT, u"файл или папка не найдены"},
     {EISDIR, u"это папка, а не файл"},
     {ENOTDIR, u"часть пути не является папкой"},
@@ -45,7 +48,7 @@ const Known kKnown[] = {
     {ENODEV, u"устройство не найдено"},
     {ENOMEM, u"не хватает памяти"},
     {EAGAIN, u"ресурс временно занят, попробуйте ещё раз"},
-    {ESTALE, u"файл на сетевом диске больше недоступен"},
+    {platform::kStaleErrno, u"файл на сетевом диске больше недоступен"},
     {ETIMEDOUT, u"время ожидания истекло"},
     {EINVAL, u"недопустимый параметр"},
 };
@@ -67,6 +70,15 @@ QString systemText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+bool holds(const QString &text, int error)
+{
+    for (const QString &known : platform::systemTexts(error)) {
+        if (!known.isEmpty() && text.contains(known, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString fromErrno(int error)
@@ -85,7 +97,7 @@ QString fromText(const QString &text)
         return text;
     }
     for (const Known &k : kKnown) {
-        if (text.contains(systemText(k.error), Qt::CaseInsensitive)) {
+        if (holds(text, k.error)) {
             return QString::fromUtf16(k.russian);
         }
     }
@@ -99,6 +111,9 @@ QString fromText(const QString &text)
 
 QString of(const QFileDevice &file)
 {
+    // Windows says only "access denied" for a folder opened as a file
+    if (!file.fileName().isEmpty() && QFileInfo(file.fileName()).isDir())
+        return fromErrno(EISDIR);
     return fromText(file.errorString());
 }
 

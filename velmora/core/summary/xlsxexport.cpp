@@ -1,6 +1,7 @@
 #include "xlsxexport.h"
 
 #include "resultsummary.h"
+#include "shell/platform.h"
 #include "shell/systemreason.h"
 
 #include <QDir>
@@ -15,9 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace xlsxexport {
 
@@ -37,30 +35,16 @@ QString makeTemporary(const QString &target, QString *problem)
         const QString name = info.dir().filePath(
             QStringLiteral(".%1.%2.tmp")
                 .arg(info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
-        const int fd = ::open(QFile::encodeName(name).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return name;
-        }
-        if (errno != EEXIST) {
-            *problem = systemreason::fromErrno(errno);
+        if (!QFileInfo::exists(name)) {
+            *problem = systemreason::of(file);
             return QString();
         }
     }
     *problem = systemreason::fromErrno(EEXIST);
     return QString();
-}
-
-// Flushes the finished book to the disk, so the rename never shows a book
-// whose contents are still in the cache only.
-bool syncFile(const QString &name)
-{
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
 }
 
 // Text for the library: UTF-8 without the marker of an absent value.
@@ -180,12 +164,14 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
         return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, problem);
     auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
 
-    const QByteArray fileName = QFile::encodeName(temporary);
+    const QByteArray fileName = platform::libraryPath(temporary);
+    QByteArray scratch = platform::libraryScratchFolder();
     Book book;
     // rows go to the library's temporary file as they are written, so memory
     // stays flat however many there are
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    options.tmpdir = scratch.isEmpty() ? nullptr : scratch.data();
     book.book = workbook_new_opt(fileName.constData(), &options);
     if (!book.book)
         return cannotWrite(libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
@@ -261,15 +247,16 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     error = book.close();
     if (error != LXW_NO_ERROR)
         return cannotWrite(libraryReason(error));
-    if (!syncFile(temporary))
-        return cannotWrite(systemreason::fromErrno(errno));
+    // through to the disk first, so the new name never shows a book still in the cache only
+    if (const QString synced = platform::syncFile(temporary); !synced.isEmpty())
+        return cannotWrite(synced);
     if (progress && !progress(total, total))
         return QString();
     // an earlier file keeps its rights, as with the CSV
     if (QFileInfo::exists(path))
         QFile::setPermissions(temporary, QFile::permissions(path));
-    if (std::rename(fileName.constData(), QFile::encodeName(path).constData()) != 0)
-        return cannotWrite(systemreason::fromErrno(errno));
+    if (const QString replaced = platform::replaceFile(temporary, path); !replaced.isEmpty())
+        return cannotWrite(replaced);
     removeTemporary.dismiss();
     return QString();
 }

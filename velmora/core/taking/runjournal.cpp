@@ -379,6 +379,8 @@ bool RunJournal::claim(const QString &headerPath)
         m_path.clear();
         return false;
     }
+    // it names the process and the machine: the owner's alone, as the journal is
+    QFile::setPermissions(partPath(kLock), kOwnerOnly);
     m_lock = std::move(lock);
     return true;
 }

@@ -10,9 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "testsystem.h"
 #include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -412,11 +411,13 @@ void tst_clsINI::onlyRegularFilesLoad()
     QTemporaryDir dir;
     QString path = dir.filePath("test.vlm");
     if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (!testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
+        QVERIFY(testsystem::makeFifo(path));
     } else if (kind == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("test.vlm"));
     } else {
-        path = QStringLiteral("/dev/zero");
+        path = testsystem::endlessDevice();
     }
     clsINI doc;
     doc.loadBytes(crlf("[Main]\nKolvo=1"));
@@ -485,14 +486,12 @@ void tst_clsINI::failedWriteKeepsOldFile()
     doc.AddValue("Questions", "Question1", QString(4096, u'x'));
 
     // a file size limit makes the write fail part way, as a full disk would
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (!testsystem::FileSizeLimit::available())
+        QSKIP(testsystem::kNoSizeLimit);
+    testsystem::FileSizeLimit limit(1024);
+    QVERIFY(limit.active());
     const bool written = doc.UpdateFile();
-    setrlimit(RLIMIT_FSIZE, &saved);
+    limit.lift();
 
     QVERIFY(!written);
     QVERIFY(!doc.errorString().isEmpty());

@@ -113,6 +113,7 @@ private Q_SLOTS:
 
     void init()
     {
+        qunsetenv("TMP"); // Windows makes temporary folders under TMP: not the last test's
         m_tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tmp->isValid());
         qputenv("TMP", m_tmp->path().toLocal8Bit());

@@ -56,7 +56,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         if (!PgCluster::available())
-            QSKIP("PostgreSQL server binaries or Qt's QPSQL driver are not installed");
+            QSKIP(PgCluster::unavailableReason());
     }
 
     void aTestStoppedFromOutsideLeavesNoServer_data()
@@ -66,7 +66,9 @@ private Q_SLOTS:
         QTest::newRow("SIGTERM") << int(SIGTERM) << true;
         QTest::newRow("SIGINT") << int(SIGINT) << true;
         QTest::newRow("abort") << int(SIGABRT) << true;
+#ifndef Q_OS_WIN
         QTest::newRow("SIGKILL, reaped by the next start") << int(SIGKILL) << false;
+#endif
     }
     void aTestStoppedFromOutsideLeavesNoServer()
     {
@@ -99,7 +101,9 @@ private Q_SLOTS:
         if (signal == SIGABRT)
             holder.write("abort\n");
         else
+#ifndef Q_OS_WIN
             ::kill(pid_t(holder.processId()), signal);
+#endif
         QVERIFY(holder.waitForFinished(30000));
         QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
         QCOMPARE(holder.exitCode(), signal);

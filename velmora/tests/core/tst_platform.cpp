@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
+#include "testsystem.h"
 
 class tst_platform : public QObject
 {
@@ -64,7 +64,9 @@ private Q_SLOTS:
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(path));
         } else if (kind == "fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            if (!testsystem::hasFifos())
+                QSKIP(testsystem::kNoFifos);
+            QVERIFY(testsystem::makeFifo(path));
         } else if (kind == "empty") {
             path.clear();
         }
@@ -110,6 +112,9 @@ private Q_SLOTS:
     }
     void missingScreen()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows always has its desktop");
+#endif
         QFETCH(QString, platform);
         QFETCH(QString, display);
         QFETCH(QString, wayland);

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
+#include "testsystem.h"
 
 // Where the program's folder is and where new tests start, for the three
 // ways the program lies on disk: a build tree, an installed tree, a copy of
@@ -65,7 +65,14 @@ private Q_SLOTS:
         QFETCH(QString, program);
         QFETCH(QString, tests);
         QCOMPARE(programfolder::pathFor(folder(exe)), folder(program));
+#ifdef Q_OS_WIN
+        // Windows keeps the documents folder in the user's profile, whatever HOME says
+        const QString user =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .filePath("Тесты Velmora");
+#else
         const QString user = folder("home/Documents/Тесты Velmora");
+#endif
         QCOMPARE(programfolder::userTestsFolder(), user);
         QCOMPARE(programfolder::testsFolderFor(folder(exe)),
                  tests.isEmpty() ? user : folder(tests));
@@ -75,8 +82,10 @@ private Q_SLOTS:
 
     void readOnlyCopyStartsInTheUsersFolder()
     {
-        if (geteuid() == 0)
+        if (testsystem::isRoot())
             QSKIP("root may write into any folder");
+        if (!testsystem::hasPermissionBits())
+            QSKIP(testsystem::kNoPermissionBits);
         const QString copy = folder("readonly");
         make("readonly/help.chm");
         QVERIFY(QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner));

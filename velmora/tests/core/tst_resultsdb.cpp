@@ -59,7 +59,7 @@ QStringList rows(const QString &path)
     return out;
 }
 
-QFileDevice::Permissions groupOrOther()
+[[maybe_unused]] QFileDevice::Permissions groupOrOther()
 {
     return QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -104,6 +104,7 @@ private Q_SLOTS:
 
     void init()
     {
+        qunsetenv("TMP"); // Windows makes temporary folders under TMP: not the last test's
         m_tmp = std::make_unique<QTemporaryDir>();
         m_program = std::make_unique<QTemporaryDir>();
         m_pending = std::make_unique<QTemporaryDir>();
@@ -229,6 +230,21 @@ private Q_SLOTS:
         QCOMPARE(db.append(record(QStringLiteral("a"))), QString());
         QVERIFY(QFile::exists(db.databasePath()));
         QDir(appData).removeRecursively();
+    }
+
+    // Windows' own temporary folder is emptied by its disk clean-up: no
+    // results there; elsewhere TMP is the place
+    void systemTemporaryFolder()
+    {
+        qunsetenv("TMP");
+        const QString system = QDir::tempPath();
+        qputenv("TMP", QDir::toNativeSeparators(system).toLocal8Bit());
+        const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#ifdef Q_OS_WIN
+        QCOMPARE(ResultsDatabase::databaseFolder(), appData);
+#else
+        QCOMPARE(QDir::cleanPath(ResultsDatabase::databaseFolder()), QDir::cleanPath(system));
+#endif
     }
 
     void deleteRecord_data()
@@ -464,6 +480,7 @@ private Q_SLOTS:
             QFile f(tmpPath()), original(foreign);
             QVERIFY(f.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), original.readAll());
+            f.close(); // Windows removes no open file
             QVERIFY(QFile::remove(tmpPath()));
         } else if (fault == "folder") {
             QVERIFY(QDir().rmdir(tmpPath()));

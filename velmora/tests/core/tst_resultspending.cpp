@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
+#include "testsystem.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class FullDisk
 public:
     QString start()
     {
-        if (geteuid() != 0)
+        if (!testsystem::isRoot())
             return QStringLiteral("mounting a small file system needs root");
         if (QProcess::execute(QStringLiteral("mount"),
                               {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),

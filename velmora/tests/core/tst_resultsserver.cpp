@@ -27,10 +27,12 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#ifndef Q_OS_WIN
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -108,7 +110,7 @@ private Q_SLOTS:
     {
         QStandardPaths::setTestModeEnabled(true);
         if (!PgCluster::available())
-            QSKIP("PostgreSQL server binaries or Qt's QPSQL driver are not installed");
+            QSKIP(PgCluster::unavailableReason());
         m_pg = std::make_unique<PgCluster>();
         m_pg->enableTcp(); // for the proxy of a line that goes dead
         const QString error = m_pg->start(QStringLiteral(VELMORA_SERVER_SCHEMA));
@@ -276,6 +278,9 @@ private Q_SLOTS:
     // at once that the record is kept, and it is.
     void aSilentServerDoesNotHoldThePupil()
     {
+#ifdef Q_OS_WIN
+        QSKIP(PgCluster::unavailableReason());
+#else
         QTemporaryDir silent;
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -294,6 +299,7 @@ private Q_SLOTS:
             QCOMPARE(store.pendingCount(), 1);
         }
         close(fd);
+#endif
     }
 
     // What waited at the start is sent by the sending thread, even when the
@@ -327,7 +333,9 @@ private Q_SLOTS:
             while (p->canReadLine())
                 confirmed << QString::fromLatin1(p->readLine()).trimmed();
         }
+#ifndef Q_OS_WIN
         ::kill(pid_t(p->processId()), SIGKILL);
+#endif
         QVERIFY(p->waitForFinished(10000));
         while (p->canReadLine())
             confirmed << QString::fromLatin1(p->readLine()).trimmed();

@@ -1,6 +1,7 @@
 // The settings store: round trips, transactions, other processes, locks and
 // files that cannot be read or written.
 #include "shell/settingsstore.h"
+#include "testsystem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QtTest>
 
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 // A worker process started by the concurrency test: writes its own keys and
@@ -77,7 +77,8 @@ private Q_SLOTS:
         SetSettingsFolder(QString());
         const QString folder = SettingsFolder();
         QVERIFY(!folder.isEmpty());
-        QVERIFY2(folder.contains(QStringLiteral(".qttest")), qPrintable(folder));
+        // ".qttest" on Linux, "qttest" on Windows
+        QVERIFY2(folder.contains(QStringLiteral("qttest")), qPrintable(folder));
     }
 
     void namesIgnoreLetterCase_data()
@@ -262,7 +263,9 @@ private Q_SLOTS:
         const QString path = SettingsFilePath();
         QVERIFY(QFile::remove(path));
         if (content == "fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            if (!testsystem::hasFifos())
+                QSKIP(testsystem::kNoFifos);
+            QVERIFY(testsystem::makeFifo(path));
         } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -283,6 +286,9 @@ private Q_SLOTS:
     // stay the user's.
     void systemWideAccessWins()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the system-wide settings of Windows are in its registry, not in a folder");
+#endif
         QTemporaryDir system;
         QVERIFY(system.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
@@ -313,6 +319,9 @@ private Q_SLOTS:
 
     void fileAndFolderAreTheOwnersOnly()
     {
+        // on Windows the profile folder's access list keeps them private
+        if (!testsystem::hasPermissionBits())
+            QSKIP(testsystem::kNoPermissionBits);
         const QString folder = QDir(m_dir->path()).filePath("config/Velmora");
         SetSettingsFolder(folder);
         QCOMPARE(WriteSetting("Options", "Password", "hash"), QString());

@@ -1,5 +1,6 @@
 // The system's reasons in Russian, from errno, Qt's texts and a real file.
 #include "shell/systemreason.h"
+#include "testsystem.h"
 
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ private Q_SLOTS:
         QVERIFY(!file.open(QIODevice::WriteOnly));
         QCOMPARE(systemreason::of(file), QStringLiteral("файл или папка не найдены"));
         // two links that lead to each other
+        if (!testsystem::hasSymlinks())
+            QSKIP(testsystem::kNoSymlinks);
         QVERIFY(QFile::link(dir.filePath("b.vlm"), dir.filePath("a.vlm")));
         QVERIFY(QFile::link(dir.filePath("a.vlm"), dir.filePath("b.vlm")));
         QFile loop(dir.filePath("a.vlm"));

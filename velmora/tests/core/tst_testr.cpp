@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
+#include "testsystem.h"
 
 class tst_testr : public QObject
 {
@@ -383,8 +383,10 @@ void tst_testr::fileChangedDuringRun()
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("t.vlm")));
     } else if (change == QStringLiteral("pipe")) {
+        if (!testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
         QVERIFY(QFile::remove(path));
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(testsystem::makeFifo(path));
     } else {
         QByteArray bytes = original;
         bytes.replace("Kolvo=3\r\n", change == QStringLiteral("no count")
@@ -488,6 +490,8 @@ void tst_testr::checkTestFile()
 
 void tst_testr::unreadableFileIsRefused()
 {
+    if (!testsystem::hasPermissionBits())
+        QSKIP(testsystem::kNoPermissionBits);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("закрыт.vlm"));
     writeFile(path, withCount("Kolvo=1"));

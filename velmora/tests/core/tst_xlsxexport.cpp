@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -87,6 +88,12 @@ int columnOf(QStringView reference)
         column = column * 26 + (c.unicode() - u'A' + 1);
     }
     return column - 1;
+}
+
+// Reading a book back needs the unzip tool (Windows has none).
+bool canReadBooks()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
 }
 
 bool readBook(const QString &path, Book *book)
@@ -251,6 +258,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Результаты.xlsx")});
         Book book;
+        if (!canReadBooks())
+            QSKIP("no unzip here to read the book back");
         QVERIFY2(readBook(path, &book), "the book is no readable zip of XML (is unzip installed?)");
 
         QCOMPARE(book.sheetName, xlsxexport::SheetName());

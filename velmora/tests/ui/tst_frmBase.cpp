@@ -71,6 +71,7 @@ private Q_SLOTS:
 
     void init()
     {
+        qunsetenv("TMP"); // Windows makes temporary folders under TMP: not the last test's
         m_tmp = std::make_unique<QTemporaryDir>();
         m_program = std::make_unique<QTemporaryDir>();
         m_pending = std::make_unique<QTemporaryDir>();

@@ -29,7 +29,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <sys/stat.h>
+#include "testsystem.h"
 
 namespace {
 const QString kNotFound = QStringLiteral("Файл теста не найден!");
@@ -578,8 +578,10 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(path));
         if (kind == "folder")
             QVERIFY(QDir().mkdir(path));
+        else if (kind == "fifo" && !testsystem::hasFifos())
+            QSKIP(testsystem::kNoFifos);
         else if (kind == "fifo")
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            QVERIFY(testsystem::makeFifo(path));
         else
             QVERIFY(QFile(path).open(QIODevice::WriteOnly));
         frmMain w;

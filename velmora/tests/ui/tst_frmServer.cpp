@@ -78,7 +78,7 @@ private:
     void needServer()
     {
         if (!m_pg)
-            QSKIP("PostgreSQL server binaries or Qt's QPSQL driver are not installed");
+            QSKIP(PgCluster::unavailableReason());
         QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\" CASCADE")), QString());
     }
     std::shared_ptr<ResultsServer> server(const QString &connection) const
@@ -108,6 +108,7 @@ private Q_SLOTS:
     void init()
     {
         m_settings = std::make_unique<TempSettings>();
+        qunsetenv("TMP"); // Windows makes temporary folders under TMP: not the last test's
         m_tmp = std::make_unique<QTemporaryDir>();
         m_pending = std::make_unique<QTemporaryDir>();
         qputenv("TMP", m_tmp->path().toLocal8Bit());

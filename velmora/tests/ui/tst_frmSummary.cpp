@@ -68,6 +68,7 @@ private Q_SLOTS:
 
     void init()
     {
+        qunsetenv("TMP"); // Windows makes temporary folders under TMP: not the last test's
         m_tmp = std::make_unique<QTemporaryDir>();
         m_settings = std::make_unique<TempSettings>();
         qputenv("TMP", m_tmp->path().toLocal8Bit());
