@@ -7,10 +7,10 @@
 // change, the statistics with the chart, the item analysis of one test, a
 // sort by name, and a full CSV and .xlsx export. Prints the median of the runs.
 
-#include "results/localresults.h"
 #include "results/resultstable.h"
 #include "summary/csvexport.h"
 #include "summary/frmSummary.h"
+#include "summary/localsource.h"
 #include "summary/xlsxexport.h"
 
 #include <QApplication>

@@ -6,9 +6,9 @@
 //   bench_summary_server [records] [runs]
 
 #include "pgcluster.h"
-#include "results/resultsserver.h"
 #include "summary/csvexport.h"
 #include "summary/frmSummary.h"
+#include "summary/serversource.h"
 #include "summary/xlsxexport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Any bytes as a record waiting on this computer: the next open of base.mdb
-// writes a readable one exactly once and forgets it; one it cannot read stays
-// where it is and nothing is written.
+// writes a readable one exactly once and forgets it; one it cannot read is set
+// aside (never deleted) and nothing is written.
 
 #include "results/resultsdb.h"
 
@@ -56,8 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // a key the table already holds is not written twice
         if (storedCount(c) != (readable ? 1 : 0))
             std::abort();
-        if (db.pendingCount() != (readable ? 0 : 1))
+        if (db.pendingCount() != 0)
             std::abort();
+        if (db.pending().refused().size() != (readable ? 0 : 1))
+            std::abort(); // an unreadable file is kept aside, not lost
     }
     return 0;
 }

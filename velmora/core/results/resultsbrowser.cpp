@@ -1,6 +1,6 @@
 #include "resultsbrowser.h"
 
-#include "localresults.h"
+#include "localtables.h"
 #include "resultstable.h"
 #include "serverline.h"
 
@@ -26,8 +26,9 @@ QString ResultsBrowser::fetch(const QString &condition, bool backwards)
     const QString order =
         m_server ? quoted(m_db, QStringLiteral("stored_at")) : QStringLiteral("rowid");
     QStringList columns;
-    for (const QString &field : fieldNames())
+    for (const QString &field : fieldNames()) {
         columns << quoted(m_db, field);
+    }
     // named apart from the columns, so that ORDER BY means the columns (and
     // their index), not these texts
     columns << (m_server ? QStringLiteral("CAST(%1 AS text) AS shown_key").arg(key) : key)
@@ -35,11 +36,12 @@ QString ResultsBrowser::fetch(const QString &condition, bool backwards)
     QString sql = QStringLiteral("SELECT %1 FROM %2")
                       .arg(columns.join(QStringLiteral(", ")), quoted(m_db, tableName()));
     const QString dir = backwards ? QStringLiteral(" DESC") : QString();
-    if (!condition.isEmpty())
+    if (!condition.isEmpty()) {
         sql += QStringLiteral(" WHERE (%1, %2) %3 (%4, %5)")
                    .arg(order, key, condition,
                         m_server ? QStringLiteral("CAST(? AS timestamptz)") : QStringLiteral("?"),
                         m_server ? QStringLiteral("CAST(? AS uuid)") : QStringLiteral("?"));
+    }
     sql += QStringLiteral(" ORDER BY %1%3, %2%3 LIMIT 1").arg(order, key, dir);
 
     // a server that stops answering fails the move instead of freezing the window
@@ -60,8 +62,9 @@ QString ResultsBrowser::fetch(const QString &condition, bool backwards)
     }
     if (!q.next()) {
         // past either end: a move keeps the record shown
-        if (condition.isEmpty())
+        if (condition.isEmpty()) {
             m_has = false;
+        }
         return QString();
     }
     auto text = [&](int i) {
@@ -102,8 +105,9 @@ QString ResultsBrowser::previous()
 
 ResultsBrowser::Change ResultsBrowser::setResult(const QString &text)
 {
-    if (!m_has)
+    if (!m_has) {
         return Change::Gone;
+    }
     serverline::ExchangeBound bound(m_db);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = %4")
@@ -116,16 +120,18 @@ ResultsBrowser::Change ResultsBrowser::setResult(const QString &text)
         m_error = q.lastError();
         return Change::Failed;
     }
-    if (q.numRowsAffected() == 0)
+    if (q.numRowsAffected() == 0) {
         return Change::Gone;
+    }
     m_record.result = text;
     return Change::Done;
 }
 
 ResultsBrowser::Change ResultsBrowser::deleteRecord()
 {
-    if (!m_has)
+    if (!m_has) {
         return Change::Gone;
+    }
     // with its time and answers, all or nothing (the server's go by cascade)
     std::optional<serverline::ExchangeBound> bound(std::in_place, m_db);
     QSqlQuery q(m_db);
@@ -141,14 +147,16 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
     const Change done = !deleted                   ? Change::Failed
                         : q.numRowsAffected() == 0 ? Change::Gone
                                                    : Change::Done;
-    if (!deleted)
+    if (!deleted) {
         m_error = q.lastError();
+    }
     if (!m_server) {
         QSqlQuery end(m_db);
-        if (done == Change::Failed || !localresults::removeRun(m_db, m_record.key).isEmpty() ||
+        if (done == Change::Failed || !localtables::removeRun(m_db, m_record.key).isEmpty() ||
             !end.exec(QStringLiteral("COMMIT"))) {
-            if (done != Change::Failed)
+            if (done != Change::Failed) {
                 m_error = end.lastError().isValid() ? end.lastError() : m_db.lastError();
+            }
             QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
             return Change::Failed;
         }
@@ -159,12 +167,15 @@ ResultsBrowser::Change ResultsBrowser::deleteRecord()
     // the one that followed, else the last one, else none
     const QString shownKey = m_record.key;
     // a move that fails keeps the deleted record's fields; lastError() says why
-    if (!next().isEmpty())
+    if (!next().isEmpty()) {
         return done;
-    if (m_record.key == shownKey && !last().isEmpty())
+    }
+    if (m_record.key == shownKey && !last().isEmpty()) {
         return done;
-    if (m_record.key == shownKey)
+    }
+    if (m_record.key == shownKey) {
         m_has = false;
+    }
     return done;
 }
 

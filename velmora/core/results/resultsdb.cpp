@@ -1,6 +1,6 @@
 #include "resultsdb.h"
 
-#include "localresults.h"
+#include "localtables.h"
 #include "serverline.h"
 #include "shell/platform.h"
 #include "shell/programfolder.h"
@@ -110,7 +110,7 @@ const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
             db,
             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey));
     if (failure.isEmpty())
-        failure = localresults::rekeyFromRowids(db);
+        failure = localtables::rekeyFromRowids(db);
     if (failure.isEmpty())
         failure = exec(db, QStringLiteral("COMMIT"));
     if (failure.isEmpty())
@@ -165,7 +165,7 @@ const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
                                .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
                                     kRandomKey));
     if (failure.isEmpty())
-        failure = localresults::createTables(db);
+        failure = localtables::createTables(db);
     return failure;
 }
 
@@ -341,7 +341,7 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
         if (failure.isEmpty())
             failure = resultstable::insert(db, r);
         if (failure.isEmpty())
-            failure = localresults::writeRun(db, r);
+            failure = localtables::writeRun(db, r);
     };
     for (const PendingResults::Entry &e : entries)
         write(e.record);

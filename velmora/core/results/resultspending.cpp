@@ -26,27 +26,31 @@ constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeO
 [[nodiscard]] QString writeWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return systemreason::of(file);
+    }
     (void)file.setPermissions(kOwnerOnly); // the folder is the owner's alone anyway
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = systemreason::of(file);
         file.cancelWriting();
         return reason;
     }
-    if (!file.commit())
+    if (!file.commit()) {
         return systemreason::of(file);
+    }
     return QString();
 }
 
 // Makes a folder of the owner's alone; "" or why not.
 [[nodiscard]] QString makeFolder(const QString &folder)
 {
-    if (QDir(folder).exists())
+    if (QDir(folder).exists()) {
         return QString();
-    if (!QDir().mkpath(folder))
+    }
+    if (!QDir().mkpath(folder)) {
         return QStringLiteral("не удалось создать папку «%1»")
             .arg(QDir::toNativeSeparators(folder));
+    }
     (void)QFile::setPermissions(folder, kOwnerFolder); // pupils' names: the owner's alone
     return QString();
 }
@@ -56,8 +60,9 @@ constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeO
 QJsonObject toJson(const ResultRecord &r)
 {
     QJsonArray answers;
-    for (const AnswerMark &mark : r.answers)
+    for (const AnswerMark &mark : r.answers) {
         answers.append(QJsonArray{qint64(mark.question), qint64(mark.variant), mark.right});
+    }
     return {{QStringLiteral("key"), r.key},
             {QStringLiteral("answers"), answers},
             {QStringLiteral("pupilName"), r.pupilName},
@@ -74,8 +79,9 @@ QString fromJson(const QByteArray &bytes, ResultRecord &r)
 {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         return QStringLiteral("файл записи повреждён");
+    }
     const QJsonObject o = doc.object();
     r.key = o.value(QStringLiteral("key")).toString();
     r.pupilName = o.value(QStringLiteral("pupilName")).toString();
@@ -86,7 +92,8 @@ QString fromJson(const QByteArray &bytes, ResultRecord &r)
     r.questionCount = o.value(QStringLiteral("questionCount")).toString();
     r.result = o.value(QStringLiteral("result")).toString();
     r.answers.clear();
-    for (const QJsonValue &v : o.value(QStringLiteral("answers")).toArray()) {
+    const QJsonArray answers = o.value(QStringLiteral("answers")).toArray();
+    for (const auto &v : answers) {
         const QJsonArray a = v.toArray();
         AnswerMark mark;
         mark.question = decltype(mark.question)(a.at(0).toInteger());
@@ -112,10 +119,12 @@ QString PendingResults::defaultFolder()
 
 QString PendingResults::add(const ResultRecord &record) const
 {
-    if (record.key.isEmpty())
+    if (record.key.isEmpty()) {
         return QStringLiteral("у результата нет ключа");
-    if (const QString problem = makeFolder(m_folder); !problem.isEmpty())
+    }
+    if (const QString problem = makeFolder(m_folder); !problem.isEmpty()) {
         return problem;
+    }
     const QDir dir(m_folder);
     // the time first, so that the names sort in the order the records came
     const QString name = QStringLiteral("%1-%2%3")
@@ -137,8 +146,9 @@ QList<PendingResults::Entry> PendingResults::entries(QList<Refused> *unreadable)
         e.file = file.fileName();
         QString problem;
         if (!file.open(QIODevice::ReadOnly)) {
-            if (!file.exists())
+            if (!file.exists()) {
                 continue; // sent meanwhile by another instance
+            }
             problem = systemreason::of(file);
         } else {
             // whole: a record of a long test is larger than any fixed limit
@@ -146,10 +156,11 @@ QList<PendingResults::Entry> PendingResults::entries(QList<Refused> *unreadable)
             problem = file.error() != QFileDevice::NoError ? systemreason::of(file)
                                                            : fromJson(bytes, e.record);
         }
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
             out << e;
-        else if (unreadable)
+        } else if (unreadable) {
             *unreadable << Refused{e.file, problem};
+        }
     }
     return out;
 }
@@ -164,8 +175,9 @@ int PendingResults::count() const
 QString PendingResults::remove(const Entry &entry) const
 {
     QFile file(entry.file);
-    if (file.remove() || !file.exists())
+    if (file.remove() || !file.exists()) {
         return QString();
+    }
     return systemreason::of(file);
 }
 
@@ -177,20 +189,24 @@ QString PendingResults::refusedFolder() const
 QString PendingResults::setAside(const QString &file, const QString &reason) const
 {
     const QString folder = refusedFolder();
-    if (const QString problem = makeFolder(folder); !problem.isEmpty())
+    if (const QString problem = makeFolder(folder); !problem.isEmpty()) {
         return problem;
+    }
     // a name of its own, never over another file set aside
     const QString stem = QFileInfo(file).completeBaseName();
     QString base = QDir(folder).filePath(stem);
-    for (int n = 2; QFile::exists(base + kSuffix); ++n)
+    for (int n = 2; QFile::exists(base + kSuffix); ++n) {
         base = QDir(folder).filePath(stem + QStringLiteral("-%1").arg(n));
+    }
     // the reason first: a file set aside always says why
     if (const QString problem = writeWhole(base + kReasonSuffix, reason.toUtf8());
-        !problem.isEmpty())
+        !problem.isEmpty()) {
         return problem;
+    }
     QFile f(file);
-    if (f.rename(base + kSuffix) || !f.exists())
+    if (f.rename(base + kSuffix) || !f.exists()) {
         return QString();
+    }
     return systemreason::of(f);
 }
 
@@ -203,8 +219,9 @@ QList<PendingResults::Refused> PendingResults::refused() const
     for (const QString &name : names) {
         QFile reason(dir.filePath(name.chopped(kSuffix.size()) + kReasonSuffix));
         Refused r{dir.filePath(name), QString()};
-        if (reason.open(QIODevice::ReadOnly))
+        if (reason.open(QIODevice::ReadOnly)) {
             r.reason = QString::fromUtf8(reason.read(4096)).trimmed();
+        }
         out << r;
     }
     return out;

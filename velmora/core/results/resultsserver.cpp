@@ -2,15 +2,12 @@
 
 #include "resultstable.h"
 #include "serverline.h"
-#include "shell/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -24,9 +21,6 @@
 using namespace resultstable;
 
 namespace {
-
-const QString kSection = QStringLiteral("Options");
-const QString kKey = QStringLiteral("ResultsServer");
 
 const QString kKeptMessage =
     QStringLiteral("Сервер результатов сейчас недоступен. Результат сохранён на этом компьютере "
@@ -42,8 +36,9 @@ QString withDetails(const QString &message, const QString &reason)
 bool contains(const QString &text, const QStringList &patterns)
 {
     for (const QString &p : patterns) {
-        if (text.contains(QRegularExpression(p, QRegularExpression::CaseInsensitiveOption)))
+        if (text.contains(QRegularExpression(p, QRegularExpression::CaseInsensitiveOption))) {
             return true;
+        }
     }
     return false;
 }
@@ -53,14 +48,16 @@ bool contains(const QString &text, const QStringList &patterns)
 QByteArray tablesScript()
 {
     QFile file(QStringLiteral(":/server/velmora-server.sql"));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
+    }
     const QByteArray text = file.readAll();
     const QByteArray begin = "-- [tables]\n";
     const qsizetype from = text.indexOf(begin);
     const qsizetype to = text.indexOf("-- [/tables]");
-    if (from < 0 || to < from)
+    if (from < 0 || to < from) {
         return {};
+    }
     return text.mid(from + begin.size(), to - from - begin.size());
 }
 
@@ -76,12 +73,14 @@ QByteArray tablesScript()
                        "JOIN pg_roles r ON r.oid = m.roleid WHERE r.rolname = 'velmora_pupil' "
                        "AND m.member = (SELECT oid FROM pg_roles WHERE rolname = current_user))"));
     exists.addBindValue(quoted(db, tableName()));
-    if (exists.exec() && exists.next() && exists.value(0).toBool())
+    if (exists.exec() && exists.next() && exists.value(0).toBool()) {
         return QString();
+    }
     exists.finish();
     const QByteArray script = tablesScript();
-    if (script.isEmpty())
+    if (script.isEmpty()) {
         return QStringLiteral("нет описания таблиц");
+    }
     return serverline::exec(db, script.constData());
 }
 
@@ -89,8 +88,9 @@ QByteArray tablesScript()
 QByteArray serverText(const QString &text)
 {
     const QVariant v = toServerText(text);
-    if (v.isNull())
+    if (v.isNull()) {
         return {};
+    }
     const QByteArray utf8 = v.toString().toUtf8();
     return utf8.isNull() ? QByteArray("", 0) : utf8;
 }
@@ -100,8 +100,9 @@ QByteArray serverText(const QString &text)
 QByteArray insertBase(const QSqlDatabase &db)
 {
     QStringList columns;
-    for (const QString &field : fieldNames())
+    for (const QString &field : fieldNames()) {
         columns << quoted(db, field);
+    }
     columns << quoted(db, keyField());
     return QStringLiteral("INSERT INTO %1 (%2) VALUES ($1, $2, $3, $4::integer, $5, $6, $7, "
                           "$8::uuid) ON CONFLICT DO NOTHING")
@@ -123,7 +124,7 @@ const char *const kInsertAnswers =
                                 bool withAnswers, QSqlError *error = nullptr)
 {
     QString refused = serverline::exec(db, "BEGIN", {}, error);
-    if (refused.isEmpty())
+    if (refused.isEmpty()) {
         refused =
             serverline::exec(db, insertBase(db).constData(),
                              {serverText(record.pupilName), serverText(record.testTitle),
@@ -131,6 +132,7 @@ const char *const kInsertAnswers =
                               serverText(record.usedTime), serverText(record.questionCount),
                               serverText(record.result), record.key.toUtf8()},
                              error);
+    }
     if (refused.isEmpty() && withAnswers && !record.answers.isEmpty()) {
         QByteArray questions = "{", variants = "{", rights = "{";
         for (const AnswerMark &mark : record.answers) {
@@ -147,10 +149,12 @@ const char *const kInsertAnswers =
             db, kInsertAnswers,
             {record.key.toUtf8(), questions + '}', variants + '}', rights + '}'}, error);
     }
-    if (refused.isEmpty())
+    if (refused.isEmpty()) {
         refused = serverline::exec(db, "COMMIT", {}, error);
-    if (!refused.isEmpty())
+    }
+    if (!refused.isEmpty()) {
         (void)serverline::exec(db, "ROLLBACK"); // the first refusal is the one told
+    }
     return refused;
 }
 
@@ -173,16 +177,19 @@ bool refusesTheRecord(const QSqlError &error)
     *sent = 0;
     QList<PendingResults::Refused> damaged;
     const QList<PendingResults::Entry> entries = pending.entries(&damaged);
-    for (const PendingResults::Refused &d : std::as_const(damaged))
+    for (const PendingResults::Refused &d : std::as_const(damaged)) {
         (void)pending.setAside(d.file, d.reason); // stays where it is otherwise: never lost
-    if (entries.isEmpty())
+    }
+    if (entries.isEmpty()) {
         return QString();
+    }
     serverline::ExchangeBound bound(db, serverline::kExchangeBound, giveUp);
     QByteArray answers;
     if (const QString refused =
             serverline::value(db, "SELECT to_regclass('\"Answers\"') IS NOT NULL", &answers);
-        !refused.isEmpty())
+        !refused.isEmpty()) {
         return refused;
+    }
     for (const PendingResults::Entry &e : entries) {
         bound.renew();
         QSqlError why;
@@ -192,8 +199,9 @@ bool refusesTheRecord(const QSqlError &error)
             continue;
         }
         if (!refused.isEmpty()) {
-            if (error)
+            if (error) {
                 *error = why;
+            }
             return bound.wasCut() ? QStringLiteral("сервер не ответил вовремя") : refused;
         }
         // confirmed: only now may the record leave this computer; a file
@@ -211,85 +219,6 @@ ResultsServer::ResultsServer(const QString &connection, const QString &pendingFo
 {
 }
 
-// ------------------------------------------------------------------ setting
-
-QString ResultsServer::systemSettingsFile()
-{
-    return QSettings(QSettings::SystemScope, QStringLiteral("Velmora")).fileName();
-}
-
-ResultsServerSetting ResultsServer::setting()
-{
-    // every origin is checked alike: a password found in any is never used
-    const auto checked = [](const QString &text, ResultsServerSetting::Origin origin) {
-        return ResultsServerSetting{text, origin, checkSetting(text)};
-    };
-    const QString env = qEnvironmentVariable(environmentVariable()).trimmed();
-    if (!env.isEmpty())
-        return checked(env, ResultsServerSetting::Origin::Environment);
-    const QString user = ReadSetting(kSection, kKey).trimmed();
-    if (!user.isEmpty())
-        return checked(user, ResultsServerSetting::Origin::User);
-    const QString system = QSettings(QSettings::SystemScope, QStringLiteral("Velmora"))
-                               .value(QStringLiteral("Results/Server"))
-                               .toString()
-                               .trimmed();
-    if (!system.isEmpty())
-        return checked(system, ResultsServerSetting::Origin::System);
-    return {};
-}
-
-namespace {
-
-bool isUri(const QString &s)
-{
-    return s.startsWith(QLatin1String("postgresql://")) ||
-           s.startsWith(QLatin1String("postgres://"));
-}
-
-} // namespace
-
-QString ResultsServer::connectionString(const QString &setting)
-{
-    QString s = setting.trimmed();
-    const bool uri = isUri(s);
-    if (!s.isEmpty() && !uri && !s.contains(u'='))
-        s = QStringLiteral("service=") + s;
-    // Bounds on the line: the connection (a pupil waits at most this long,
-    // seconds, libpq's least) and a line that goes dead after it was made.
-    const std::pair<const char *, const char *> bounds[] = {
-        {"connect_timeout", "2"},     {"keepalives", "1"},       {"keepalives_idle", "5"},
-        {"keepalives_interval", "2"}, {"keepalives_count", "2"}, {"tcp_user_timeout", "10000"}};
-    for (const auto &[key, value] : bounds) {
-        const QString name = QString::fromLatin1(key);
-        const QString given =
-            uri ? QStringLiteral("[?&]%1=").arg(name) : QStringLiteral("(^|\\s)%1\\s*=").arg(name);
-        if (s.contains(QRegularExpression(given)))
-            continue;
-        if (uri)
-            s += (s.contains(u'?') ? u'&' : u'?') + name + u'=' + QString::fromLatin1(value);
-        else
-            s += u' ' + name + u'=' + QString::fromLatin1(value);
-    }
-    return s;
-}
-
-QString ResultsServer::checkSetting(const QString &setting)
-{
-    if (setting.trimmed().isEmpty())
-        return QString();
-    // as libpq reads the string, and by its look where libpq cannot read it
-    const QString decoded = QUrl::fromPercentEncoding(setting.toUtf8());
-    if (serverline::hasPassword(connectionString(setting)) ||
-        decoded.contains(QRegularExpression(QStringLiteral("(^|\\s|[?&])password\\s*="),
-                                            QRegularExpression::CaseInsensitiveOption)) ||
-        decoded.contains(QRegularExpression(QStringLiteral("://[^/@?]*:[^/@?]*@"))))
-        return QStringLiteral("В строке подключения есть пароль. Velmora не хранит пароли: "
-                              "уберите его из строки и запишите в файл паролей PostgreSQL "
-                              "(~/.pgpass) или в файл служб (~/.pg_service.conf).");
-    return QString();
-}
-
 QString ResultsServer::connectFailure(const QString &reason)
 {
     QString message;
@@ -297,60 +226,67 @@ QString ResultsServer::connectFailure(const QString &reason)
                  {QStringLiteral("invalid connection option"),
                   QStringLiteral("неверный параметр соединения"), QStringLiteral("missing \"=\""),
                   QStringLiteral("нет \"=\" после"), QStringLiteral("unterminated quoted string"),
-                  QStringLiteral("invalid .* value"), QStringLiteral("неверное значение")}))
+                  QStringLiteral("invalid .* value"), QStringLiteral("неверное значение")})) {
         message = QStringLiteral("Строка подключения записана неверно. Пишите её в виде "
                                  "«host=сервер dbname=база user=пользователь» или укажите имя "
                                  "службы.");
-    else if (contains(reason, {QStringLiteral("definition of service"),
-                               QStringLiteral("определение службы"), QStringLiteral("service file"),
-                               QStringLiteral("файл определений служб")}))
+    } else if (contains(reason,
+                        {QStringLiteral("definition of service"),
+                         QStringLiteral("определение службы"), QStringLiteral("service file"),
+                         QStringLiteral("файл определений служб")})) {
         message = QStringLiteral("Такой службы нет в файле служб PostgreSQL (~/.pg_service.conf "
                                  "или общий pg_service.conf).");
-    else if (contains(reason, {QStringLiteral("database \".*\" does not exist"),
-                               QStringLiteral("база данных \".*\" не существует")}))
+    } else if (contains(reason, {QStringLiteral("database \".*\" does not exist"),
+                                 QStringLiteral("база данных \".*\" не существует")})) {
         message = QStringLiteral("На сервере нет такой базы данных.");
-    else if (contains(reason,
-                      {QStringLiteral("password authentication failed"),
-                       QStringLiteral("no password supplied"),
-                       QStringLiteral("проверку подлинности"), QStringLiteral("пароль не указан")}))
+    } else if (contains(reason, {QStringLiteral("password authentication failed"),
+                                 QStringLiteral("no password supplied"),
+                                 QStringLiteral("проверку подлинности"),
+                                 QStringLiteral("пароль не указан")})) {
         message = QStringLiteral("Сервер не принял пароль. Пароль Velmora не хранит: его берут "
                                  "из файла паролей PostgreSQL (~/.pgpass) или из файла служб.");
-    else if (contains(reason, {QStringLiteral("role \".*\" does not exist"),
-                               QStringLiteral("роль \".*\" не существует"),
-                               QStringLiteral("permission denied"), QStringLiteral("нет доступа"),
-                               QStringLiteral("not permitted"), QStringLiteral("pg_hba.conf")}))
+    } else if (contains(reason, {QStringLiteral("role \".*\" does not exist"),
+                                 QStringLiteral("роль \".*\" не существует"),
+                                 QStringLiteral("permission denied"), QStringLiteral("нет доступа"),
+                                 QStringLiteral("not permitted"), QStringLiteral("pg_hba.conf")})) {
         message = QStringLiteral("Нет прав на подключение: сервер не знает такого пользователя "
                                  "или не разрешает ему входить в эту базу данных.");
-    else
+    } else {
         message = QStringLiteral("Сервер результатов недоступен: не удалось к нему подключиться. "
                                  "Проверьте имя сервера, порт и сеть.");
+    }
     return withDetails(message, reason);
 }
 
 QString ResultsServer::explain(const QSqlError &error)
 {
-    if (error.nativeErrorCode() == QLatin1String("42501"))
+    if (error.nativeErrorCode() == QLatin1String("42501")) {
         return QStringLiteral(" У пользователя этого компьютера на сервере нет на это прав: "
                               "компьютеры учеников могут только добавлять результаты, "
                               "просматривать, исправлять и удалять их может учитель.");
-    if (error.nativeErrorCode() == QLatin1String("42P01"))
+    }
+    if (error.nativeErrorCode() == QLatin1String("42P01")) {
         return QStringLiteral(" На сервере нет таблицы «%1»; её создаёт сценарий "
                               "velmora-server.sql, поставляемый с программой.")
             .arg(tableName());
+    }
     return QString();
 }
 
 QString ResultsServer::tryConnection(const QString &setting, QString *works)
 {
     const QString refused = checkSetting(setting);
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         return refused;
-    if (setting.trimmed().isEmpty())
+    }
+    if (setting.trimmed().isEmpty()) {
         return QStringLiteral("Строка подключения пуста: результаты будут храниться на этом "
                               "компьютере.");
+    }
     ResultsConnection c;
-    if (const QString reason = c.openServer(connectionString(setting)); !reason.isEmpty())
+    if (const QString reason = c.openServer(connectionString(setting)); !reason.isEmpty()) {
         return connectFailure(reason);
+    }
     const QSqlDatabase db = c.database();
     // a user who may not create it is told below that it is missing
     (void)createTable(db);
@@ -358,8 +294,9 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
     // every right that storing a record needs: each column of "Base" it
     // fills, and "Answers" where the server keeps them
     QStringList inserts;
-    for (int i = 0; i < fieldNames().size() + 1; ++i)
+    for (int i = 0; i < fieldNames().size() + 1; ++i) {
         inserts << QStringLiteral("has_column_privilege(to_regclass(?), ?, 'INSERT')");
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT current_database(), current_user, to_regclass(?) IS NOT NULL, "
                              "%1, has_table_privilege(to_regclass(?), 'SELECT'), "
@@ -374,31 +311,36 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
         q.addBindValue(column);
     }
     q.addBindValue(quoted(db, tableName()));
-    if (!q.exec() || !q.next())
+    if (!q.exec() || !q.next()) {
         return withDetails(QStringLiteral("Подключение установлено, но сервер не ответил на "
                                           "запрос."),
                            q.lastError().databaseText());
+    }
     const QString where = QStringLiteral("база данных «%1», пользователь «%2»")
                               .arg(q.value(0).toString(), q.value(1).toString());
-    if (!q.value(2).toBool())
+    if (!q.value(2).toBool()) {
         return QStringLiteral("Подключение установлено (%1), но на сервере нет таблицы «%2», "
                               "а создать её этому пользователю нельзя. Администратор создаёт её "
                               "сценарием velmora-server.sql.")
             .arg(where, tableName());
-    if (!q.value(3).toBool())
+    }
+    if (!q.value(3).toBool()) {
         return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
                               "добавлять результаты в таблицу «%2».")
             .arg(where, tableName());
-    if (!q.value(5).toBool())
+    }
+    if (!q.value(5).toBool()) {
         return QStringLiteral("Подключение установлено (%1), но этому пользователю нельзя "
                               "добавлять ответы в таблицу «Answers»: сервер не примет ни одного "
                               "результата. Администратор выдаёт права сценарием "
                               "velmora-server.sql.")
             .arg(where);
-    if (!q.value(6).toBool())
+    }
+    if (!q.value(6).toBool()) {
         return QStringLiteral("Подключение установлено (%1), но сервер принимает только "
                               "чтение: записать результаты на него нельзя.")
             .arg(where);
+    }
     *works =
         QStringLiteral("Подключение установлено (%1). %2")
             .arg(where, q.value(4).toBool()
@@ -413,11 +355,13 @@ QString ResultsServer::tryConnection(const QString &setting, QString *works)
 
 QString ResultsServer::open(ResultsConnection &connection) const
 {
-    if (!m_refused.isEmpty())
+    if (!m_refused.isEmpty()) {
         return QStringLiteral("Сервер результатов не используется. ") + m_refused;
+    }
     if (const QString reason = connection.openServer(connectionString(m_connection), m_giveUp);
-        !reason.isEmpty())
+        !reason.isEmpty()) {
         return connectFailure(reason);
+    }
     // a table that cannot be made shows when it is read; what waits here is
     // sent by the sending thread, never on the window's
     (void)createTable(connection.database(), m_giveUp);
@@ -427,10 +371,12 @@ QString ResultsServer::open(ResultsConnection &connection) const
 QString ResultsServer::connect()
 {
     // a setting that holds a password is never used: the record waits
-    if (!m_refused.isEmpty() || (m_giveUp && m_giveUp->load()))
+    if (!m_refused.isEmpty() || (m_giveUp && m_giveUp->load())) {
         return kKeptMessage;
-    if (m_link.isOpen())
+    }
+    if (m_link.isOpen()) {
         return QString();
+    }
     if (!m_link.openServer(connectionString(m_connection), m_giveUp).isEmpty()) {
         // the pupil's one clear message; the reason is the teacher's business
         return kKeptMessage;
@@ -442,28 +388,34 @@ QString ResultsServer::connect()
 
 QString ResultsServer::sendPending(int *sent)
 {
-    if (sent)
+    if (sent) {
         *sent = 0;
-    if (m_pending.count() == 0)
+    }
+    if (m_pending.count() == 0) {
         return QString();
+    }
     // a connection kept from the last record may have broken meanwhile, which
     // shows only as a failed insert: one fresh connection then, and a refusal
     // over that one is the server's answer
     QSqlError error;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (const QString problem = connect(); !problem.isEmpty())
+        if (const QString problem = connect(); !problem.isEmpty()) {
             return problem;
+        }
         error = QSqlError(); // the refusal told is the last attempt's
         int count = 0;
         const QString refused = sendWaiting(m_link.database(), m_pending, m_giveUp, &error, &count);
-        if (sent)
+        if (sent) {
             *sent += count;
-        if (refused.isEmpty())
+        }
+        if (refused.isEmpty()) {
             return QString();
+        }
         m_link.close();
     }
-    if (error.nativeErrorCode().isEmpty())
+    if (error.nativeErrorCode().isEmpty()) {
         return kKeptMessage; // the line broke or did not answer: nothing was refused
+    }
     return QStringLiteral("Сервер результатов не принял результат.") + explain(error) +
            QStringLiteral(" Результат сохранён на этом компьютере и будет отправлен позже.");
 }
@@ -490,8 +442,9 @@ public:
         std::unique_lock lock(m_mutex);
         m_stop = true;
         m_changed.notify_all();
-        if (!m_changed.wait_for(lock, closeWait(), [&] { return m_finished; }))
+        if (!m_changed.wait_for(lock, closeWait(), [&] { return m_finished; })) {
             m_giveUp = true; // the exchange under way is cut within a tenth of a second
+        }
         lock.unlock();
         m_thread.join();
     }
@@ -512,8 +465,9 @@ public:
         const quint64 mine = ask();
         std::unique_lock lock(m_mutex);
         if (!m_changed.wait_for(lock, std::chrono::milliseconds(ms),
-                                [&] { return m_done >= mine; }))
+                                [&] { return m_done >= mine; })) {
             return kKeptMessage; // still trying; the record is safe on disk
+        }
         return m_problem;
     }
 
@@ -528,8 +482,9 @@ private:
             for (;;) {
                 m_changed.wait(lock, [&] { return m_stop || m_requested > m_done; });
                 // what is not sent waits on disk for the next start
-                if (m_requested == m_done || (m_stop && failed))
+                if (m_requested == m_done || (m_stop && failed)) {
                     break;
+                }
                 const quint64 target = m_requested;
                 lock.unlock();
                 const QString problem = server.sendPending();
@@ -560,29 +515,33 @@ ResultsServer::~ResultsServer() = default;
 
 ResultsServer::Sender &ResultsServer::sender()
 {
-    if (!m_sender)
+    if (!m_sender) {
         m_sender = std::make_unique<Sender>(m_connection, m_pending.folder());
+    }
     return *m_sender;
 }
 
 void ResultsServer::sendInBackground()
 {
-    if (m_pending.count() > 0)
+    if (m_pending.count() > 0) {
         sender().ask();
+    }
 }
 
 QString ResultsServer::append(const ResultRecord &record)
 {
     ResultRecord r = record;
-    if (r.key.isEmpty())
+    if (r.key.isEmpty()) {
         r.key = newKey();
+    }
     m_kept = false;
     const QString unkept = m_pending.add(r);
     if (unkept.isEmpty()) {
         const QString problem = sender().send(m_pupilWait);
         m_kept = !problem.isEmpty();
-        if (!problem.isEmpty())
+        if (!problem.isEmpty()) {
             return problem;
+        }
         // sent, or refused and set aside: the pupil is told which
         for (const PendingResults::Refused &aside : m_pending.refused()) {
             if (QFileInfo(aside.file).fileName().contains(r.key)) {
@@ -602,129 +561,12 @@ QString ResultsServer::append(const ResultRecord &record)
         if (serverline::value(m_link.database(), "SELECT to_regclass('\"Answers\"') IS NOT NULL",
                               &answers)
                 .isEmpty() &&
-            insertRun(m_link.database(), r, answers == "t").isEmpty())
+            insertRun(m_link.database(), r, answers == "t").isEmpty()) {
             return QString();
+        }
     }
     m_link.close();
     return QStringLiteral("Результат не сохранён: сервер результатов недоступен, а сохранить "
                           "результат на этом компьютере не удалось (папка «%1»: %2).")
         .arg(QDir::toNativeSeparators(m_pending.folder()), unkept);
-}
-
-// ------------------------------------------------------------------ summary
-
-QString ServerResultsSource::readRecords(QList<SummaryRecord> *out)
-{
-    out->clear();
-    ResultsConnection connection;
-    const QString error = m_server.open(connection);
-    if (!error.isEmpty())
-        return error;
-    {
-        const QSqlDatabase db = connection.database();
-        QStringList columns;
-        for (const QString &field : fieldNames())
-            columns << quoted(db, field);
-        LocalTimes local;
-        // the window comes back from a dead line, and at once when cancelled
-        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        // ordered by the table's own key, not the text of it (named alike in
-        // the result), so the index gives the order and nothing is sorted
-        if (!q.exec(QStringLiteral("SELECT %1, %2::text, extract(epoch FROM \"stored_at\")::bigint "
-                                   "FROM %3 b ORDER BY b.\"stored_at\", b.%2")
-                        .arg(columns.join(QStringLiteral(", ")), quoted(db, keyField()),
-                             quoted(db, tableName()))))
-            return QStringLiteral("Не удалось прочитать записи сервера результатов.") +
-                   ResultsServer::explain(q.lastError());
-        while (q.next()) {
-            SummaryRecord r;
-            r.fields.pupilName = fromServerText(q.value(0));
-            r.fields.testTitle = fromServerText(q.value(1));
-            r.fields.testTopic = fromServerText(q.value(2));
-            r.fields.rightCount = q.value(3).toInt();
-            r.fields.usedTime = fromServerText(q.value(4));
-            r.fields.questionCount = fromServerText(q.value(5));
-            r.fields.result = fromServerText(q.value(6));
-            r.key = q.value(7).toString();
-            // local time with its offset, so that its date is the local day
-            r.stored = local.at(q.value(8).toLongLong());
-            r.fields.key = r.key;
-            out->append(std::move(r));
-        }
-    }
-    return QString();
-}
-
-QString ServerResultsSource::readAnswers(const QString &testTitle, QHash<QString, AnswerMarks> *out)
-{
-    out->clear();
-    ResultsConnection connection;
-    const QString error = m_server.open(connection);
-    if (!error.isEmpty())
-        return error;
-    {
-        const QSqlDatabase db = connection.database();
-        serverline::ExchangeBound bound(db, serverline::kExchangeBound, m_cancel);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT to_regclass('\"Answers\"') IS NULL")) && q.next() &&
-            q.value(0).toBool())
-            return QString(); // a server set up before answers were kept
-        q.prepare(
-            QStringLiteral("SELECT a.\"record_key\"::text, a.\"question\", a.\"variant\", "
-                           "a.\"right\" FROM %1 b JOIN \"Answers\" a ON a.\"record_key\" = "
-                           "b.%2 WHERE b.%3 = ? ORDER BY b.\"stored_at\", b.%2, a.\"question\"")
-                .arg(quoted(db, tableName()), quoted(db, keyField()),
-                     quoted(db, fieldNames().at(1))));
-        q.addBindValue(toServerText(testTitle));
-        if (!q.exec())
-            return QStringLiteral("Не удалось прочитать ответы с сервера результатов.") +
-                   ResultsServer::explain(q.lastError());
-        while (q.next()) {
-            AnswerMark mark;
-            mark.question = q.value(1).toInt();
-            mark.variant = q.value(2).toInt();
-            mark.right = q.value(3).toBool();
-            (*out)[q.value(0).toString()].append(mark);
-        }
-    }
-    return QString();
-}
-
-// ------------------------------------------------------------------ chosen
-
-ChosenResultsStore::ChosenResultsStore() = default;
-
-ChosenResultsStore::~ChosenResultsStore() = default;
-
-ResultsServer &ChosenResultsStore::server(const QString &connection)
-{
-    if (!m_server || m_server->connection() != connection)
-        m_server = std::make_unique<ResultsServer>(connection);
-    return *m_server;
-}
-
-QString ChosenResultsStore::append(const ResultRecord &record)
-{
-    const QString connection = ResultsServer::setting().connection;
-    ResultsStore *store = &m_local;
-    if (!connection.isEmpty())
-        store = &server(connection);
-    const QString message = store->append(record);
-    m_kept = store->keptPending();
-    return message;
-}
-
-bool ChosenResultsStore::keptPending() const
-{
-    return m_kept;
-}
-
-void ChosenResultsStore::sendPendingInBackground()
-{
-    const QString connection = ResultsServer::setting().connection;
-    if (!connection.isEmpty())
-        server(connection).sendInBackground();
 }

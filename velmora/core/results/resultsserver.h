@@ -1,26 +1,16 @@
-// The results server: the shared store on PostgreSQL, its setting, its reader for
-// the summary, and the store the settings choose for each record.
+// The results server: the shared store on PostgreSQL.
 #pragma once
 
 #include "resultsdb.h"
 #include "resultspending.h"
 #include "resultsstore.h"
-#include "summary/resultsource.h"
+#include "serversetting.h"
 
 #include <QSqlError>
 #include <QString>
 
 #include <atomic>
 #include <memory>
-
-// Where the connection to the results server comes from.
-struct ResultsServerSetting
-{
-    enum class Origin { None, Environment, User, System };
-    QString connection; // empty: no server, results stay on this computer
-    Origin origin = Origin::None;
-    QString refused; // why the connection is not used (a password in it), else ""
-};
 
 // The results database on a PostgreSQL server shared by a whole school. Every
 // record goes first into the pending store of this computer and leaves it only
@@ -35,7 +25,7 @@ public:
     explicit ResultsServer(const QString &connection, const QString &pendingFolder = QString());
     ~ResultsServer() override;
 
-    // --- the setting ---
+    // --- the setting (serversetting.cpp) ---
     // Highest first: the environment variable, the teacher's own setting
     // ("Options"/"ResultsServer"), the system-wide file (Velmora.conf in the
     // system configuration folder, /etc/xdg on Linux, key "Results/Server").
@@ -100,52 +90,5 @@ private:
     ResultsConnection m_link;                    // sendPending()'s, kept open between calls
     std::unique_ptr<Sender> m_sender; // the background sends', with a connection of its own
     int m_pupilWait = 1500;
-    bool m_kept = false;
-};
-
-// Reads the server's records for the summary window.
-class ServerResultsSource : public ResultsSource
-{
-public:
-    explicit ServerResultsSource(const QString &connection,
-                                 const QString &pendingFolder = QString())
-        : m_server(connection, pendingFolder)
-    {
-    }
-    [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
-    [[nodiscard]] QString readAnswers(const QString &testTitle,
-                                      QHash<QString, AnswerMarks> *out) override;
-    void setCancel(const std::atomic<bool> *cancel) override
-    {
-        m_cancel = cancel;
-        m_server.setGiveUp(cancel);
-    }
-
-private:
-    ResultsServer m_server;
-    const std::atomic<bool> *m_cancel = nullptr;
-};
-
-// The store the settings choose, asked afresh for every record: the server
-// when a connection is set, else this computer's file. The program's runs go
-// here.
-class ChosenResultsStore : public ResultsStore
-{
-public:
-    ChosenResultsStore();
-    ~ChosenResultsStore() override;
-
-    [[nodiscard]] QString append(const ResultRecord &record) override;
-    bool keptPending() const override;
-
-    // Sends what waits on this computer to the chosen server, on the server
-    // store's sending thread, so that an unreachable server never holds up the start.
-    void sendPendingInBackground();
-
-private:
-    ResultsServer &server(const QString &connection);
-
-    ResultsDatabase m_local;
-    std::unique_ptr<ResultsServer> m_server;
     bool m_kept = false;
 };

@@ -38,8 +38,9 @@ QVariant toServerText(const QString &text)
 {
     // the server's text holds no NUL: the missing-value marker travels as
     // NULL, a stray NUL inside a text as a visible sign
-    if (text == QString(QChar(0)))
+    if (text == QString(QChar(0))) {
         return QVariant(QMetaType::fromType<QString>());
+    }
     QString out = text;
     return out.replace(QChar(0), QChar(0x2400));
 }
@@ -52,8 +53,9 @@ QString fromServerText(const QVariant &value)
 QString insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *error)
 {
     QStringList columns;
-    for (const QString &field : fieldNames())
+    for (const QString &field : fieldNames()) {
         columns << quoted(db, field);
+    }
     columns << quoted(db, keyField());
     const bool server = db.driverName() == QLatin1String("QPSQL");
     // One INSERT; the stores run it in a transaction with the record's
@@ -75,19 +77,22 @@ QString insert(const QSqlDatabase &db, const ResultRecord &record, QSqlError *er
         q.addBindValue(text(record.questionCount));
         q.addBindValue(text(record.result));
         q.addBindValue(record.key);
-        if (q.exec())
+        if (q.exec()) {
             return QString();
+        }
     }
-    if (error)
+    if (error) {
         *error = q.lastError();
+    }
     return reason(q.lastError());
 }
 
 QString reason(const QSqlError &error)
 {
     const QString text = error.databaseText().trimmed();
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         return text;
+    }
     return error.text().trimmed().isEmpty() ? QStringLiteral("база данных не ответила")
                                             : error.text().trimmed();
 }

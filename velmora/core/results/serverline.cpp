@@ -17,13 +17,15 @@ namespace {
 // libpq's connection under a Qt connection to a server; null for any other.
 PGconn *handleOf(const QSqlDatabase &db)
 {
-    if (!db.isValid() || !db.driver())
+    if (!db.isValid() || !db.driver()) {
         return nullptr;
+    }
     const QVariant handle = db.driver()->handle();
     // PGconn names the struct pg_conn: Qt may know the type by either name
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
         return nullptr;
+    }
     return *static_cast<PGconn *const *>(handle.data());
 }
 
@@ -48,12 +50,14 @@ QString failure(PGconn *conn, const PGresult *result, QSqlError *error)
                                      : result ? PQresultErrorMessage(result)
                                               : PQerrorMessage(conn))
                        .trimmed();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         text = QStringLiteral("сервер не ответил");
+    }
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    if (error)
+    if (error) {
         *error = QSqlError(QStringLiteral("QPSQL"), text, QSqlError::StatementError,
                            state ? QString::fromLatin1(state) : QString());
+    }
     return text;
 }
 
@@ -61,10 +65,12 @@ Result run(PGconn *conn, const char *sql, const QList<QByteArray> &values)
 {
     std::vector<const char *> params;
     params.reserve(size_t(values.size()));
-    for (const QByteArray &v : values)
+    for (const QByteArray &v : values) {
         params.push_back(v.isNull() ? nullptr : v.constData());
-    if (params.empty())
+    }
+    if (params.empty()) {
         return Result(PQexec(conn, sql));
+    }
     return Result(
         PQexecParams(conn, sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0));
 }
@@ -88,8 +94,9 @@ QString exec(const QSqlDatabase &db, const char *sql, const QList<QByteArray> &v
              QSqlError *error)
 {
     PGconn *conn = handleOf(db);
-    if (!conn)
+    if (!conn) {
         return failure(nullptr, nullptr, error);
+    }
     const Result r = run(conn, sql, values);
     return succeeded(r.get()) ? QString() : failure(conn, r.get(), error);
 }
@@ -98,13 +105,16 @@ QString value(const QSqlDatabase &db, const char *sql, QByteArray *value)
 {
     value->clear();
     PGconn *conn = handleOf(db);
-    if (!conn)
+    if (!conn) {
         return failure(nullptr, nullptr, nullptr);
+    }
     const Result r = run(conn, sql, {});
-    if (!succeeded(r.get()))
+    if (!succeeded(r.get())) {
         return failure(conn, r.get(), nullptr);
-    if (PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0))
+    }
+    if (PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0)) {
         *value = QByteArray(PQgetvalue(r.get(), 0, 0));
+    }
     return QString();
 }
 
@@ -112,14 +122,17 @@ bool hasPassword(const QString &connectionString)
 {
     char *problem = nullptr;
     PQconninfoOption *options = PQconninfoParse(connectionString.toUtf8().constData(), &problem);
-    if (problem)
+    if (problem) {
         PQfreemem(problem);
-    if (!options)
+    }
+    if (!options) {
         return false;
+    }
     bool found = false;
     for (const PQconninfoOption *o = options; o->keyword; ++o) {
-        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val) {
             found = true;
+        }
     }
     PQconninfoFree(options);
     return found;
@@ -130,14 +143,16 @@ ExchangeBound::ExchangeBound(const QSqlDatabase &db, int ms, const std::atomic<b
 {
     PGconn *conn = handleOf(db);
     m_socket = conn ? PQsocket(conn) : -1;
-    if (m_socket >= 0)
+    if (m_socket >= 0) {
         m_thread = std::thread([this] { watch(); });
+    }
 }
 
 ExchangeBound::~ExchangeBound()
 {
-    if (!m_thread.joinable())
+    if (!m_thread.joinable()) {
         return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_done = true;

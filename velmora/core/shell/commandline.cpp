@@ -46,8 +46,9 @@ Request parse(const QStringList &arguments)
         // named as it was typed
         QString typed = QStringLiteral("--") + unknown.first();
         for (const QString &argument : arguments.mid(1)) {
-            if (argument == QStringLiteral("--"))
+            if (argument == QStringLiteral("--")) {
                 break;
+            }
             const QString name = argument.section(u'=', 0, 0);
             if (name == u'-' + unknown.first() || name == QStringLiteral("--") + unknown.first()) {
                 typed = name;
@@ -57,12 +58,13 @@ Request parse(const QStringList &arguments)
         request.wrong = QStringLiteral("неизвестный параметр «%1»").arg(typed);
         return request;
     }
-    if (parser.isSet(help))
+    if (parser.isSet(help)) {
         request.action = Action::Help;
-    else if (parser.isSet(version))
+    } else if (parser.isSet(version)) {
         request.action = Action::Version;
-    else if (parser.isSet(folders))
+    } else if (parser.isSet(folders)) {
         request.action = Action::Folders;
+    }
     request.files = parser.positionalArguments();
     return request;
 }
@@ -113,14 +115,16 @@ QString foldersReport(QString *report)
 
     const QString settings = SettingsFilePath();
     QString settingsState = there(QFileInfo::exists(settings));
-    if (const QString unreadable = SettingsReadError(); !unreadable.isEmpty())
+    if (const QString unreadable = SettingsReadError(); !unreadable.isEmpty()) {
         settingsState = QStringLiteral("не читается: ") + unreadable;
+    }
     const QString system = SystemSettingsFile();
     QString systemState = there(QFileInfo::exists(system));
     QString fixed;
     if (SystemSetting(QStringLiteral("Options"), QStringLiteral("Pass"), &fixed) ||
-        SystemSetting(QStringLiteral("Options"), QStringLiteral("Password"), &fixed))
+        SystemSetting(QStringLiteral("Options"), QStringLiteral("Password"), &fixed)) {
         systemState += QStringLiteral(", доступ учителя задан в нём");
+    }
 
     const ResultsServerSetting server = ResultsServer::setting();
     QString serverLine;
@@ -159,10 +163,12 @@ QString foldersReport(QString *report)
             .arg(native(pending.folder()), QString::number(pending.count())) +
         QStringLiteral("Сервер результатов: %1\n").arg(serverLine);
     QStringList missing;
-    if (!helpThere)
+    if (!helpThere) {
         missing << QStringLiteral("справка");
-    if (samples.isEmpty())
+    }
+    if (samples.isEmpty()) {
         missing << QStringLiteral("примеры тестов");
+    }
     return missing.isEmpty() ? QString()
                              : QStringLiteral("Нет: %1.").arg(missing.join(QStringLiteral(", ")));
 }

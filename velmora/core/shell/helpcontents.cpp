@@ -25,7 +25,7 @@ QString attribute(const QString &attributes, const QString &name)
     return QString();
 }
 
-QString decodeEntities(QString text)
+QString decodeEntities(const QString &text)
 {
     static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9A-Fa-f]+);"));
     QString out;

@@ -68,9 +68,10 @@ QString openUrlWatched(const QUrl &url, int watchMs,
     const QString opener = s.testMode ? QString() : platform::watchableOpener();
     if (s.testMode || opener.isEmpty()) {
         const QString refused = openUrl(url);
-        if (refused.isEmpty() && s.testMode && std::exchange(s.earlyExit, false))
+        if (refused.isEmpty() && s.testMode && std::exchange(s.earlyExit, false)) {
             QTimer::singleShot(
                 0, qApp, [failed] { failed(QStringLiteral("программа завершилась с ошибкой")); });
+        }
         return refused;
     }
     // The opener runs the viewer, or hands it to the desktop and ends; its
@@ -79,8 +80,9 @@ QString openUrlWatched(const QUrl &url, int watchMs,
     // file of ours, looked at until the watch is over.
     auto status = std::make_shared<QTemporaryFile>(
         QDir(QDir::tempPath()).filePath(QStringLiteral("velmora-opener-XXXXXX")));
-    if (!status->open())
+    if (!status->open()) {
         return openUrl(url);
+    }
     status->close();
     const QString report =
         QStringLiteral("\"$0\" \"$1\"; code=$?; [ -f \"$2\" ] && echo $code > \"$2\"");
@@ -92,19 +94,22 @@ QString openUrlWatched(const QUrl &url, int watchMs,
     opening.setStandardInputFile(QProcess::nullDevice());
     opening.setStandardOutputFile(QProcess::nullDevice());
     opening.setStandardErrorFile(QProcess::nullDevice());
-    if (!opening.startDetached())
+    if (!opening.startDetached()) {
         return notOpened(url);
+    }
     auto *poll = new QTimer(QCoreApplication::instance());
     auto watched = std::make_shared<QElapsedTimer>();
     watched->start();
     QObject::connect(poll, &QTimer::timeout, poll, [poll, status, watched, watchMs, failed] {
         QFile file(status->fileName());
         const QByteArray code = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : "";
-        if (!code.isEmpty() && code != "0")
+        if (!code.isEmpty() && code != "0") {
             failed(QStringLiteral("программа просмотра завершилась с ошибкой (код %1)")
                        .arg(QString::fromLatin1(code)));
-        if (!code.isEmpty() || watched->elapsed() >= watchMs)
+        }
+        if (!code.isEmpty() || watched->elapsed() >= watchMs) {
             poll->deleteLater(); // the file goes with it
+        }
     });
     poll->start(50);
     return QString();
@@ -119,12 +124,14 @@ QString startProgram(const QString &program, const QStringList &arguments)
 
 Handler defaultHandler(const QStringList &mimeTypes)
 {
-    if (state().testMode)
+    if (state().testMode) {
         return state().handler;
+    }
     // the desktop's own answer: the program its opener would start
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (query.isEmpty())
+    if (query.isEmpty()) {
         return Handler::Unknown;
+    }
     for (const QString &type : mimeTypes) {
         QProcess process;
         process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
@@ -134,8 +141,9 @@ Handler defaultHandler(const QStringList &mimeTypes)
             return Handler::Unknown;
         }
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-            !process.readAllStandardOutput().trimmed().isEmpty())
+            !process.readAllStandardOutput().trimmed().isEmpty()) {
             return Handler::Registered;
+        }
     }
     return Handler::None;
 }

@@ -28,8 +28,9 @@ QList<uint> orderWeights(const QString &title)
     QList<uint> weights;
     for (char32_t c : title.toUcs4()) {
         c = QChar::toCaseFolded(c);
-        if (c == U'ё')
+        if (c == U'ё') {
             c = U'е';
+        }
         Group group = Other;
         if (QChar::isSpace(c)) {
             group = Space;
@@ -43,8 +44,9 @@ QList<uint> orderWeights(const QString &title)
             group = Latin;
             if (c > 0x7f) {
                 const QString base = QChar::decomposition(c);
-                if (!base.isEmpty() && base.at(0).isLetter())
+                if (!base.isEmpty() && base.at(0).isLetter()) {
                     c = QChar::toCaseFolded(base.at(0).unicode());
+                }
             }
         }
         weights.append(group << 24 | uint(c));
@@ -74,11 +76,13 @@ mdlMenu::mdlMenu(Window &window) : m_window(window) {}
 
 QString mdlMenu::shortened(const QString &text)
 {
-    if (text.size() <= kMaxShown)
+    if (text.size() <= kMaxShown) {
         return text;
+    }
     qsizetype keep = kMaxShown - 1;
-    if (text.at(keep - 1).isHighSurrogate())
+    if (text.at(keep - 1).isHighSurrogate()) {
         --keep; // never half a character
+    }
     return text.left(keep) + u'…';
 }
 
@@ -86,8 +90,9 @@ int32_t mdlMenu::entryCount(const QString &stored)
 {
     bool whole = false;
     const int64_t n = testfile::leadingNumber(stored, &whole);
-    if (!whole || n < 0 || n > kMaxEntries)
+    if (!whole || n < 0 || n > kMaxEntries) {
         return 0;
+    }
     return int32_t(n);
 }
 
@@ -101,8 +106,9 @@ void mdlMenu::LoadTestList()
     m_count = storedEntryCount();
     QStringList titles;
     titles.reserve(m_count);
-    for (int32_t n = 1; n <= m_count; ++n)
+    for (int32_t n = 1; n <= m_count; ++n) {
         titles.append(ReadSetting(kList, listKey(n), QString()));
+    }
     m_window.appendItems(titles);
 }
 
@@ -192,12 +198,14 @@ bool mdlMenu::listsBefore(const QString &a, const QString &b)
     // then code order, so that titles equal but for case keep one order
     const QList<uint> first = orderWeights(a);
     const QList<uint> second = orderWeights(b);
-    if (first != second)
+    if (first != second) {
         return first < second;
+    }
     const QString foldedA = a.toCaseFolded();
     const QString foldedB = b.toCaseFolded();
-    if (foldedA != foldedB)
+    if (foldedA != foldedB) {
         return foldedA < foldedB;
+    }
     return a < b;
 }
 
@@ -215,10 +223,11 @@ qsizetype mdlMenu::insertPosition(qsizetype count, const std::function<QString(q
     qsizetype high = count;
     while (low < high) {
         const qsizetype mid = low + (high - low) / 2;
-        if (listsBefore(title, itemAt(mid)))
+        if (listsBefore(title, itemAt(mid))) {
             high = mid;
-        else
+        } else {
             low = mid + 1;
+        }
     }
     return low;
 }

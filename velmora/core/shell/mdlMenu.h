@@ -27,8 +27,9 @@ public:
         // Adds many titles at once, as appendItem one after the other would.
         virtual void appendItems(const QStringList &titles)
         {
-            for (const QString &t : titles)
+            for (const QString &t : titles) {
                 appendItem(t);
+            }
         }
         virtual void clearItems() = 0;
         // The selected title of spis; empty when nothing is selected.

@@ -143,23 +143,27 @@ void parse(const QByteArray &bytes, Store &store)
 {
     store.clear();
     qsizetype pos = bytes.indexOf('\n');
-    if (pos < 0)
+    if (pos < 0) {
         return; // nothing past the header
+    }
     ++pos;
     while (pos < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', pos);
-        if (end < 0)
+        if (end < 0) {
             end = bytes.size();
+        }
         const QByteArrayView line(bytes.constData() + pos, end - pos);
         pos = end + 1;
         const qsizetype t1 = line.indexOf('\t');
         const qsizetype t2 = t1 < 0 ? -1 : line.sliced(t1 + 1).indexOf('\t');
-        if (t2 < 0)
+        if (t2 < 0) {
             continue; // not a line this store wrote
+        }
         const QString section = unescape(line.first(t1));
         const QString key = unescape(line.sliced(t1 + 1, t2));
-        if (!store.find(section, key))
+        if (!store.find(section, key)) {
             store.set(section, key, unescape(line.sliced(t1 + 2 + t2)));
+        }
     }
 }
 
@@ -181,8 +185,9 @@ State &state()
 
 QString folderLocked(const State &s)
 {
-    if (!s.folderOverride.isEmpty())
+    if (!s.folderOverride.isEmpty()) {
         return s.folderOverride;
+    }
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
 
@@ -221,8 +226,9 @@ Load refresh(State &s, const QString &path)
     }
     // the header is short: a file of one long line is no settings file
     const QByteArray header = file.readLine(kMagic.size() + 64);
-    if (!header.isEmpty() && header == s.cachedHeader)
+    if (!header.isEmpty() && header == s.cachedHeader) {
         return Load::Ok;
+    }
     // an empty file, a picture, someone else's settings: not ours to read
     // as "nothing set", nor to overwrite
     if (!header.startsWith(kMagic) || !header.endsWith('\n')) {
@@ -245,10 +251,12 @@ Load refresh(State &s, const QString &path)
 bool makeFolder(const QString &folder)
 {
     const QFileInfo info(folder);
-    if (info.isDir())
+    if (info.isDir()) {
         return true;
-    if (!QDir().mkpath(info.absolutePath()))
+    }
+    if (!QDir().mkpath(info.absolutePath())) {
         return false;
+    }
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     // another Velmora may have made it a moment ago
     return QDir().mkdir(info.absoluteFilePath(), ownerOnly) || QFileInfo(folder).isDir();
@@ -266,8 +274,9 @@ QString writeStore(const QString &path, const QByteArray &header, const Store &s
     // being lost in the flush at commit, which would keep a cut file
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         return systemreason::of(file);
+    }
     QByteArray bytes = header;
     for (const Entry &e : store.entries) {
         bytes += escape(e.section);
@@ -300,15 +309,18 @@ QString SystemSettingsFile()
 
 bool SystemSetting(const QString &section, const QString &key, QString *value)
 {
-    if (section.compare(QStringLiteral("Options"), Qt::CaseInsensitive) != 0)
+    if (section.compare(QStringLiteral("Options"), Qt::CaseInsensitive) != 0) {
         return false;
+    }
     for (const QString &locked : kLockedKeys) {
-        if (key.compare(locked, Qt::CaseInsensitive) != 0)
+        if (key.compare(locked, Qt::CaseInsensitive) != 0) {
             continue;
+        }
         const QSettings system(QSettings::SystemScope, QStringLiteral("Velmora"));
         const QVariant stored = system.value(QStringLiteral("Options/") + locked);
-        if (!stored.isValid())
+        if (!stored.isValid()) {
             return false;
+        }
         // a hash holds commas, which an unquoted INI value splits at
         *value = stored.typeId() == QMetaType::QStringList ? stored.toStringList().join(u',')
                                                            : stored.toString();
@@ -319,12 +331,14 @@ bool SystemSetting(const QString &section, const QString &key, QString *value)
 
 QString ReadSetting(const QString &section, const QString &key, const QString &defaultValue)
 {
-    if (QString fixed; SystemSetting(section, key, &fixed))
+    if (QString fixed; SystemSetting(section, key, &fixed)) {
         return fixed;
+    }
     State &s = state();
     QMutexLocker locker(&s.mutex);
-    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok)
+    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok) {
         return defaultValue;
+    }
     const Entry *e = s.cache.find(section, key);
     return e ? e->value : defaultValue;
 }
@@ -343,8 +357,9 @@ public:
     void write(const QString &section, const QString &key, const QString &value) override
     {
         const Entry *e = m_store.find(section, key);
-        if (e && e->value == value)
+        if (e && e->value == value) {
             return;
+        }
         m_store.set(section, key, value);
         m_changed = true;
     }
@@ -361,30 +376,36 @@ QString ModifySettings(const std::function<QString(SettingsTransaction &)> &chan
     State &s = state();
     QMutexLocker locker(&s.mutex);
     const QString folder = folderLocked(s);
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         return QStringLiteral("у пользователя нет папки для настроек");
-    if (!makeFolder(folder))
+    }
+    if (!makeFolder(folder)) {
         return QStringLiteral("не удалось создать папку настроек «%1»")
             .arg(QDir::toNativeSeparators(folder));
+    }
     const QDir dir(folder);
     QLockFile lock(dir.filePath(kLockName));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockTimeoutMs))
+    if (!lock.tryLock(kLockTimeoutMs)) {
         return lock.error() == QLockFile::LockFailedError
                    ? QStringLiteral("настройки заняты другой копией программы")
                    : QStringLiteral("нет доступа к папке настроек «%1»")
                          .arg(QDir::toNativeSeparators(folder));
+    }
     const QString path = dir.filePath(kFileName);
     // A file that exists but cannot be read is never overwritten: its
     // values would be lost.
-    if (refresh(s, path) == Load::Failed)
+    if (refresh(s, path) == Load::Failed) {
         return s.readError;
+    }
     Store updated = s.cache;
     Transaction transaction(updated);
-    if (const QString declined = change(transaction); !declined.isEmpty())
+    if (const QString declined = change(transaction); !declined.isEmpty()) {
         return declined;
-    if (!transaction.changed())
+    }
+    if (!transaction.changed()) {
         return QString();
+    }
     const QByteArray header = newHeader();
     if (const QString failed = writeStore(path, header, updated); !failed.isEmpty()) {
         s.cachedHeader.clear();
@@ -407,8 +428,9 @@ QString SettingsReadError()
 {
     State &s = state();
     QMutexLocker locker(&s.mutex);
-    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Failed)
+    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Failed) {
         return QString();
+    }
     return s.readError;
 }
 
@@ -417,12 +439,15 @@ QStringList SettingKeys(const QString &section)
     State &s = state();
     QMutexLocker locker(&s.mutex);
     QStringList keys;
-    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok)
+    if (refresh(s, QDir(folderLocked(s)).filePath(kFileName)) != Load::Ok) {
         return keys;
+    }
     const QString folded = section.toCaseFolded();
-    for (const Entry &e : s.cache.entries)
-        if (e.section.toCaseFolded() == folded)
+    for (const Entry &e : s.cache.entries) {
+        if (e.section.toCaseFolded() == folded) {
             keys.append(e.key);
+        }
+    }
     return keys;
 }
 

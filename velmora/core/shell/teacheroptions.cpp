@@ -8,29 +8,35 @@ namespace teacheroptions {
 
 TimeCheck checkTime(const QString &text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         return TimeCheck::Empty;
+    }
     for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
+        if (c < u'0' || c > u'9') {
             return TimeCheck::OutOfRange;
+        }
     }
     // Leading zeros aside, more than five digits never fit.
     qsizetype first = 0;
-    while (first < text.size() - 1 && text.at(first) == u'0')
+    while (first < text.size() - 1 && text.at(first) == u'0') {
         ++first;
-    if (text.size() - first > 5)
+    }
+    if (text.size() - first > 5) {
         return TimeCheck::OutOfRange;
+    }
     const int minutes = text.mid(first).toInt();
     return minutes >= 1 && minutes <= kMaxMinutes ? TimeCheck::Ok : TimeCheck::OutOfRange;
 }
 
 bool acceptsTimeKey(const QString &keyText)
 {
-    if (keyText.isEmpty())
+    if (keyText.isEmpty()) {
         return true;
+    }
     // backspace, Tab, Enter, Esc and Ctrl+letter shortcuts type no character
-    if (keyText.size() == 1 && keyText.at(0).unicode() < 0x20)
+    if (keyText.size() == 1 && keyText.at(0).unicode() < 0x20) {
         return true;
+    }
     // one event may carry several characters: all of them must be digits
     return std::all_of(keyText.begin(), keyText.end(),
                        [](QChar c) { return c >= u'0' && c <= u'9'; });

@@ -6,8 +6,9 @@
 
 QString FitLines(const QString &text, const QFont &font, int width, int maxLines)
 {
-    if (maxLines < 1 || width < 1)
+    if (maxLines < 1 || width < 1) {
         return QString();
+    }
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -17,8 +18,9 @@ QString FitLines(const QString &text, const QFont &font, int width, int maxLines
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
-        if (!line.isValid())
+        if (!line.isValid()) {
             break;
+        }
         line.setLineWidth(width);
         if (lines.size() == maxLines - 1) {
             // the last line takes the rest, cut to the room it has

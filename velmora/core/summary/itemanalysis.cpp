@@ -4,6 +4,7 @@
 #include "documents/testfile.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cmath>
 #include <map>
@@ -75,7 +76,6 @@ QList<Item> Analyse(const QList<AnswerMarks> &runs)
         item.facility = double(item.right) / double(item.answered);
         const auto &[x, rest] = series[question];
         item.discrimination = correlation(x, rest);
-        item.worthALook = item.discrimination && *item.discrimination < kWeakIndex;
         int most = 0;
         for (int v = 1; v <= 4; ++v) {
             if (v != item.correct && item.chosen[v] > most) {
@@ -83,9 +83,32 @@ QList<Item> Analyse(const QList<AnswerMarks> &runs)
                 item.likeliestWrong = v;
             }
         }
+        item.worthALook = ConcernsOf(item).weakIndex;
         out.append(item);
     }
     return out;
+}
+
+Concerns ConcernsOf(const Item &item)
+{
+    Concerns c;
+    c.weakIndex = item.discrimination && *item.discrimination < kWeakIndex;
+    c.classDoesNotKnow = item.facility && *item.facility < kLowFacility;
+    if (item.likeliestWrong > 0 && item.chosen[size_t(item.likeliestWrong)] > item.right)
+        c.strongerWrong = item.likeliestWrong;
+    return c;
+}
+
+QString Describe(const Concerns &concerns)
+{
+    QStringList why;
+    if (concerns.weakIndex)
+        why << QStringLiteral("плохо отделяет знающих");
+    if (concerns.classDoesNotKnow)
+        why << QStringLiteral("класс не знает");
+    if (concerns.strongerWrong > 0)
+        why << QStringLiteral("вариант %1 привлёк больше, чем верный").arg(concerns.strongerWrong);
+    return why.join(QStringLiteral("; "));
 }
 
 QHash<int32_t, QuestionText> ReadTexts(const QString &path, const QList<int32_t> &questions)

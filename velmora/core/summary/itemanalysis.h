@@ -17,6 +17,8 @@ namespace itemanalysis {
 
 // Below this discrimination index a question is worth a look.
 inline constexpr double kWeakIndex = 0.2;
+// Below this share of right answers the class does not know the question.
+inline constexpr double kLowFacility = 0.5;
 
 struct Item
 {
@@ -35,6 +37,17 @@ struct Item
 
 // One entry per run, its answers; the items in question order.
 QList<Item> Analyse(const QList<AnswerMarks> &runs);
+
+// What the summary points out about a question.
+struct Concerns
+{
+    bool weakIndex = false;        // tells those who know the topic poorly from the others
+    bool classDoesNotKnow = false; // fewer than half of the runs got it right
+    int strongerWrong = 0;         // a wrong variant chosen by more runs than got it right, else 0
+};
+Concerns ConcernsOf(const Item &item);
+// The concerns as the summary lists them, "; " between; "" when none.
+QString Describe(const Concerns &concerns);
 
 struct QuestionText
 {

@@ -29,8 +29,9 @@ public:
     QDateTime at(qint64 secs)
     {
         auto it = m_offsets.find(secs / 900);
-        if (it == m_offsets.end())
+        if (it == m_offsets.end()) {
             it = m_offsets.insert(secs / 900, QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc());
+        }
         return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, *it);
     }
 

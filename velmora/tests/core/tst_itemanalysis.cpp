@@ -1,4 +1,5 @@
-// Item analysis: the figures of a hand-computed class and the question texts.
+// Item analysis: the figures of a hand-computed class, what the summary points
+// out about a question, and the question texts.
 #include "summary/itemanalysis.h"
 
 #include <QtTest>
@@ -78,6 +79,51 @@ private Q_SLOTS:
                      qPrintable(QString::number(*item.discrimination)));
         }
         QCOMPARE(item.worthALook, worthALook);
+    }
+
+    void concernsOfAQuestion_data()
+    {
+        QTest::addColumn<int>("right");         // of 10 answered
+        QTest::addColumn<QList<int>>("chosen"); // none, 1, 2, 3, 4; variant 1 scores
+        QTest::addColumn<double>("index");      // NaN: not defined
+        QTest::addColumn<QString>("described");
+
+        QTest::newRow("known and telling") << 8 << QList<int>{0, 8, 2, 0, 0} << 0.5 << QString();
+        QTest::newRow("half right is not unknown")
+            << 5 << QList<int>{0, 5, 3, 2, 0} << 0.5 << QString();
+        QTest::newRow("a wrong variant as often as the right one")
+            << 4 << QList<int>{0, 4, 4, 2, 0} << 0.5 << QStringLiteral("класс не знает");
+        QTest::newRow("a wrong variant more often")
+            << 3 << QList<int>{1, 3, 1, 5, 0} << 0.3
+            << QStringLiteral("класс не знает; вариант 3 привлёк больше, чем верный");
+        QTest::newRow("every concern")
+            << 2 << QList<int>{0, 2, 0, 0, 8} << -0.1
+            << QStringLiteral(
+                   "плохо отделяет знающих; класс не знает; вариант 4 привлёк больше, чем верный");
+        QTest::newRow("no index is no weak index")
+            << 10 << QList<int>{0, 10, 0, 0, 0} << qQNaN() << QString();
+    }
+
+    void concernsOfAQuestion()
+    {
+        QFETCH(int, right);
+        QFETCH(QList<int>, chosen);
+        QFETCH(double, index);
+        QFETCH(QString, described);
+
+        // an item as Analyse leaves it, from its counts
+        QList<AnswerMarks> runs;
+        for (int v = 0; v <= 4; ++v) {
+            for (int n = 0; n < chosen[v]; ++n)
+                runs.append({{1, v, v == 1}});
+        }
+        QList<itemanalysis::Item> items = itemanalysis::Analyse(runs);
+        QCOMPARE(items.size(), 1);
+        itemanalysis::Item item = items.first();
+        QCOMPARE(item.right, right);
+        // the index needs a whole test; here it is given
+        item.discrimination = qIsNaN(index) ? std::nullopt : std::optional<double>(index);
+        QCOMPARE(itemanalysis::Describe(itemanalysis::ConcernsOf(item)), described);
     }
 
     void runsOfAChangedTestCountWhatTheyAnswered()

@@ -1,5 +1,5 @@
 // The run times and answers kept with local records, and files without them.
-#include "results/localresults.h"
+#include "summary/localsource.h"
 #include "taking/testr.h"
 
 #include <QCoreApplication>

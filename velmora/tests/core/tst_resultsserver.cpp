@@ -6,6 +6,7 @@
 #include "results/resultsserver.h"
 #include "results/resultstable.h"
 #include "results/serverline.h"
+#include "summary/serversource.h"
 #include "tcpforwarder.h"
 #include "tempsettings.h"
 #include "testhelpers.h"

@@ -1,7 +1,7 @@
 // The real program killed (SIGKILL) at random moments of a run, many times
 // over, and started again each time: it goes on with the run where it was
 // cut off, and the record stored at the end is the unbroken run's.
-#include "results/localresults.h"
+#include "summary/localsource.h"
 #include "summary/resultsource.h"
 #include "taking/runjournal.h"
 

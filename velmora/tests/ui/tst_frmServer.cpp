@@ -9,6 +9,7 @@
 #include "shell/frmMain.h"
 #include "shell/settingsstore.h"
 #include "summary/frmSummary.h"
+#include "summary/serversource.h"
 #include "taking/frmResult.h"
 #include "taking/testr.h"
 #include "tcpforwarder.h"

@@ -1,9 +1,9 @@
 // The summary window: filters, statistics, chart, item analysis, export and print.
 #include "common/prompt.h"
-#include "results/localresults.h"
 #include "shell/frmMain.h"
 #include "summary/bandchart.h"
 #include "summary/frmSummary.h"
+#include "summary/localsource.h"
 #include "tempsettings.h"
 #include "testhelpers.h"
 

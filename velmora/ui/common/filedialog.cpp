@@ -42,16 +42,18 @@ void SharedFileDialog::show(QWidget *parent, bool save, const Prompt::WrittenAs 
     QString initialName;
     if (!FileName.isEmpty()) {
         const QFileInfo given(FileName);
-        if (given.isAbsolute())
+        if (given.isAbsolute()) {
             folder = given.absolutePath();
+        }
         initialName = given.fileName();
     }
     const QString filter = qtFilter(Filter);
     const QString chosen =
         save ? Prompt::saveFile(parent, DialogTitle, folder, filter, initialName, writtenAs)
              : Prompt::openFile(parent, DialogTitle, folder, filter, initialName);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return; // cancelled: both stay as they were
+    }
     FileName = chosen;
     FileTitle = QFileInfo(chosen).fileName();
 }

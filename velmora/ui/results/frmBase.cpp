@@ -31,8 +31,9 @@ void setEditable(QLineEdit *box, bool editable)
 std::shared_ptr<const BrowsedResults> chosenServer()
 {
     const ResultsServerSetting setting = ResultsServer::setting();
-    if (setting.connection.isEmpty())
+    if (setting.connection.isEmpty()) {
         return nullptr;
+    }
     return std::make_shared<ResultsServer>(setting.connection);
 }
 
@@ -53,8 +54,9 @@ frmBase::frmBase(std::shared_ptr<const BrowsedResults> server, const ResultsData
       m_showsServer(m_server != nullptr)
 {
     // while a server is chosen, this computer's records wait for it, not for the file
-    if (m_server)
+    if (m_server) {
         m_local.setKeepsPending(false);
+    }
     setup();
     load();
 }
@@ -71,10 +73,12 @@ void frmBase::setup()
     m_boxes = {ui->txtName, ui->txtTitle, ui->txtTopic, ui->txtRight,
                ui->txtTime, ui->txtCount, ui->txtResult};
     const QStringList fields = ResultsDatabase::fieldNames();
-    for (int i = 0; i < m_boxes.size(); ++i)
+    for (int i = 0; i < m_boxes.size(); ++i) {
         m_boxes[i]->setObjectName(fields.at(i));
-    for (QLineEdit *box : std::as_const(m_boxes))
+    }
+    for (QLineEdit *box : std::as_const(m_boxes)) {
         setEditable(box, false);
+    }
 
     connect(ui->cmdFirst, &QPushButton::clicked, this, [this] { move(&ResultsBrowser::first); });
     connect(ui->cmdPrevious, &QPushButton::clicked, this,
@@ -84,15 +88,17 @@ void frmBase::setup()
     connect(ui->cmdDelete, &QPushButton::clicked, this, &frmBase::deleteCurrent);
     connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->cmdSource, &QPushButton::clicked, this, [this] {
-        if (storeEdit())
+        if (storeEdit()) {
             showSource(!m_showsServer);
+        }
     });
     ui->cmdSource->setVisible(m_server != nullptr);
 
     // the mapper-free boxes would take Esc as "undo"; here it closes the
     // window (storing the edit), like everywhere else
-    for (QLineEdit *box : std::as_const(m_boxes))
+    for (QLineEdit *box : std::as_const(m_boxes)) {
         box->installEventFilter(this);
+    }
 }
 
 frmBase::~frmBase()
@@ -108,8 +114,9 @@ QString frmBase::currentKey() const
 int frmBase::recordCount() const
 {
     int records = 0;
-    if (m_browser && !m_browser->count(&records).isEmpty())
+    if (m_browser && !m_browser->count(&records).isEmpty()) {
         return -1;
+    }
     return records;
 }
 
@@ -143,8 +150,9 @@ void frmBase::load()
 
 void frmBase::showSource(bool server)
 {
-    if (server && !m_server)
+    if (server && !m_server) {
         return;
+    }
     m_showsServer = server;
     m_errorShown = false;
     load();
@@ -163,18 +171,20 @@ void frmBase::showSourceCaption()
     const BrowsedResults &home =
         m_server ? *m_server : static_cast<const BrowsedResults &>(m_local);
     const int waiting = home.pendingCount();
-    if (waiting > 0)
+    if (waiting > 0) {
         caption += QStringLiteral(" Ждут записи%1: %2.")
                        .arg(m_server ? QStringLiteral(" на сервер") : QString())
                        .arg(waiting);
+    }
     // set aside, never deleted: the teacher sees how many and why
     const QList<PendingResults::Refused> refused = home.refusedRecords();
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         caption += QStringLiteral(" Не приняты%1: %2 (%3; файлы в папке «%4»).")
                        .arg(m_server ? QStringLiteral(" сервером") : QString())
                        .arg(refused.size())
                        .arg(refused.last().reason.simplified(),
                             QDir::toNativeSeparators(QFileInfo(refused.last().file).path()));
+    }
     ui->lblSource->setText(caption);
     ui->cmdSource->setText(m_showsServer ? QStringLiteral("&Этот компьютер")
                                          : QStringLiteral("&Сервер"));
@@ -195,8 +205,9 @@ void frmBase::showEvent(QShowEvent *event)
 void frmBase::showRecord()
 {
     if (!hasRecord()) {
-        for (QLineEdit *box : std::as_const(m_boxes))
+        for (QLineEdit *box : std::as_const(m_boxes)) {
             box->clear();
+        }
         setEditable(ui->txtResult, false);
         return;
     }
@@ -220,20 +231,24 @@ void frmBase::reportFailure(const QString &what)
 void frmBase::move(QString (ResultsBrowser::*step)())
 {
     // an edit that could not be stored keeps its record current
-    if (!m_browser || !storeEdit())
+    if (!m_browser || !storeEdit()) {
         return;
-    if (!((*m_browser).*step)().isEmpty())
+    }
+    if (!((*m_browser).*step)().isEmpty()) {
         reportFailure(QStringLiteral("Не удалось прочитать запись базы данных результатов."));
+    }
     showRecord();
 }
 
 bool frmBase::storeEdit()
 {
-    if (!hasRecord())
+    if (!hasRecord()) {
         return true;
+    }
     const QString typed = ui->txtResult->text();
-    if (typed == m_browser->record().result)
+    if (typed == m_browser->record().result) {
         return true;
+    }
     switch (m_browser->setResult(typed)) {
     case ResultsBrowser::Change::Done:
         return true;
@@ -254,11 +269,13 @@ bool frmBase::storeEdit()
 void frmBase::deleteCurrent()
 {
     // without a current record there is nothing to delete
-    if (!hasRecord() || !storeEdit())
+    if (!hasRecord() || !storeEdit()) {
         return;
-    if (m_browser->deleteRecord() == ResultsBrowser::Change::Failed)
+    }
+    if (m_browser->deleteRecord() == ResultsBrowser::Change::Failed) {
         reportFailure(QStringLiteral("Запись не удалена: базу данных результатов не "
                                      "удалось записать."));
+    }
     showRecord();
 }
 

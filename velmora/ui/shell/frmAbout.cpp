@@ -31,8 +31,9 @@ bool isActivation(QObject *watched, QEvent *event)
                static_cast<QWidget *>(watched)->rect().contains(mouse->position().toPoint());
     }
     // Space follows a focused link; Enter stays with the default button "&OK"
-    if (event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress) {
         return static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space;
+    }
     return false;
 }
 } // namespace
@@ -61,8 +62,9 @@ frmAbout::frmAbout(QWidget *parent, bool linksOpen)
     for (QWidget *link : {static_cast<QWidget *>(ui->mailme), static_cast<QWidget *>(ui->web)}) {
         link->setAccessibleDescription(linksOpen ? QStringLiteral("Ссылка: нажмите пробел")
                                                  : QStringLiteral("Недоступно в режиме ученика"));
-        if (!linksOpen)
+        if (!linksOpen) {
             link->setCursor(Qt::ArrowCursor);
+        }
     }
 
     setMouseTracking(true);
@@ -102,8 +104,9 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
 {
     const bool mail = watched == ui->mailme;
     if (mail || watched == ui->web) {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove)
+        if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
             setHover(mail ? Hover::Mail : Hover::Web);
+        }
         // a thin frame shows which link has the keyboard focus
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             auto *link = static_cast<QLabel *>(watched);
@@ -111,12 +114,14 @@ bool frmAbout::eventFilter(QObject *watched, QEvent *event)
                                                                  : QFrame::NoFrame);
         }
         if (isActivation(watched, event)) {
-            if (!m_linksOpen)
+            if (!m_linksOpen) {
                 return true; // pupil mode: a mail program or a browser reaches files
-            if (mail)
+            }
+            if (mail) {
                 SendMail(this);
-            else
+            } else {
                 OpenWebPage(this);
+            }
             return true;
         }
     }
@@ -134,21 +139,24 @@ void frmAbout::ShowHelp(QWidget *parent, bool pupil)
     // the viewer's own Open and Print dialogs reach every file of the
     // account: a pupil reads the pages inside the program
     if (pupil) {
-        if (const QString failed = frmHelp::ShowPages(parent, true); !failed.isEmpty())
+        if (const QString failed = frmHelp::ShowPages(parent, true); !failed.isEmpty()) {
             Prompt::error(parent, QStringLiteral("Справку открыть не удалось: ") + failed +
                                       QStringLiteral("."));
+        }
         return;
     }
     const QPointer<QWidget> owner(parent);
     const auto ownPages = [owner](helpcommands::Outcome outcome) {
         // no viewer, no help file or a viewer that failed: the pages inside the program
-        if (!frmHelp::ShowPages(owner).isEmpty())
+        if (!frmHelp::ShowPages(owner).isEmpty()) {
             Prompt::error(owner, helpcommands::unavailableMessage(outcome));
+        }
     };
     const helpcommands::Outcome outcome =
         helpcommands::openHelp([ownPages] { ownPages(helpcommands::Outcome::Failed); });
-    if (outcome != helpcommands::Outcome::Opened)
+    if (outcome != helpcommands::Outcome::Opened) {
         ownPages(outcome);
+    }
 }
 
 void frmAbout::SendMail(QWidget *)
@@ -158,7 +166,8 @@ void frmAbout::SendMail(QWidget *)
 
 void frmAbout::OpenWebPage(QWidget *parent)
 {
-    if (helpcommands::openWebPage() != helpcommands::Outcome::Opened)
+    if (helpcommands::openWebPage() != helpcommands::Outcome::Opened) {
         Prompt::error(parent, QStringLiteral("Не удалось открыть страницу программы: ") +
                                   helpcommands::kWebAddress);
+    }
 }

@@ -37,8 +37,9 @@ QPointer<frmHelp> &openWindow()
 QUrl baseUrl()
 {
     const QString &folder = pagesFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
         return QUrl(QStringLiteral("qrc:/help/"));
+    }
     return QUrl::fromLocalFile(folder + u'/');
 }
 
@@ -83,8 +84,9 @@ QString frmHelp::ShowPages(QWidget *parent, bool keepLinksInside)
     const QUrl base = baseUrl();
     const QList<helpcontents::Entry> contents =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("toc.hhc")))));
-    if (contents.isEmpty() || !QFile::exists(localPath(base.resolved(QUrl(kStartPage)))))
+    if (contents.isEmpty() || !QFile::exists(localPath(base.resolved(QUrl(kStartPage))))) {
         return QStringLiteral("страницы справки, встроенные в программу, не найдены");
+    }
     const QList<helpcontents::Entry> index =
         helpcontents::parse(readText(base.resolved(QUrl(QStringLiteral("index.hhk")))));
     auto *window = new frmHelp(base, contents, index, parent);
@@ -114,8 +116,9 @@ frmHelp::frmHelp(const QUrl &base, const QList<helpcontents::Entry> &contents,
     setWindowTitle(QStringLiteral("Справка Velmora"));
     setWindowIcon(QIcon(QStringLiteral(":/shell/velmora.png")));
     resize(780, 540);
-    if (const QScreen *s = parent ? parent->screen() : screen())
+    if (const QScreen *s = parent ? parent->screen() : screen()) {
         move(s->availableGeometry().center() - rect().center());
+    }
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -145,8 +148,9 @@ frmHelp::frmHelp(const QUrl &base, const QList<helpcontents::Entry> &contents,
     indexLayout->addWidget(m_indexFilter);
     indexLayout->addWidget(m_index);
     m_tabs->addTab(indexPage, QStringLiteral("&Указатель"));
-    if (index.isEmpty())
+    if (index.isEmpty()) {
         m_tabs->setTabEnabled(1, false);
+    }
 
     m_page = new QTextBrowser;
     m_page->setObjectName(QStringLiteral("page"));
@@ -163,14 +167,16 @@ frmHelp::frmHelp(const QUrl &base, const QList<helpcontents::Entry> &contents,
     layout->addWidget(splitter);
 
     const auto openItem = [this](QTreeWidgetItem *item) {
-        if (item)
+        if (item) {
             showPage(item->data(0, kLocalRole).toString());
+        }
     };
     connect(m_contents, &QTreeWidget::itemClicked, this, openItem);
     connect(m_contents, &QTreeWidget::itemActivated, this, openItem);
     const auto openIndexItem = [this](QListWidgetItem *item) {
-        if (item)
+        if (item) {
             showPage(item->data(kLocalRole).toString());
+        }
     };
     connect(m_index, &QListWidget::itemClicked, this, openIndexItem);
     connect(m_index, &QListWidget::itemActivated, this, openIndexItem);
@@ -180,10 +186,11 @@ frmHelp::frmHelp(const QUrl &base, const QList<helpcontents::Entry> &contents,
     connect(m_page, &QTextBrowser::anchorClicked, this, &frmHelp::followLink);
     // Alt+С and Alt+У go straight to the list or to the box to type in
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
-        if (tab == 1)
+        if (tab == 1) {
             m_indexFilter->setFocus();
-        else
+        } else {
             m_contents->setFocus();
+        }
     });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
@@ -205,8 +212,9 @@ void frmHelp::addContents(QTreeWidgetItem *parent, const QList<helpcontents::Ent
 
 void frmHelp::showPage(const QString &local)
 {
-    if (local.isEmpty())
+    if (local.isEmpty()) {
         return;
+    }
     followLink(m_base.resolved(QUrl(local)));
 }
 
@@ -222,12 +230,14 @@ void frmHelp::followLink(const QUrl &link)
         // mail and web addresses; a click that opens nothing stays on the
         // page, and a pupil's stays on it too: a browser or a mail program
         // reaches the computer's files
-        if (!m_keepLinksInside)
+        if (!m_keepLinksInside) {
             (void)Launcher::openUrl(url);
+        }
         return;
     }
-    if (!samePage(url, m_page->source()) || url.hasFragment())
+    if (!samePage(url, m_page->source()) || url.hasFragment()) {
         m_page->setSource(url);
+    }
     selectInContents(url);
 }
 
@@ -245,8 +255,9 @@ void frmHelp::findInIndex(const QString &typed)
 void frmHelp::selectInContents(const QUrl &page)
 {
     QTreeWidgetItem *current = m_contents->currentItem();
-    if (current && samePage(m_base.resolved(QUrl(current->data(0, kLocalRole).toString())), page))
+    if (current && samePage(m_base.resolved(QUrl(current->data(0, kLocalRole).toString())), page)) {
         return;
+    }
     for (QTreeWidgetItemIterator it(m_contents); *it; ++it) {
         if (samePage(m_base.resolved(QUrl((*it)->data(0, kLocalRole).toString())), page)) {
             const QSignalBlocker quiet(m_contents);

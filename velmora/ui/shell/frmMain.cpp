@@ -10,13 +10,14 @@
 #include "frmOptions.h"
 #include "frmPass.h"
 #include "frmSeach.h"
+#include "results/chosenstore.h"
 #include "results/frmBase.h"
 #include "results/frmServer.h"
-#include "results/localresults.h"
-#include "results/resultsserver.h"
 #include "shell/settingsstore.h"
 #include "shell/textfit.h"
 #include "summary/frmSummary.h"
+#include "summary/localsource.h"
+#include "summary/serversource.h"
 #include "taking/cutoffruns.h"
 #include "taking/frmLogin.h"
 #include "taking/runjournal.h"
@@ -170,11 +171,12 @@ void frmMain::Form_Load()
             return true;
         return frmPass::confirmTeacher(this);
     });
-    setCursor(Qt::WaitCursor);
+    // over this window only: the access window keeps the arrow
+    windowhelpers::WaitCursor wait(this);
     m_catalogue.LoadTestList();
     if (const QString reason = SettingsReadError(); !reason.isEmpty()) {
         // the access setting is unknown: nobody gets teacher commands
-        unsetCursor();
+        wait.release();
         Prompt::error(this, unreadableSettingsMessage(reason));
         setPupilMode(true);
         return;
@@ -182,7 +184,6 @@ void frmMain::Form_Load()
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
         QStringLiteral("1"))
         showAccessWindow();
-    unsetCursor();
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

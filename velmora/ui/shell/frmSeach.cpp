@@ -101,22 +101,25 @@ void frmSeach::searchClick()
     ui->lbllink->hide();
 
     const int count = testsearch::catalogueCount();
-    if (count == 0)
+    if (count == 0) {
         Prompt::info(this, QStringLiteral("В списке нет ни одного теста"));
+    }
 
     // Positions past the end of the list hold no test and cannot be selected.
     QStringList titles;
     QListWidget *spis = m_host.spis;
     const int examined = spis ? std::min(count, spis->count()) : 0;
-    for (int i = 0; i < examined; ++i)
+    for (int i = 0; i < examined; ++i) {
         titles.append(spis->item(i)->text());
+    }
 
     const QList<int> found =
         testsearch::findMatches(titles, ui->txtTitle->text(), ui->txtTema->text());
     for (const int row : found) {
         spis->setCurrentRow(row);
-        if (m_host.showTestInfo)
+        if (m_host.showTestInfo) {
             m_host.showTestInfo();
+        }
     }
 
     if (!found.isEmpty()) {
@@ -131,8 +134,9 @@ void frmSeach::searchClick()
 void frmSeach::linkClick()
 {
     const QString path = ReadSetting(QStringLiteral("Tests"), m_titleToStart, QString());
-    if (m_host.b1)
+    if (m_host.b1) {
         *m_host.b1 = path;
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         Prompt::error(this, QStringLiteral("Файл теста не найден!"));
         return;

@@ -730,14 +730,7 @@ void frmSummary::showItems()
         put(8, item.discrimination ? decimal(*item.discrimination) : QStringLiteral("—"),
             item.discrimination ? QString()
                                 : QStringLiteral("Все ответили одинаково: индекс не определён"));
-        QStringList why;
-        if (item.worthALook)
-            why << QStringLiteral("плохо отделяет знающих");
-        if (item.facility && *item.facility < 0.5)
-            why << QStringLiteral("класс не знает");
-        if (item.likeliestWrong > 0 && item.chosen[size_t(item.likeliestWrong)] > item.right)
-            why << QStringLiteral("вариант %1 привлёк больше, чем верный").arg(item.likeliestWrong);
-        put(9, why.join(QStringLiteral("; ")));
+        put(9, itemanalysis::Describe(itemanalysis::ConcernsOf(item)));
     }
     tblItems->resizeColumnsToContents();
     tblItems->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

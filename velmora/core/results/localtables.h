@@ -1,22 +1,22 @@
 // The run times and answers kept beside "Base" in this computer's results file.
 #pragma once
 
-#include "resultsdb.h"
-#include "summary/resultsource.h"
+#include "resultsstore.h"
 
-#include <QVariant>
+#include <QString>
 
 class QSqlDatabase;
 
-// The summary's side of the local "base.mdb": beside "Base" (seven fields,
-// unchanged) the table "Runs" keeps when each record was stored and
-// "Answers" how each question was answered, both keyed by the record's key
-// (the UUID the record carries from the pupil's computer).
+// Beside "Base" (seven fields, unchanged) the table "Runs" keeps when each
+// record was stored and "Answers" how each question was answered, both keyed
+// by the record's key (the UUID the record carries from the pupil's computer).
 // A file without them still works: its records have no time and no answers.
-namespace localresults {
+namespace localtables {
 
 inline const QString kRuns = QStringLiteral("Runs");
 inline const QString kAnswers = QStringLiteral("Answers");
+// The column of "Runs" with the rowid of the record in "Base".
+inline const QString kBaseRowid = QStringLiteral("base");
 
 // Each step answers "" or the database's reason.
 
@@ -31,17 +31,4 @@ inline const QString kAnswers = QStringLiteral("Answers");
 // Deletes the time and answers of a record, inside the caller's transaction.
 [[nodiscard]] QString removeRun(const QSqlDatabase &db, const QString &key);
 
-} // namespace localresults
-
-// Reads the records of the local results database for the summary window.
-class LocalResultsSource : public ResultsSource
-{
-public:
-    explicit LocalResultsSource(const ResultsDatabase &database = ResultsDatabase());
-    [[nodiscard]] QString readRecords(QList<SummaryRecord> *out) override;
-    [[nodiscard]] QString readAnswers(const QString &testTitle,
-                                      QHash<QString, AnswerMarks> *out) override;
-
-private:
-    ResultsDatabase m_database;
-};
+} // namespace localtables
