@@ -142,8 +142,9 @@ void frmServer::accept()
         Prompt::ask(this, QStringLiteral("Сервер результатов"),
                     QStringLiteral("Подключиться к серверу не удалось (причина указана в окне). "
                                    "Всё равно сохранить эту строку подключения?"),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         return;
+    }
     if (!WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text).isEmpty()) {
         Prompt::error(this, QStringLiteral("Настройку не удалось сохранить."));
         return;
