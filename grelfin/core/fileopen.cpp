@@ -55,18 +55,23 @@ const Known kKnown[] = {
 
 QString errnoReason(int code)
 {
-    for (const Known &k : kKnown)
-        if (k.error == code)
+    for (const Known &k : kKnown) {
+        if (k.error == code) {
             return QString::fromUtf16(k.russian);
+        }
+    }
     return qt_error_string(code);
 }
 
 QString systemReason(const QString &systemText)
 {
-    for (const Known &k : kKnown)
-        for (const QString &known : platform::systemTexts(k.error))
-            if (!known.isEmpty() && systemText.contains(known, Qt::CaseInsensitive))
+    for (const Known &k : kKnown) {
+        for (const QString &known : platform::systemTexts(k.error)) {
+            if (!known.isEmpty() && systemText.contains(known, Qt::CaseInsensitive)) {
                 return QString::fromUtf16(k.russian);
+            }
+        }
+    }
     return systemText;
 }
 

@@ -25,8 +25,9 @@ constexpr int PdfDpi = 1200;
 QString folderMissing(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (QFileInfo(folder).isDir())
+    if (QFileInfo(folder).isDir()) {
         return QString();
+    }
     return QStringLiteral("Папки \"%1\" нет, файл \"%2\" не сохранён.")
         .arg(QDir::toNativeSeparators(folder), QFileInfo(path).fileName());
 }
@@ -41,10 +42,12 @@ QString cannotWrite(const QString &path, const QString &why)
 QString writeWhole(const QString &path, const QByteArray &bytes)
 {
     const QString missing = folderMissing(path);
-    if (!missing.isEmpty())
+    if (!missing.isEmpty()) {
         return missing;
-    if (const QString why = writeWholeFile(path, bytes); !why.isEmpty())
+    }
+    if (const QString why = writeWholeFile(path, bytes); !why.isEmpty()) {
         return cannotWrite(path, why);
+    }
     return QString();
 }
 } // namespace
@@ -72,17 +75,21 @@ bool svgAvailable()
 QString filters()
 {
     QStringList all;
-    for (const Filter &f : kFilters)
-        if (f.format != Format::Svg || svgAvailable())
+    for (const Filter &f : kFilters) {
+        if (f.format != Format::Svg || svgAvailable()) {
             all << QString::fromUtf16(f.text);
+        }
+    }
     return all.join(QStringLiteral(";;"));
 }
 
 Format formatOf(const QString &filter)
 {
-    for (const Filter &f : kFilters)
-        if (filter == QString::fromUtf16(f.text))
+    for (const Filter &f : kFilters) {
+        if (filter == QString::fromUtf16(f.text)) {
             return f.format;
+        }
+    }
     return Format::Png1;
 }
 
@@ -102,23 +109,29 @@ Format formatFor(const QString &path, Format filterFormat)
 {
     const bool png = filterFormat == Format::Png1 || filterFormat == Format::Png2 ||
                      filterFormat == Format::Png4;
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         return Format::Svg;
-    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    }
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         return Format::Pdf;
-    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+    }
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
         return png ? filterFormat : Format::Png1;
+    }
     return filterFormat;
 }
 
 QString pathFor(const QString &path, Format format)
 {
     const QString wanted = extension(format);
-    if (path.endsWith(wanted, Qt::CaseInsensitive))
+    if (path.endsWith(wanted, Qt::CaseInsensitive)) {
         return path;
-    for (const char *other : {".png", ".svg", ".pdf"})
-        if (path.endsWith(QLatin1String(other), Qt::CaseInsensitive))
+    }
+    for (const char *other : {".png", ".svg", ".pdf"}) {
+        if (path.endsWith(QLatin1String(other), Qt::CaseInsensitive)) {
             return path.chopped(4) + wanted;
+        }
+    }
     return path + wanted;
 }
 
@@ -135,16 +148,18 @@ QString savePng(const QString &path, const View &view, const PointTable &table, 
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
+    if (!image.save(&buffer, "PNG")) {
         return cannotWrite(path, QStringLiteral("рисунок не удалось сжать в PNG"));
+    }
     return writeWhole(path, bytes);
 }
 
 QString saveSvg(const QString &path, const View &view, const PointTable &table, int n)
 {
     const int mm = picturepaint::unitMillimetres(view.Step);
-    if (mm == 0)
+    if (mm == 0) {
         return tooSmallMessage();
+    }
 #if GRELFIN_SVG
     const QSizeF size = picturepaint::trueSize(view.Step, mm);
     QByteArray bytes;
@@ -160,8 +175,9 @@ QString saveSvg(const QString &path, const View &view, const PointTable &table, 
         svg.setTitle(QFileInfo(path).completeBaseName());
         svg.setDescription(QStringLiteral("Рисуем по координатам: %1 мм в клетке").arg(mm));
         QPainter painter;
-        if (!painter.begin(&svg))
+        if (!painter.begin(&svg)) {
             return cannotWrite(path, QStringLiteral("не удалось начать рисунок SVG"));
+        }
         picturepaint::paintBoard(painter, mm * 10.0 / view.Step, SvgDpi, view, table, n);
         painter.end();
     }
@@ -177,8 +193,9 @@ QString saveSvg(const QString &path, const View &view, const PointTable &table, 
 QString savePdf(const QString &path, const View &view, const PointTable &table, int n)
 {
     const int mm = picturepaint::unitMillimetres(view.Step);
-    if (mm == 0)
+    if (mm == 0) {
         return tooSmallMessage();
+    }
     const printing::PagePainter page = [&](QPainter &painter) {
         const double dotsPerMm = PdfDpi / 25.4;
         painter.save();
@@ -213,15 +230,17 @@ void SavePicture(QWidget *parent, Drawing &drawing)
     QString path = Prompt::saveFileAs(parent, QStringLiteral("Сохранение рисунка в файл"),
                                       printing::pdfFolder(drawing), filters(),
                                       title + QStringLiteral(".png"), &filter);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
+    }
     const Format format = formatFor(path, formatOf(filter));
     path = pathFor(path, format);
     // the picture as the board shows it: its window and the rows last drawn
     const int n = std::max(drawing.FirstEmptyRow - 1, 0);
     const QString failure = save(path, format, drawing.view, drawing.table(), n);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(parent, failure);
+    }
 }
 
 } // namespace grelfin::picturefiles

@@ -77,17 +77,19 @@ QString fileDialog(bool save, QWidget *parent, const QString &caption, const QSt
     State &s = state();
     if (s.testMode) {
         s.dialogs.append({save, caption, folder, filter, initialName, readOnly});
-        if (chosenFilter)
+        if (chosenFilter) {
             *chosenFilter = s.filters.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0)
                                                 : s.filters.dequeue();
+        }
         return s.fileNames.isEmpty() ? QString() : s.fileNames.dequeue();
     }
     const QString start = initialName.isEmpty() ? folder : folder + u'/' + initialName;
     // no renaming, deleting or new folders from inside a dialog
     const QFileDialog::Options options = QFileDialog::ReadOnly;
-    if (save)
+    if (save) {
         return QFileDialog::getSaveFileName(parent, caption, start, filter, chosenFilter,
                                             options | QFileDialog::DontConfirmOverwrite);
+    }
     return QFileDialog::getOpenFileName(parent, caption, start, filter, chosenFilter, options);
 }
 // mirror: }

@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
 
 #ifdef Q_OS_LINUX
 #include <sched.h>
@@ -96,3 +100,41 @@ private:
     bool m_mounted = false;
     QString m_why;
 };
+
+// The table of the writers' full-disk test: a new file, or one written before.
+inline void fullDiskRows()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("new file") << false;
+    QTest::newRow("earlier file kept") << true;
+}
+
+// Runs write(path) for fileName on a full disk: it must say so with the
+// reason and leave no file behind, and an earlier file as it was.
+inline void checkFullDiskWriter(const QString &fileName,
+                                const std::function<QString(const QString &path)> &write)
+{
+    QFETCH(bool, earlier);
+    FullDisk disk;
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.why()));
+    const QString path = disk.filePath(fileName);
+    if (earlier) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier export");
+    }
+    QVERIFY(disk.fill());
+    const QString problem = write(path);
+    QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("на диске нет свободного места")),
+             qPrintable(problem));
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeOne(QStringLiteral("filler"));
+    QCOMPARE(left, earlier ? QStringList{fileName} : QStringList());
+    if (earlier) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("earlier export"));
+    }
+}

@@ -56,8 +56,9 @@ QString localReason(const QString &databaseText)
         {u"access permission denied", u"нет прав доступа к файлу"},
     };
     for (const auto &[english, russian] : known) {
-        if (databaseText.contains(QStringView(english), Qt::CaseInsensitive))
+        if (databaseText.contains(QStringView(english), Qt::CaseInsensitive)) {
             return QString::fromUtf16(russian);
+        }
     }
     return databaseText;
 }
@@ -78,8 +79,9 @@ QString quoted(const QSqlDatabase &db, const QString &name)
 void createOwnerOnly(const QString &path)
 {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
         file.close();
+    }
 }
 
 // A random key in SQL, for records written without one (a file made by an
@@ -100,21 +102,27 @@ const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
     const QString table = quoted(db, resultstable::tableName());
     const QString key = quoted(db, resultstable::keyField());
     // under the write lock, so that of two instances only one adds the column
-    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty()) {
         return refused;
+    }
     QString failure; // the first refusal ends the change
-    if (!db.record(resultstable::tableName()).contains(resultstable::keyField()))
+    if (!db.record(resultstable::tableName()).contains(resultstable::keyField())) {
         failure = exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key));
-    if (failure.isEmpty())
+    }
+    if (failure.isEmpty()) {
         failure = exec(
             db,
             QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, key, kRandomKey));
-    if (failure.isEmpty())
+    }
+    if (failure.isEmpty()) {
         failure = localtables::rekeyFromRowids(db);
-    if (failure.isEmpty())
+    }
+    if (failure.isEmpty()) {
         failure = exec(db, QStringLiteral("COMMIT"));
-    if (failure.isEmpty())
+    }
+    if (failure.isEmpty()) {
         return QString();
+    }
     (void)exec(db, QStringLiteral("ROLLBACK")); // the first refusal is the one told
     return failure;
 }
@@ -150,22 +158,26 @@ const QString kRandomKey = QStringLiteral("lower(hex(randomblob(16)))");
         columns << key + QStringLiteral(" TEXT");
         if (const QString refused = exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                                                  .arg(table, columns.join(QStringLiteral(", "))));
-            !refused.isEmpty())
+            !refused.isEmpty()) {
             return refused;
+        }
     } else if (!existing.contains(resultstable::keyField())) {
-        if (const QString refused = addKeys(db); !refused.isEmpty())
+        if (const QString refused = addKeys(db); !refused.isEmpty()) {
             return refused;
+        }
     }
     QString failure = exec(db, QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                    .arg(quoted(db, QStringLiteral("Base_record_key")), table, key));
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
         failure = exec(db, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 "
                                           "WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = %4 "
                                           "WHERE rowid = NEW.rowid; END")
                                .arg(quoted(db, QStringLiteral("Base_record_key_new")), table, key,
                                     kRandomKey));
-    if (failure.isEmpty())
+    }
+    if (failure.isEmpty()) {
         failure = localtables::createTables(db);
+    }
     return failure;
 }
 
@@ -203,8 +215,9 @@ QString ResultsConnection::openFile(const QString &path, int busyTimeout)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout));
-        if (db.open())
+        if (db.open()) {
             return QString();
+        }
         reason = resultstable::reason(db.lastError());
     }
     close();
@@ -213,8 +226,9 @@ QString ResultsConnection::openFile(const QString &path, int busyTimeout)
 
 void ResultsConnection::close()
 {
-    if (!QSqlDatabase::contains(m_name))
+    if (!QSqlDatabase::contains(m_name)) {
         return;
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
@@ -235,12 +249,14 @@ QString ResultsConnection::openServer(const QString &connectionString,
         if (db.open()) {
             serverline::ExchangeBound bound(db, serverline::kExchangeBound, giveUp);
             reason = serverline::prepareSession(db);
-            if (reason.isEmpty())
+            if (reason.isEmpty()) {
                 return QString();
+            }
         } else {
             reason = db.lastError().databaseText().trimmed();
-            if (reason.isEmpty())
+            if (reason.isEmpty()) {
                 reason = db.lastError().text().trimmed();
+            }
         }
     }
     close();
@@ -264,8 +280,9 @@ QString ResultsDatabase::programFolder() const
 QString ResultsDatabase::databaseFolder()
 {
     const QString tmp = qEnvironmentVariable("TMP");
-    if (!tmp.isEmpty() && platform::resultsMayUseTmp(tmp))
+    if (!tmp.isEmpty() && platform::resultsMayUseTmp(tmp)) {
         return tmp;
+    }
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     return appData.isEmpty() ? QDir::tempPath() : appData;
 }
@@ -279,21 +296,25 @@ void ResultsDatabase::relocate() const
 {
     const QString from = QDir(programFolder()).filePath(fileName());
     const QString to = databasePath();
-    if (!QFileInfo::exists(from) || QFileInfo::exists(to))
+    if (!QFileInfo::exists(from) || QFileInfo::exists(to)) {
         return;
-    if (!QDir().mkpath(databaseFolder()))
+    }
+    if (!QDir().mkpath(databaseFolder())) {
         return;
+    }
     // QFile::rename never replaces an existing file, and copies across volumes.
-    if (QFile::rename(from, to))
+    if (QFile::rename(from, to)) {
         QFile::setPermissions(to, kOwnerOnly);
+    }
 }
 
 QString ResultsDatabase::open(ResultsConnection &connection) const
 {
     const QString error = openTable(connection);
     // what cannot be written now stays pending for the next open
-    if (error.isEmpty() && m_keepsPending)
+    if (error.isEmpty() && m_keepsPending) {
         (void)writePending(connection.database());
+    }
     return error;
 }
 
@@ -301,18 +322,22 @@ QString ResultsDatabase::openTable(ResultsConnection &connection) const
 {
     relocate();
     const QString path = databasePath();
-    if (!QDir().mkpath(databaseFolder()))
+    if (!QDir().mkpath(databaseFolder())) {
         return notOpened(path, QStringLiteral("не удалось создать папку «%1»")
                                    .arg(QDir::toNativeSeparators(databaseFolder())));
-    if (!QFileInfo::exists(path))
+    }
+    if (!QFileInfo::exists(path)) {
         createOwnerOnly(path);
+    }
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (!info.isFile()) {
         return notOpened(path, !info.exists() ? systemreason::fromErrno(ENOENT)
                                : info.isDir() ? systemreason::fromErrno(EISDIR)
                                               : QStringLiteral("это не обычный файл"));
-    if (const QString refused = connection.openFile(path, m_busyTimeout); !refused.isEmpty())
+    }
+    if (const QString refused = connection.openFile(path, m_busyTimeout); !refused.isEmpty()) {
         return notOpened(path, localReason(refused));
+    }
 
     if (const QString refused = prepareTable(connection.database()); !refused.isEmpty()) {
         connection.close();
@@ -327,34 +352,43 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
     const QList<PendingResults::Entry> entries =
         m_keepsPending ? m_pending.entries(&damaged) : QList<PendingResults::Entry>();
     // a file that cannot be read holds up nothing, and the teacher sees it
-    for (const PendingResults::Refused &d : std::as_const(damaged))
+    for (const PendingResults::Refused &d : std::as_const(damaged)) {
         (void)m_pending.setAside(d.file, d.reason);
-    if (entries.isEmpty() && !record)
+    }
+    if (entries.isEmpty() && !record) {
         return QString();
+    }
     // all in one transaction, which waits for other writers once; the files
     // go only once it is committed, and a record written before a crash is
     // skipped by its key the next time
-    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty())
+    if (const QString refused = exec(db, QStringLiteral("BEGIN IMMEDIATE")); !refused.isEmpty()) {
         return refused;
+    }
     QString failure; // the first refusal ends the writing
     const auto write = [&](const ResultRecord &r) {
-        if (failure.isEmpty())
+        if (failure.isEmpty()) {
             failure = resultstable::insert(db, r);
-        if (failure.isEmpty())
+        }
+        if (failure.isEmpty()) {
             failure = localtables::writeRun(db, r);
+        }
     };
-    for (const PendingResults::Entry &e : entries)
+    for (const PendingResults::Entry &e : entries) {
         write(e.record);
-    if (record)
+    }
+    if (record) {
         write(*record);
+    }
     // a damaged file may take a record it cannot give back: each is read
     // back by its key, every field, before the commit, else it stays waiting
     const auto readBack = [&](const ResultRecord &r) {
-        if (!failure.isEmpty())
+        if (!failure.isEmpty()) {
             return;
+        }
         QStringList columns;
-        for (const QString &field : resultstable::fieldNames())
+        for (const QString &field : resultstable::fieldNames()) {
             columns << quoted(db, field);
+        }
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                       .arg(columns.join(QStringLiteral(", ")),
@@ -369,19 +403,23 @@ QString ResultsDatabase::writePending(const QSqlDatabase &db, const ResultRecord
         // its values are not compared: a waiting record stored before may
         // carry a teacher's correction since
     };
-    for (const PendingResults::Entry &e : entries)
+    for (const PendingResults::Entry &e : entries) {
         readBack(e.record);
-    if (record)
+    }
+    if (record) {
         readBack(*record);
-    if (failure.isEmpty())
+    }
+    if (failure.isEmpty()) {
         failure = exec(db, QStringLiteral("COMMIT"));
+    }
     if (!failure.isEmpty()) {
         (void)exec(db, QStringLiteral("ROLLBACK")); // the first refusal is the one told
         return failure;
     }
     // a file that stays is sent again and skipped by its key
-    for (const PendingResults::Entry &e : entries)
+    for (const PendingResults::Entry &e : entries) {
         (void)m_pending.remove(e);
+    }
     return QString();
 }
 
@@ -393,15 +431,17 @@ int ResultsDatabase::pendingCount() const
 QString ResultsDatabase::append(const ResultRecord &record)
 {
     ResultRecord r = record;
-    if (r.key.isEmpty())
+    if (r.key.isEmpty()) {
         r.key = resultstable::newKey();
+    }
     m_kept = false;
     {
         // the waiting records and this one together: a busy file holds the
         // pupil for one busy timeout, not one per step
         ResultsConnection connection;
-        if (openTable(connection).isEmpty() && writePending(connection.database(), &r).isEmpty())
+        if (openTable(connection).isEmpty() && writePending(connection.database(), &r).isEmpty()) {
             return QString();
+        }
     }
     const QString unkept = m_keepsPending ? m_pending.add(r) : QString();
     if (m_keepsPending && unkept.isEmpty()) {

@@ -55,10 +55,12 @@ QUrl webUrl()
 Outcome openHelp(const std::function<void()> &failedLater)
 {
     const QString path = helpFilePath();
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
         return Outcome::Missing;
-    if (const QString viewer = platform::helpViewer(); !viewer.isEmpty())
+    }
+    if (const QString viewer = platform::helpViewer(); !viewer.isEmpty()) {
         return outcome(Launcher::startProgram(viewer, {QDir::toNativeSeparators(path)}));
+    }
     // An opener with no program for the type reports success and shows
     // nothing, so ask the desktop first.
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
@@ -66,13 +68,15 @@ Outcome openHelp(const std::function<void()> &failedLater)
     types += type.aliases();
     types.append(QStringLiteral("application/vnd.ms-htmlhelp"));
     types.removeDuplicates();
-    if (Launcher::defaultHandler(types) == Launcher::Handler::None)
+    if (Launcher::defaultHandler(types) == Launcher::Handler::None) {
         return Outcome::NoViewer;
+    }
     // a registered viewer that cannot start ends at once with an error
     return outcome(Launcher::openUrlWatched(QUrl::fromLocalFile(path), kViewerWatchMs,
                                             [failedLater](const QString &) {
-                                                if (failedLater)
+                                                if (failedLater) {
                                                     failedLater();
+                                                }
                                             }));
 }
 
@@ -105,8 +109,9 @@ Outcome sendMail()
 
 Outcome openWebPage()
 {
-    if (const QString browser = platform::webBrowser(); !browser.isEmpty())
+    if (const QString browser = platform::webBrowser(); !browser.isEmpty()) {
         return outcome(Launcher::startProgram(browser, {kWebAddress}));
+    }
     return outcome(Launcher::openUrl(webUrl()));
 }
 

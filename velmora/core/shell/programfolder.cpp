@@ -30,8 +30,9 @@ QString exeFolder()
 QString pathFor(const QString &exeFolder)
 {
     const QDir beside(exeFolder);
-    if (beside.exists(QStringLiteral("help.chm")))
+    if (beside.exists(QStringLiteral("help.chm"))) {
         return beside.path();
+    }
     const QString installed =
         QDir::cleanPath(beside.filePath(QStringLiteral(VELMORA_DATA_FROM_BIN)));
     return QFileInfo(installed).isDir() ? installed : beside.path();
@@ -41,11 +42,13 @@ QString testsFolderFor(const QString &exeFolder, bool create)
 {
     const QString own = pathFor(exeFolder);
     // an installed data folder belongs to the package manager, even for root
-    if (own == QDir(exeFolder).path() && platform::folderWritable(own) && !isBuildFolder(own))
+    if (own == QDir(exeFolder).path() && platform::folderWritable(own) && !isBuildFolder(own)) {
         return own;
+    }
     const QString user = userTestsFolder();
-    if (create)
+    if (create) {
         QDir().mkpath(user);
+    }
     return user;
 }
 
@@ -69,10 +72,12 @@ bool isBuildFolder(const QString &folder)
     // CMake keeps its cache at the top of every build tree
     QDir dir(QFileInfo(folder).absoluteFilePath());
     for (int up = 0; up < 3; ++up) {
-        if (dir.exists(QStringLiteral("CMakeCache.txt")))
+        if (dir.exists(QStringLiteral("CMakeCache.txt"))) {
             return true;
-        if (!dir.cdUp())
+        }
+        if (!dir.cdUp()) {
             break;
+        }
     }
     return false;
 }
@@ -80,8 +85,9 @@ bool isBuildFolder(const QString &folder)
 QString userTestsFolder()
 {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
+    if (documents.isEmpty()) {
         documents = QDir::homePath();
+    }
     return QDir(documents).filePath(QStringLiteral("Тесты Velmora"));
 }
 

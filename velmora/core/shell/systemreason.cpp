@@ -73,8 +73,9 @@ QString systemText(int error)
 bool holds(const QString &text, int error)
 {
     for (const QString &known : platform::systemTexts(error)) {
-        if (!known.isEmpty() && text.contains(known, Qt::CaseInsensitive))
+        if (!known.isEmpty() && text.contains(known, Qt::CaseInsensitive)) {
             return true;
+        }
     }
     return false;
 }
@@ -112,8 +113,9 @@ QString fromText(const QString &text)
 QString of(const QFileDevice &file)
 {
     // Windows says only "access denied" for a folder opened as a file
-    if (!file.fileName().isEmpty() && QFileInfo(file.fileName()).isDir())
+    if (!file.fileName().isEmpty() && QFileInfo(file.fileName()).isDir()) {
         return fromErrno(EISDIR);
+    }
     return fromText(file.errorString());
 }
 

@@ -39,19 +39,22 @@ void Draw(QPainter &painter, const QRectF &area, const std::array<int, 8> &count
     // the range labels shrink rather than run into each other on a narrow chart
     QFont labelFont = painter.font();
     double widest = 0;
-    for (int band = 1; band <= 8; ++band)
+    for (int band = 1; band <= 8; ++band) {
         widest = std::max(widest, metrics.horizontalAdvance(resultsummary::BandLabel(band)));
+    }
     const double room = area.width() / 8.0 * 0.92;
-    if (widest > room && labelFont.pointSizeF() > 0)
+    if (widest > room && labelFont.pointSizeF() > 0) {
         labelFont.setPointSizeF(labelFont.pointSizeF() * room / widest);
+    }
     for (int band = 1; band <= 8; ++band) {
         const QRectF col = column(area, band);
         const double margin = col.width() * 0.15;
         const int count = counts[size_t(band - 1)];
         const double height = (base - top) * count / most;
         const QRectF bar(col.left() + margin, base - height, col.width() - 2 * margin, height);
-        if (count > 0)
+        if (count > 0) {
             painter.fillRect(bar, Colour(band));
+        }
         painter.drawRect(bar);
         painter.drawText(QRectF(col.left(), bar.top() - line * 1.2, col.width(), line * 1.2),
                          Qt::AlignHCenter | Qt::AlignBottom, QString::number(count));
@@ -66,8 +69,9 @@ void Draw(QPainter &painter, const QRectF &area, const std::array<int, 8> &count
 
 int BandAt(const QRectF &area, const QPointF &point)
 {
-    if (!area.contains(point) || area.width() <= 0)
+    if (!area.contains(point) || area.width() <= 0) {
         return 0;
+    }
     const int band = 1 + int((point.x() - area.left()) / (area.width() / 8.0));
     return std::clamp(band, 1, 8);
 }

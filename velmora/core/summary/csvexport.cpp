@@ -33,8 +33,9 @@ QString Field(const QString &text)
     value.remove(QChar(0)); // the marker of an absent value: an empty field
     if (!value.isEmpty()) {
         const QChar first = value.at(0);
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@') {
             value.prepend(u'\'');
+        }
     }
     if (value.contains(u';') || value.contains(u'"') || value.contains(u'\r') ||
         value.contains(u'\n')) {
@@ -47,8 +48,9 @@ QString Field(const QString &text)
 QStringList Header()
 {
     QStringList header;
-    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
+    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
         header << SummaryTableModel::columnTitle(c);
+    }
     header << QStringLiteral("Время, с");
     return header;
 }
@@ -63,10 +65,12 @@ QString Write(QIODevice *device, const SummaryTableModel &model, const QList<int
         return device->write(bytes) == bytes.size();
     };
 
-    if (device->write("\xEF\xBB\xBF") != 3)
+    if (device->write("\xEF\xBB\xBF") != 3) {
         return failure(device);
-    for (const QString &title : Header())
+    }
+    for (const QString &title : Header()) {
         chunk += Field(title) + u';';
+    }
     chunk.chop(1);
     chunk += QStringLiteral("\r\n");
 
@@ -81,24 +85,30 @@ QString Write(QIODevice *device, const SummaryTableModel &model, const QList<int
         chunk += Field(r.fields.usedTime) + u';';
         chunk += Field(r.fields.questionCount) + u';';
         chunk += Field(r.fields.result) + u';';
-        if (const std::optional<int> score = model.score(row))
+        if (const std::optional<int> score = model.score(row)) {
             chunk += number(*score);
+        }
         chunk += u';';
         chunk += model.text(row, SummaryTableModel::Stored) + u';';
-        if (const std::optional<int> seconds = resultsummary::Seconds(r.fields.usedTime))
+        if (const std::optional<int> seconds = resultsummary::Seconds(r.fields.usedTime)) {
             chunk += number(*seconds);
+        }
         chunk += QStringLiteral("\r\n");
         if ((i + 1) % kChunk == 0) {
-            if (!flush())
+            if (!flush()) {
                 return failure(device);
-            if (progress && !progress(i + 1, total))
+            }
+            if (progress && !progress(i + 1, total)) {
                 return QString();
+            }
         }
     }
-    if (!flush())
+    if (!flush()) {
         return failure(device);
-    if (progress)
+    }
+    if (progress) {
         (void)progress(total, total); // a stop now is seen by the caller
+    }
     return QString();
 }
 
@@ -112,9 +122,10 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     // unbuffered: a full disk shows at the write that failed, not in the
     // flush at commit, which would keep an empty or cut file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return QStringLiteral("Не удалось создать файл «%1»: %2")
             .arg(shown, systemreason::of(file));
+    }
     bool stopped = false;
     const Progress watched = [&](qsizetype done, qsizetype total) {
         stopped = progress && !progress(done, total);
@@ -132,8 +143,9 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
         file.cancelWriting();
         return cannotWrite(reason);
     }
-    if (!file.commit())
+    if (!file.commit()) {
         return cannotWrite(systemreason::of(file));
+    }
     return QString();
 }
 

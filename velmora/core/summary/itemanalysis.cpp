@@ -17,8 +17,9 @@ namespace {
 std::optional<double> correlation(const std::vector<double> &x, const std::vector<double> &y)
 {
     const size_t n = x.size();
-    if (n < 2)
+    if (n < 2) {
         return std::nullopt;
+    }
     double mx = 0, my = 0;
     for (size_t i = 0; i < n; ++i) {
         mx += x[i];
@@ -32,8 +33,9 @@ std::optional<double> correlation(const std::vector<double> &x, const std::vecto
         sxx += (x[i] - mx) * (x[i] - mx);
         syy += (y[i] - my) * (y[i] - my);
     }
-    if (sxx <= 0 || syy <= 0)
+    if (sxx <= 0 || syy <= 0) {
         return std::nullopt;
+    }
     return sxy / std::sqrt(sxx * syy);
 }
 
@@ -52,10 +54,12 @@ QList<Item> Analyse(const QList<AnswerMarks> &runs)
             item.question = mark.question;
             ++item.answered;
             item.right += mark.right ? 1 : 0;
-            if (mark.variant >= 0 && mark.variant <= 4)
+            if (mark.variant >= 0 && mark.variant <= 4) {
                 ++item.chosen[mark.variant];
-            if (mark.right)
+            }
+            if (mark.right) {
                 item.correct = mark.variant;
+            }
         }
         totals.push_back(total);
     }
@@ -94,34 +98,40 @@ Concerns ConcernsOf(const Item &item)
     Concerns c;
     c.weakIndex = item.discrimination && *item.discrimination < kWeakIndex;
     c.classDoesNotKnow = item.facility && *item.facility < kLowFacility;
-    if (item.likeliestWrong > 0 && item.chosen[size_t(item.likeliestWrong)] > item.right)
+    if (item.likeliestWrong > 0 && item.chosen[size_t(item.likeliestWrong)] > item.right) {
         c.strongerWrong = item.likeliestWrong;
+    }
     return c;
 }
 
 QString Describe(const Concerns &concerns)
 {
     QStringList why;
-    if (concerns.weakIndex)
+    if (concerns.weakIndex) {
         why << QStringLiteral("плохо отделяет знающих");
-    if (concerns.classDoesNotKnow)
+    }
+    if (concerns.classDoesNotKnow) {
         why << QStringLiteral("класс не знает");
-    if (concerns.strongerWrong > 0)
+    }
+    if (concerns.strongerWrong > 0) {
         why << QStringLiteral("вариант %1 привлёк больше, чем верный").arg(concerns.strongerWrong);
+    }
     return why.join(QStringLiteral("; "));
 }
 
 QHash<int32_t, QuestionText> ReadTexts(const QString &path, const QList<int32_t> &questions)
 {
     QHash<int32_t, QuestionText> out;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return out;
+    }
     clsINI doc;
     doc.setFileName(path);
     for (int32_t n : questions) {
         const QString text = doc.Value(testfile::kQuestions, testfile::questionKey(n));
-        if (clsINI::isMissing(text))
+        if (clsINI::isMissing(text)) {
             continue;
+        }
         QuestionText q;
         q.text = text;
         for (int v = 1; v <= 4; ++v) {

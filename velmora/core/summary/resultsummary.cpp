@@ -22,20 +22,24 @@ std::optional<int> Score(const ResultRecord &record)
     const qsizetype percent = text.lastIndexOf(u'%');
     if (percent > 0) {
         qsizetype start = percent;
-        while (start > 0 && text.at(start - 1).isDigit())
+        while (start > 0 && text.at(start - 1).isDigit()) {
             --start;
+        }
         if (start < percent && percent - start <= 3) {
             const int value = QStringView(text).mid(start, percent - start).toInt();
-            if (value <= 100)
+            if (value <= 100) {
                 return value;
+            }
         }
     }
     const std::optional<int32_t> total = testr::countValue(record.questionCount);
-    if (!total)
+    if (!total) {
         return std::nullopt;
+    }
     const std::optional<int16_t> score = grading::Score(*total, record.rightCount);
-    if (!score || *score < 0 || *score > 100)
+    if (!score || *score < 0 || *score > 100) {
         return std::nullopt;
+    }
     return *score;
 }
 
@@ -48,11 +52,13 @@ int toNumber(QStringView part, bool *ok)
     const bool digits =
         !part.isEmpty() && part.size() <= 9 &&
         std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (!digits)
+    if (!digits) {
         return part.toInt(ok);
+    }
     int value = 0;
-    for (QChar c : part)
+    for (QChar c : part) {
         value = value * 10 + (c.unicode() - u'0');
+    }
     *ok = true;
     return value;
 }
@@ -65,13 +71,15 @@ std::optional<int> Seconds(const QString &usedTime)
     const QStringView text(usedTime);
     const qsizetype first = text.indexOf(u':');
     const qsizetype second = first < 0 ? -1 : text.indexOf(u':', first + 1);
-    if (second < 0 || text.indexOf(u':', second + 1) >= 0)
+    if (second < 0 || text.indexOf(u':', second + 1) >= 0) {
         return std::nullopt;
+    }
     bool okMinutes = false, okSeconds = false;
     const int minutes = toNumber(text.first(first), &okMinutes);
     const int seconds = toNumber(text.sliced(first + 1, second - first - 1), &okSeconds);
-    if (!okMinutes || !okSeconds || minutes < 0 || seconds < 0 || seconds > 59)
+    if (!okMinutes || !okSeconds || minutes < 0 || seconds < 0 || seconds > 59) {
         return std::nullopt;
+    }
     return minutes * 60 + seconds;
 }
 
@@ -96,19 +104,24 @@ QString BandLabel(int band)
 
 bool Filter::accepts(const SummaryRecord &record) const
 {
-    if (!title.isEmpty() && record.fields.testTitle != title)
+    if (!title.isEmpty() && record.fields.testTitle != title) {
         return false;
-    if (!topic.isEmpty() && record.fields.testTopic != topic)
+    }
+    if (!topic.isEmpty() && record.fields.testTopic != topic) {
         return false;
-    if (!name.isEmpty() && !record.fields.pupilName.contains(name, Qt::CaseInsensitive))
+    }
+    if (!name.isEmpty() && !record.fields.pupilName.contains(name, Qt::CaseInsensitive)) {
         return false;
+    }
     if (hasDates()) {
         // without a stored time a record cannot be shown to be in the range
-        if (!record.stored.isValid())
+        if (!record.stored.isValid()) {
             return false;
+        }
         const QDate day = record.stored.date();
-        if ((from.isValid() && day < from) || (to.isValid() && day > to))
+        if ((from.isValid() && day < from) || (to.isValid() && day > to)) {
             return false;
+        }
     }
     return true;
 }
@@ -118,15 +131,17 @@ QString Filter::describe() const
     QStringList parts;
     parts << QStringLiteral("тест: ") + (title.isEmpty() ? QStringLiteral("все") : Readable(title));
     parts << QStringLiteral("тема: ") + (topic.isEmpty() ? QStringLiteral("все") : Readable(topic));
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         parts << QStringLiteral("имя содержит «%1»").arg(name);
+    }
     const QString format = QStringLiteral("dd.MM.yyyy");
-    if (from.isValid() && to.isValid())
+    if (from.isValid() && to.isValid()) {
         parts << QStringLiteral("с %1 по %2").arg(from.toString(format), to.toString(format));
-    else if (from.isValid())
+    } else if (from.isValid()) {
         parts << QStringLiteral("с %1").arg(from.toString(format));
-    else if (to.isValid())
+    } else if (to.isValid()) {
         parts << QStringLiteral("по %1").arg(to.toString(format));
+    }
     return parts.join(QStringLiteral("; "));
 }
 
@@ -153,8 +168,9 @@ Stats Compute(const QList<std::optional<int>> &scoreList,
         if (score) {
             scores.push_back(*score);
             const int band = grading::Band(int16_t(*score));
-            if (band >= 1)
+            if (band >= 1) {
                 ++s.bands[band - 1];
+            }
         }
     }
     double timeSum = 0;
@@ -168,18 +184,21 @@ Stats Compute(const QList<std::optional<int>> &scoreList,
     s.scored = int(scores.size());
     if (!scores.empty()) {
         double sum = 0;
-        for (int v : scores)
+        for (int v : scores) {
             sum += v;
+        }
         s.average = sum / double(scores.size());
-        const size_t mid = scores.size() / 2;
+        const auto mid = std::ptrdiff_t(scores.size() / 2);
         std::nth_element(scores.begin(), scores.begin() + mid, scores.end());
-        double median = scores[mid];
-        if (scores.size() % 2 == 0)
+        double median = scores[size_t(mid)];
+        if (scores.size() % 2 == 0) {
             median = (median + *std::max_element(scores.begin(), scores.begin() + mid)) / 2.0;
+        }
         s.median = median;
     }
-    if (timed > 0)
+    if (timed > 0) {
         s.averageSeconds = timeSum / timed;
+    }
     return s;
 }
 
@@ -282,11 +301,13 @@ int SummaryTableModel::columnCount(const QModelIndex &parent) const
 
 QVariant SummaryTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount()) {
         return QVariant();
+    }
     const int row = index.row();
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
         return text(row, index.column());
+    }
     if (role == SortRole) {
         const SummaryRecord &r = m_records.at(row);
         switch (index.column()) {
@@ -319,18 +340,21 @@ QVariant SummaryTableModel::data(const QModelIndex &index, int role) const
 
 QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && orientation == Qt::Horizontal))
+    if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && orientation == Qt::Horizontal)) {
         return QVariant();
+    }
     if (orientation == Qt::Horizontal) {
         const QString title = columnTitle(section);
-        if (role == Qt::ToolTipRole)
+        if (role == Qt::ToolTipRole) {
             return title;
+        }
         // words fill lines of ten characters (or the longest word), so that
         // no column need be wider than its data for its title
         const QStringList words = title.split(u' ');
         qsizetype limit = 10;
-        for (const QString &word : words)
+        for (const QString &word : words) {
             limit = std::max(limit, word.size());
+        }
         QString shown;
         qsizetype line = 0;
         for (const QString &word : words) {
@@ -358,17 +382,19 @@ void SummaryFilterModel::setSourceModel(QAbstractItemModel *source)
     QSortFilterProxyModel::setSourceModel(source);
     m_keyColumn = -1;
     // new records need new keys, before the proxy sorts them again
-    if (source)
+    if (source) {
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                 [this] { m_keyColumn = -1; });
+    }
 }
 
 void SummaryFilterModel::setFilter(const resultsummary::Filter &filter)
 {
     // the same filter lets the same rows through: the first view would
     // otherwise filter every record twice
-    if (filter == m_filter)
+    if (filter == m_filter) {
         return;
+    }
     m_filter = filter;
     // rebuilt whole: removing scattered rows one range at a time is far slower
     invalidate();
@@ -379,8 +405,9 @@ QList<int> SummaryFilterModel::shownRows() const
     QList<int> rows;
     const int n = rowCount();
     rows.reserve(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         rows.append(mapToSource(index(i, 0)).row());
+    }
     return rows;
 }
 
@@ -388,10 +415,12 @@ QList<const SummaryRecord *> SummaryFilterModel::shown() const
 {
     const auto *source = static_cast<const SummaryTableModel *>(sourceModel());
     QList<const SummaryRecord *> out;
-    if (!source)
+    if (!source) {
         return out;
-    for (int row : shownRows())
+    }
+    for (int row : shownRows()) {
         out.append(&source->record(row));
+    }
     return out;
 }
 
@@ -413,11 +442,12 @@ bool SummaryFilterModel::lessThan(const QModelIndex &left, const QModelIndex &ri
             static const QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
             m_keys.clear();
             m_keys.reserve(sourceModel()->rowCount());
-            for (int row = 0; row < sourceModel()->rowCount(); ++row)
+            for (int row = 0; row < sourceModel()->rowCount(); ++row) {
                 m_keys.append(collator.sortKey(sourceModel()
                                                    ->index(row, column)
                                                    .data(SummaryTableModel::SortRole)
                                                    .toString()));
+            }
             m_keyColumn = column;
         }
         const int c = m_keys.at(left.row()).compare(m_keys.at(right.row()));

@@ -84,8 +84,9 @@ void drawTableHead(QPainter &painter, const Page &p, const Fonts &f, double top)
     painter.setFont(f.head);
     double x = 0;
     double total = 0;
-    for (double s : kShares)
+    for (double s : kShares) {
         total += s;
+    }
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
         const double w = p.width * kShares[c] / total;
         const QRectF cell(x, top, w, p.headHeight);
@@ -103,8 +104,9 @@ void drawRow(QPainter &painter, const Page &p, const Fonts &f, const SummaryTabl
     painter.setFont(f.cell);
     const QFontMetricsF metrics(f.cell, painter.device());
     double total = 0;
-    for (double s : kShares)
+    for (double s : kShares) {
         total += s;
+    }
     double x = 0;
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
         const double w = p.width * kShares[c] / total;
@@ -115,7 +117,7 @@ void drawRow(QPainter &painter, const Page &p, const Fonts &f, const SummaryTabl
         text.replace(u'\n', u' ').replace(u'\r', u' ');
         const bool number = c == SummaryTableModel::Right || c == SummaryTableModel::Count ||
                             c == SummaryTableModel::ScoreColumn;
-        painter.drawText(inner, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+        painter.drawText(inner, int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter),
                          metrics.elidedText(text, Qt::ElideRight, inner.width()));
         x += w;
     }
@@ -132,8 +134,9 @@ Geometry Measure(QPaintDevice *device)
 
 int PageCount(const Geometry &g, qsizetype rows)
 {
-    if (rows <= g.firstRows)
+    if (rows <= g.firstRows) {
         return 1;
+    }
     return 1 + int((rows - g.firstRows + g.rowsPerPage - 1) / g.rowsPerPage);
 }
 
@@ -165,8 +168,9 @@ QString Render(QPagedPaintDevice *device, const Content &content, const Progress
     const int pages = PageCount(g, rows);
 
     QPainter painter;
-    if (!painter.begin(device))
+    if (!painter.begin(device)) {
         return failed;
+    }
     painter.setPen(QPen(Qt::black, 0));
 
     qsizetype next = 0;
@@ -231,9 +235,10 @@ QString SavePdf(const QString &path, const Content &content, const Progress &pro
     // the writer does not check its writes: a full disk shows in the file's
     // error after the last flush, which commit alone would not report
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("Не удалось создать файл «%1»: %2")
             .arg(shown, systemreason::of(file));
+    }
     bool stopped = false;
     QString problem;
     {
@@ -252,12 +257,15 @@ QString SavePdf(const QString &path, const Content &content, const Progress &pro
         return QString();
     }
     // the reason is read before commit, whose close forgets it
-    if (problem.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
+    if (problem.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError)) {
         problem = systemreason::of(file);
-    if (problem.isEmpty() && file.commit())
+    }
+    if (problem.isEmpty() && file.commit()) {
         return QString();
-    if (problem.isEmpty())
+    }
+    if (problem.isEmpty()) {
         problem = systemreason::of(file);
+    }
     file.cancelWriting();
     return QStringLiteral("Не удалось записать файл «%1»: %2").arg(shown, problem);
 }

@@ -36,8 +36,9 @@ QString makeTemporary(const QString &target, QString *problem)
             QStringLiteral(".%1.%2.tmp")
                 .arg(info.fileName(), QString::number(QRandomGenerator::global()->generate(), 16)));
         QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             return name;
+        }
         if (!QFileInfo::exists(name)) {
             *problem = systemreason::of(file);
             return QString();
@@ -57,11 +58,13 @@ QByteArray utf8(QString text)
 // A count kept as text ("10", "012"): a number when it is one.
 std::optional<int> wholeNumber(const QString &text)
 {
-    if (text.isEmpty() || text.size() > 9)
+    if (text.isEmpty() || text.size() > 9) {
         return std::nullopt;
+    }
     for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
+        if (c < u'0' || c > u'9') {
             return std::nullopt;
+        }
     }
     return text.toInt();
 }
@@ -94,8 +97,9 @@ std::array<double, kColumns> columnWidths(const SummaryTableModel &model, const 
     std::array<qsizetype, kColumns> longest{};
     const QStringList header = csvexport::Header();
     for (int c = 0; c < kColumns; ++c) {
-        for (const QString &word : header[c].split(u' '))
+        for (const QString &word : header[c].split(u' ')) {
             longest[size_t(c)] = std::max(longest[size_t(c)], word.size());
+        }
     }
     const auto widen = [&](int column, qsizetype size) {
         longest[size_t(column)] = std::max(longest[size_t(column)], size);
@@ -114,15 +118,18 @@ std::array<double, kColumns> columnWidths(const SummaryTableModel &model, const 
         titles.insert(r.fields.testTitle);
         topics.insert(r.fields.testTopic);
     }
-    for (const QString &t : titles)
+    for (const QString &t : titles) {
         widen(SummaryTableModel::Title, resultsummary::Readable(t).size());
-    for (const QString &t : topics)
+    }
+    for (const QString &t : topics) {
         widen(SummaryTableModel::Topic, resultsummary::Readable(t).size());
+    }
     widen(SummaryTableModel::Stored, 16); // dd.mm.yyyy hh:mm
 
     std::array<double, kColumns> widths{};
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kColumns; ++c) {
         widths[size_t(c)] = std::min(kMaxWidth, double(longest[size_t(c)]) + 2);
+    }
     return widths;
 }
 
@@ -133,8 +140,9 @@ struct Book
     lxw_workbook *book = nullptr;
     ~Book()
     {
-        if (book)
+        if (book) {
             lxw_workbook_free(book);
+        }
     }
     lxw_error close()
     {
@@ -160,8 +168,9 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     };
     QString problem;
     const QString temporary = makeTemporary(path, &problem);
-    if (temporary.isEmpty())
+    if (temporary.isEmpty()) {
         return QStringLiteral("Не удалось создать файл «%1»: %2").arg(shown, problem);
+    }
     auto removeTemporary = qScopeGuard([&] { QFile::remove(temporary); });
 
     const QByteArray fileName = platform::libraryPath(temporary);
@@ -173,8 +182,9 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     options.constant_memory = LXW_TRUE;
     options.tmpdir = scratch.isEmpty() ? nullptr : scratch.data();
     book.book = workbook_new_opt(fileName.constData(), &options);
-    if (!book.book)
+    if (!book.book) {
         return cannotWrite(libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    }
     const QByteArray sheetName = SheetName().toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(book.book, sheetName.constData());
     lxw_format *bold = workbook_add_format(book.book);
@@ -183,29 +193,34 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     format_set_align(bold, LXW_ALIGN_VERTICAL_TOP);
     lxw_format *date = workbook_add_format(book.book);
     format_set_num_format(date, "dd.mm.yyyy hh:mm");
-    if (!sheet || !bold || !date)
+    if (!sheet || !bold || !date) {
         return cannotWrite(libraryReason(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    }
 
     const std::array<double, kColumns> widths = columnWidths(model, rows);
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kColumns; ++c) {
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[size_t(c)], nullptr);
+    }
     worksheet_freeze_panes(sheet, 1, 0);
     worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows.size()), lxw_col_t(kColumns - 1));
 
     lxw_error error = LXW_NO_ERROR;
     const auto text = [&](lxw_row_t row, int column, const QString &value, lxw_format *format) {
-        if (error == LXW_NO_ERROR && !value.isEmpty())
+        if (error == LXW_NO_ERROR && !value.isEmpty()) {
             error = worksheet_write_string(sheet, row, lxw_col_t(column), utf8(value).constData(),
                                            format);
+        }
     };
     const auto number = [&](lxw_row_t row, int column, std::optional<int> value) {
-        if (error == LXW_NO_ERROR && value)
+        if (error == LXW_NO_ERROR && value) {
             error = worksheet_write_number(sheet, row, lxw_col_t(column), *value, nullptr);
+        }
     };
 
     const QStringList header = csvexport::Header();
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kColumns; ++c) {
         text(0, c, header[c], bold);
+    }
 
     // packing the book at the end takes about as long as half the rows
     const qsizetype count = rows.size();
@@ -219,10 +234,11 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
         text(at, SummaryTableModel::Topic, model.text(row, SummaryTableModel::Topic), nullptr);
         number(at, SummaryTableModel::Right, r.fields.rightCount);
         text(at, SummaryTableModel::Time, r.fields.usedTime, nullptr);
-        if (const std::optional<int> count = wholeNumber(r.fields.questionCount))
+        if (const std::optional<int> count = wholeNumber(r.fields.questionCount)) {
             number(at, SummaryTableModel::Count, count);
-        else
+        } else {
             text(at, SummaryTableModel::Count, r.fields.questionCount, nullptr);
+        }
         text(at, SummaryTableModel::Result, r.fields.result, nullptr);
         number(at, SummaryTableModel::ScoreColumn, model.score(row));
         if (r.stored.isValid() && error == LXW_NO_ERROR) {
@@ -233,30 +249,38 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
             error = worksheet_write_datetime(sheet, at, SummaryTableModel::Stored, &when, date);
         }
         number(at, kColumns - 1, resultsummary::Seconds(r.fields.usedTime));
-        if (error != LXW_NO_ERROR)
+        if (error != LXW_NO_ERROR) {
             return cannotWrite(QStringLiteral("строка %1 (%2): %3")
                                    .arg(i + 2)
                                    .arg(r.fields.pupilName, libraryReason(error)));
-        if ((i + 1) % kChunk == 0 && progress && !progress(i + 1, total))
+        }
+        if ((i + 1) % kChunk == 0 && progress && !progress(i + 1, total)) {
             return QString();
+        }
     }
 
-    if (progress && !progress(count, total))
+    if (progress && !progress(count, total)) {
         return QString();
+    }
     errno = 0;
     error = book.close();
-    if (error != LXW_NO_ERROR)
+    if (error != LXW_NO_ERROR) {
         return cannotWrite(libraryReason(error));
+    }
     // through to the disk first, so the new name never shows a book still in the cache only
-    if (const QString synced = platform::syncFile(temporary); !synced.isEmpty())
+    if (const QString synced = platform::syncFile(temporary); !synced.isEmpty()) {
         return cannotWrite(synced);
-    if (progress && !progress(total, total))
+    }
+    if (progress && !progress(total, total)) {
         return QString();
+    }
     // an earlier file keeps its rights, as with the CSV
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path)) {
         QFile::setPermissions(temporary, QFile::permissions(path));
-    if (const QString replaced = platform::replaceFile(temporary, path); !replaced.isEmpty())
+    }
+    if (const QString replaced = platform::replaceFile(temporary, path); !replaced.isEmpty()) {
         return cannotWrite(replaced);
+    }
     removeTemporary.dismiss();
     return QString();
 }

@@ -87,5 +87,5 @@ void SteppedTimer::schedule()
     const int64_t next = m_origin + (m_delivered + 1) * m_stepMs;
     const int64_t untilNext = next - m_clock->nowMs();
     const int64_t wait = std::max<int64_t>({untilNext, m_interval, m_minWakeMs, 1});
-    m_wake.start(int(std::min<int64_t>(wait, 24 * 3600 * 1000)));
+    m_wake.start(int(std::min<int64_t>(wait, int64_t(24) * 3600 * 1000)));
 }

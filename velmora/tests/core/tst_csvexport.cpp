@@ -156,41 +156,14 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), stop ? 1 : 0);
     }
 
-    void fullDiskLeavesNothingHalfWritten_data()
-    {
-        QTest::addColumn<bool>("earlier");
-        QTest::newRow("new file") << false;
-        QTest::newRow("earlier file kept") << true;
-    }
-
+    void fullDiskLeavesNothingHalfWritten_data() { fullDiskRows(); }
     void fullDiskLeavesNothingHalfWritten()
     {
-        QFETCH(bool, earlier);
-        FullDisk disk;
-        if (!disk.ready())
-            QSKIP(qPrintable(disk.why()));
-        const QString path = disk.filePath(QStringLiteral("out.csv"));
-        if (earlier) {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("earlier export");
-        }
-        QVERIFY(disk.fill());
-        SummaryTableModel model;
-        model.setRecords({awkwardRecord("a"), awkwardRecord("b"), awkwardRecord("c")});
-        const QString problem = csvexport::Save(path, model, {0, 1, 2});
-        QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")),
-                 qPrintable(problem));
-        QVERIFY2(problem.contains(QStringLiteral("на диске нет свободного места")),
-                 qPrintable(problem));
-        QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
-        left.removeOne(QStringLiteral("filler"));
-        QCOMPARE(left, earlier ? QStringList{QStringLiteral("out.csv")} : QStringList());
-        if (earlier) {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::ReadOnly));
-            QCOMPARE(old.readAll(), QByteArray("earlier export"));
-        }
+        checkFullDiskWriter(QStringLiteral("out.csv"), [](const QString &path) {
+            SummaryTableModel model;
+            model.setRecords({awkwardRecord("a"), awkwardRecord("b"), awkwardRecord("c")});
+            return csvexport::Save(path, model, {0, 1, 2});
+        });
     }
 };
 

@@ -132,42 +132,15 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
-    void fullDiskLeavesNothingHalfWritten_data()
-    {
-        QTest::addColumn<bool>("earlier");
-        QTest::newRow("new file") << false;
-        QTest::newRow("earlier file kept") << true;
-    }
-
+    void fullDiskLeavesNothingHalfWritten_data() { fullDiskRows(); }
     void fullDiskLeavesNothingHalfWritten()
     {
-        QFETCH(bool, earlier);
-        FullDisk disk;
-        if (!disk.ready())
-            QSKIP(qPrintable(disk.why()));
-        const QString path = disk.filePath(QStringLiteral("r.pdf"));
-        if (earlier) {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("earlier export");
-        }
-        QVERIFY(disk.fill());
-        summaryreport::Content content;
-        content.model = &m_model;
-        content.rows = {0, 1, 2};
-        const QString problem = summaryreport::SavePdf(path, content);
-        QVERIFY2(problem.startsWith(QStringLiteral("Не удалось записать файл")),
-                 qPrintable(problem));
-        QVERIFY2(problem.contains(QStringLiteral("на диске нет свободного места")),
-                 qPrintable(problem));
-        QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
-        left.removeOne(QStringLiteral("filler"));
-        QCOMPARE(left, earlier ? QStringList{QStringLiteral("r.pdf")} : QStringList());
-        if (earlier) {
-            QFile old(path);
-            QVERIFY(old.open(QIODevice::ReadOnly));
-            QCOMPARE(old.readAll(), QByteArray("earlier export"));
-        }
+        checkFullDiskWriter(QStringLiteral("r.pdf"), [this](const QString &path) {
+            summaryreport::Content content;
+            content.model = &m_model;
+            content.rows = {0, 1, 2};
+            return summaryreport::SavePdf(path, content);
+        });
     }
 };
 

@@ -79,11 +79,13 @@ QString showFileDialog(bool save, QWidget *parent, const QString &caption, const
     State &s = state();
     if (s.testMode) {
         s.dialogs.append({save, caption, folder, filter, initialName, true});
-        if (s.fileNames.isEmpty())
+        if (s.fileNames.isEmpty()) {
             return QString();
+        }
         const auto [name, chosen] = s.fileNames.dequeue();
-        if (selectedFilter && !chosen.isEmpty())
+        if (selectedFilter && !chosen.isEmpty()) {
             *selectedFilter = chosen;
+        }
         return name;
     }
     // Qt's own dialog: a desktop's native one cannot be made read-only.
@@ -92,14 +94,18 @@ QString showFileDialog(bool save, QWidget *parent, const QString &caption, const
                       QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (selectedFilter && !selectedFilter->isEmpty())
+    if (selectedFilter && !selectedFilter->isEmpty()) {
         dialog.selectNameFilter(*selectedFilter);
-    if (!initialName.isEmpty())
+    }
+    if (!initialName.isEmpty()) {
         dialog.selectFile(initialName);
-    if (dialog.exec() != QDialog::Accepted)
+    }
+    if (dialog.exec() != QDialog::Accepted) {
         return QString();
-    if (selectedFilter)
+    }
+    if (selectedFilter) {
         *selectedFilter = dialog.selectedNameFilter();
+    }
     return dialog.selectedFiles().value(0);
 }
 // mirror: }
@@ -149,13 +155,15 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
     for (;;) {
         const QString chosen =
             showFileDialog(true, parent, caption, start, filter, name, selectedFilter);
-        if (chosen.isEmpty())
+        if (chosen.isEmpty()) {
             return chosen;
+        }
         const QString target = writtenAs ? writtenAs(chosen) : chosen;
         if (!QFileInfo::exists(target) ||
             ask(parent, QStringLiteral("Информация"), replaceQuestion(target),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes)
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
             return chosen;
+        }
         const QFileInfo again(chosen);
         start = again.absolutePath();
         name = again.fileName();

@@ -51,10 +51,11 @@ public:
 
     void doAction(const QString &name) override
     {
-        if (name == showMenuAction())
+        if (name == showMenuAction()) {
             static_cast<QComboBox *>(object())->showPopup();
-        else
+        } else {
             QAccessibleWidget::doAction(name);
+        }
     }
 };
 
@@ -63,8 +64,9 @@ QAccessibleInterface *namedComboBox(const QString &className, QObject *object)
     auto *box = qobject_cast<QComboBox *>(object);
     // editable boxes keep the stock interface: their text is typed
     if (className != QLatin1String("QComboBox") || !box || box->isEditable() ||
-        box->accessibleName().isEmpty())
+        box->accessibleName().isEmpty()) {
         return nullptr;
+    }
     return new NamedComboBox(box);
 }
 

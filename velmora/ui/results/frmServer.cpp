@@ -51,6 +51,22 @@ frmServer::frmServer(QWidget *parent)
     lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     showStatus(QString());
 
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(about);
+    layout->addWidget(caption);
+    layout->addWidget(txtConnection);
+    layout->addWidget(lblOrigin);
+    layout->addWidget(lblStatus);
+    layout->addLayout(buildButtons());
+
+    showOrigin();
+    setFixedSize(560, layout->totalHeightForWidth(560));
+    windowhelpers::CentreOnScreen(this, parent);
+}
+
+// Проверить, OK and Отмена; only OK reacts to Enter.
+QHBoxLayout *frmServer::buildButtons()
+{
     cmdTry = new QPushButton(QStringLiteral("&Проверить"), this);
     cmdTry->setObjectName(QStringLiteral("cmdTry"));
     cmdTry->setAutoDefault(false);
@@ -65,22 +81,12 @@ frmServer::frmServer(QWidget *parent)
     connect(cmdOK, &QPushButton::clicked, this, &frmServer::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &frmServer::reject);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(about);
-    layout->addWidget(caption);
-    layout->addWidget(txtConnection);
-    layout->addWidget(lblOrigin);
-    layout->addWidget(lblStatus);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdTry);
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
-
-    showOrigin();
-    setFixedSize(560, layout->totalHeightForWidth(560));
-    windowhelpers::CentreOnScreen(this, parent);
+    return buttons;
 }
 
 void frmServer::showOrigin()
@@ -142,8 +148,9 @@ void frmServer::accept()
         Prompt::ask(this, QStringLiteral("Сервер результатов"),
                     QStringLiteral("Подключиться к серверу не удалось (причина указана в окне). "
                                    "Всё равно сохранить эту строку подключения?"),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
         return;
+    }
     if (!WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), text).isEmpty()) {
         Prompt::error(this, QStringLiteral("Настройку не удалось сохранить."));
         return;

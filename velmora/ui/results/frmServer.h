@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +25,7 @@ public:
     void accept() override;
 
 private:
+    QHBoxLayout *buildButtons();
     void showOrigin();
     // The check's result, on screen and for a screen reader.
     void showStatus(const QString &text);

@@ -129,15 +129,17 @@ void frmMain::connectButtonsAndList()
     connect(spis, &QListWidget::itemClicked, this, &frmMain::spis_Click);
     // keyboard moves and selection by the search window count as clicks
     connect(spis, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!spis->selectedItems().isEmpty())
+        if (!spis->selectedItems().isEmpty()) {
             spis_Click();
+        }
     });
     connect(spis, &QListWidget::itemDoubleClicked, this, &frmMain::mnuBeginTest_Click);
 
     // Enter acts as the default button cmdBeginTest, Esc as the cancel button cmdEnd.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
                 &frmMain::enterPressed);
+    }
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, ui->cmdEnd,
             &QPushButton::click);
 }
@@ -153,8 +155,9 @@ QString frmMain::unreadableSettingsMessage(const QString &reason)
 {
     QString text = QStringLiteral("Не удаётся прочитать файл настроек программы «%1»")
                        .arg(QDir::toNativeSeparators(SettingsFilePath()));
-    if (!reason.isEmpty())
+    if (!reason.isEmpty()) {
         text += QStringLiteral(": ") + reason;
+    }
     return text + QStringLiteral(".\nПрограмма запущена в режиме ученика: команды учителя "
                                  "недоступны, настройки не будут изменены.");
 }
@@ -164,11 +167,13 @@ void frmMain::Form_Load()
     // runs cut off by a crash come before anything else; discarding one is
     // the teacher's, when the settings say who that is
     cutoffruns::Offer(this, services, [this] {
-        if (!SettingsReadError().isEmpty())
+        if (!SettingsReadError().isEmpty()) {
             return false;
+        }
         if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) !=
-            QStringLiteral("1"))
+            QStringLiteral("1")) {
             return true;
+        }
         return frmPass::confirmTeacher(this);
     });
     // over this window only: the access window keeps the arrow
@@ -182,8 +187,9 @@ void frmMain::Form_Load()
         return;
     }
     if (ReadSetting(QStringLiteral("Options"), QStringLiteral("Pass"), QStringLiteral("0")) ==
-        QStringLiteral("1"))
+        QStringLiteral("1")) {
         showAccessWindow();
+    }
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)
@@ -205,8 +211,9 @@ void frmMain::setPupilMode(bool on)
     m_pupilMode = on;
     for (QAction *command :
          {ui->mnuTestNew, ui->mnuTestRedact, mnuTestImport, mnuTestExport, mnuTestPrint,
-          ui->mnuResultResult, ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions})
+          ui->mnuResultResult, ui->mnuResultServer, mnuResultSummary, ui->mnuResultOptions}) {
         command->setEnabled(!on);
+    }
     ui->cmdClearSpis->setEnabled(!on);
     // a mail program or a browser has file dialogs of its own
     ui->mnuHelpMail->setEnabled(!on);
@@ -223,10 +230,11 @@ void frmMain::closeEvent(QCloseEvent *event)
 void frmMain::enterPressed()
 {
     // Like a default button: a focused button takes Enter itself.
-    if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled())
+    if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled()) {
         button->click();
-    else
+    } else {
         ui->cmdBeginTest->click();
+    }
 }
 
 void frmMain::spis_Click()
@@ -288,8 +296,9 @@ void frmMain::mnuAddTest_Click()
     dlg.ShowOpen(this);
     a1 = dlg.FileTitle;
     b1 = dlg.FileName;
-    if (!a1.isEmpty())
+    if (!a1.isEmpty()) {
         m_catalogue.AddTest();
+    }
 }
 
 void frmMain::mnuBeginTest_Click()
@@ -326,13 +335,15 @@ void frmMain::mnuSummary_Click()
     const QString server = ResultsServer::setting().connection;
     m_results->sendPendingInBackground();
     std::unique_ptr<ResultsSource> source;
-    if (server.isEmpty())
+    if (server.isEmpty()) {
         source = std::make_unique<LocalResultsSource>();
-    else
+    } else {
         source = std::make_unique<ServerResultsSource>(server);
+    }
     frmSummary window(*source, this);
-    if (!window.loadError().isEmpty())
+    if (!window.loadError().isEmpty()) {
         Prompt::error(this, window.loadError());
+    }
     window.exec();
 }
 
@@ -355,14 +366,16 @@ void frmMain::mnuAbout_Click()
 
 void frmMain::mnuMail_Click()
 {
-    if (!m_pupilMode)
+    if (!m_pupilMode) {
         frmAbout::SendMail(this);
+    }
 }
 
 void frmMain::mnuWeb_Click()
 {
-    if (!m_pupilMode)
+    if (!m_pupilMode) {
         frmAbout::OpenWebPage(this);
+    }
 }
 
 void frmMain::mnuSearch_Click()
@@ -408,8 +421,9 @@ void frmMain::openTestFile(const QString &path)
         return false;
     };
     // a test listed already is selected, not offered for renaming
-    if (select())
+    if (select()) {
         return;
+    }
     m_catalogue.AddTest();
     (void)select(); // not there when the title was taken by another file
 }
@@ -420,8 +434,9 @@ QStringList frmMain::listItems() const
 {
     QStringList items;
     items.reserve(spis->count());
-    for (int i = 0; i < spis->count(); ++i)
+    for (int i = 0; i < spis->count(); ++i) {
         items.append(spis->item(i)->text());
+    }
     return items;
 }
 
@@ -477,8 +492,9 @@ void frmMain::setAuthorCaption(const QString &caption)
     Author->setToolTip(shown == caption ? QString() : caption);
     Author->setAccessibleName(caption);
     Author->adjustSize(); // the label is as wide as its text
-    if (Author->width() > room)
+    if (Author->width() > room) {
         Author->resize(room, Author->height());
+    }
 }
 
 void frmMain::showInfo(const QString &text)

@@ -27,8 +27,9 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     setFixedSize(size());
     ui->txttime->installEventFilter(this);
     // none of the buttons may become the dialog's default (see keyPressEvent)
-    for (QPushButton *button : findChildren<QPushButton *>())
+    for (QPushButton *button : findChildren<QPushButton *>()) {
         button->setAutoDefault(false);
+    }
 
     connect(ui->password, &QCheckBox::clicked, this, &frmOptions::passwordClick);
     connect(ui->cmNow, &QPushButton::clicked, this, &frmOptions::cmNowClick);
@@ -45,8 +46,9 @@ frmOptions::frmOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<U
     ui->chkShuffleVariants->setChecked(ReadSetting(kOptions, kShuffleVariants, kOff) == kOn);
     ui->password->setChecked(required);
     setPasswordBoxesEnabled(required);
-    if (required)
+    if (required) {
         ui->txtpassword2->setText(ReadSetting(kOptions, QStringLiteral("Login"), QString()));
+    }
     // set by the administrator for the whole computer: shown, not changed here
     QString fixed;
     if (SystemSetting(kOptions, QStringLiteral("Pass"), &fixed) ||
@@ -85,8 +87,9 @@ void frmOptions::keyPressEvent(QKeyEvent *event)
     // nothing elsewhere (a dialog would otherwise press "П&о умолчанию").
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
+            button && button->isEnabled()) {
             button->click();
+        }
         event->accept();
         return;
     }
@@ -142,14 +145,16 @@ void frmOptions::cmdPrin2Click()
         store.write(kOptions, kShuffleVariants, ui->chkShuffleVariants->isChecked() ? kOn : kOff);
         return QString();
     });
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         Prompt::error(this, QStringLiteral("Не удалось сохранить настройки"));
+    }
 }
 
 void frmOptions::cmdPrinClick()
 {
-    if (!ui->password->isChecked())
+    if (!ui->password->isChecked()) {
         return;
+    }
     const QString typed = ui->txtpassword->text();
     const QString login = ui->txtpassword2->text();
     QString hashed;

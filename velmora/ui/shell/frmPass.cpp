@@ -27,8 +27,9 @@ frmPass::~frmPass() = default;
 void frmPass::cmdStartClick()
 {
     if (ui->reshim->isChecked()) {
-        if (m_enterPupilMode)
+        if (m_enterPupilMode) {
             m_enterPupilMode();
+        }
         m_pupil = true;
     } else if (!password::teacherAccess(ui->txtlogin->text(), ui->txtPassword->text())) {
         Prompt::info(this,
@@ -53,14 +54,16 @@ bool frmPass::confirmTeacher(QWidget *parent)
 
 void frmPass::reject()
 {
-    if (m_leaving || m_teacherOnly)
+    if (m_leaving || m_teacherOnly) {
         QDialog::reject();
+    }
 }
 
 void frmPass::closeEvent(QCloseEvent *event)
 {
-    if (m_leaving || m_teacherOnly)
+    if (m_leaving || m_teacherOnly) {
         QDialog::closeEvent(event);
-    else
+    } else {
         event->ignore();
+    }
 }

@@ -87,11 +87,13 @@ public:
     }
     bool step(qsizetype done, qsizetype total)
     {
-        if (m_dialog.maximum() != int(total))
+        if (m_dialog.maximum() != int(total)) {
             m_dialog.setMaximum(int(total));
+        }
         m_dialog.setValue(int(done));
-        if (progressWatch())
+        if (progressWatch()) {
             progressWatch()(&m_dialog);
+        }
         return !m_dialog.wasCanceled();
     }
 
@@ -140,10 +142,12 @@ void systemPrinterRun(QWidget *parent, const std::function<bool(QPagedPaintDevic
     summaryreport::SetUpPage(&printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Печать сводной таблицы"));
-    if (dialog.exec() != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted) {
         return;
-    if (!render(&printer))
+    }
+    if (!render(&printer)) {
         printer.abort();
+    }
 }
 
 QString percent(double share)
@@ -172,18 +176,20 @@ void BandChartView::setCounts(const std::array<int, 8> &counts)
 {
     m_counts = counts;
     QStringList parts;
-    for (int band = 1; band <= 8; ++band)
+    for (int band = 1; band <= 8; ++band) {
         parts << QStringLiteral("%1: %2")
                      .arg(resultsummary::BandLabel(band))
                      .arg(counts[size_t(band - 1)]);
+    }
     setAccessibleDescription(parts.join(QStringLiteral("; ")));
     update();
 }
 
 QString BandChartView::toolTipFor(int band) const
 {
-    if (band < 1 || band > 8)
+    if (band < 1 || band > 8) {
         return QString();
+    }
     return QStringLiteral("%1\nБаллы %2, работ: %3")
         .arg(grading::Comment(band), resultsummary::BandLabel(band))
         .arg(m_counts[size_t(band - 1)]);
@@ -211,10 +217,11 @@ bool BandChartView::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QString tip = toolTipFor(bandchart::BandAt(chartArea(), help->pos()));
-        if (tip.isEmpty())
+        if (tip.isEmpty()) {
             QToolTip::hideText();
-        else
+        } else {
             QToolTip::showText(help->globalPos(), tip, this);
+        }
         return true;
     }
     return QWidget::event(event);
@@ -341,9 +348,10 @@ QWidget *frmSummary::buildResultsPage()
     tblResults->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {180, 140, 130, 70, 70, 60, 180, 60, 110};
     // wide enough for the data, and never narrower than the column's title
-    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
+    for (int c = 0; c < SummaryTableModel::ColumnCount; ++c) {
         m_preferredWidths[size_t(c)] =
             qMax(widths[c], tblResults->horizontalHeader()->sectionSizeHint(c));
+    }
     // a whole date and time, in the table's own font
     int &stored = m_preferredWidths[size_t(SummaryTableModel::Stored)];
     stored =
@@ -353,8 +361,9 @@ QWidget *frmSummary::buildResultsPage()
     tblResults->viewport()->installEventFilter(this);
     // the last column stretches by itself with the table
     connect(tblResults->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c) {
-        if (!m_fitting && c != SummaryTableModel::ColumnCount - 1)
+        if (!m_fitting && c != SummaryTableModel::ColumnCount - 1) {
             m_sizedByHand = true;
+        }
     });
 
     lblStats = new QLabel(this);
@@ -420,8 +429,9 @@ QHBoxLayout *frmSummary::buildButtons()
     cmdClose = new QPushButton(QStringLiteral("&Закрыть"), this);
     named(cmdClose, QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
-    for (QPushButton *b : {cmdToday, cmdReset, cmdExport, cmdPrint, cmdPdf})
+    for (QPushButton *b : {cmdToday, cmdReset, cmdExport, cmdPrint, cmdPdf}) {
         b->setAutoDefault(false);
+    }
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdExport);
     buttons->addWidget(cmdPrint);
@@ -464,8 +474,9 @@ void frmSummary::connectControls()
     });
     connect(cbItemTest, &QComboBox::currentIndexChanged, this, &frmSummary::showItems);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 1)
+        if (page == 1) {
             showItems();
+        }
     });
     connect(cmdExport, &QPushButton::clicked, this, &frmSummary::exportTable);
     connect(cmdPrint, &QPushButton::clicked, this, &frmSummary::printReport);
@@ -476,8 +487,9 @@ void frmSummary::connectControls()
 void frmSummary::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_widened)
+    if (m_widened) {
         return;
+    }
     m_widened = true;
     // wider when the titles of the columns would not fit side by side, as
     // far as the screen allows
@@ -488,16 +500,18 @@ void frmSummary::showEvent(QShowEvent *event)
     // the numbers at their width, the texts at their titles', as fitColumns gives way
     using Model = SummaryTableModel;
     for (int c = 0; c < Model::ColumnCount; ++c) {
-        if (t->isColumnHidden(c))
+        if (t->isColumnHidden(c)) {
             continue;
+        }
         const bool text =
             c == Model::Name || c == Model::Title || c == Model::Topic || c == Model::Result;
         least += text ? t->horizontalHeader()->sectionSizeHint(c) : m_preferredWidths[size_t(c)];
     }
     const int missing = least - t->width();
     const QScreen *screen = this->screen();
-    if (missing <= 0 || !screen)
+    if (missing <= 0 || !screen) {
         return;
+    }
     const QRect area = screen->availableGeometry();
     const int width = std::min(this->width() + missing, area.width() - 40);
     if (width > this->width()) {
@@ -508,24 +522,28 @@ void frmSummary::showEvent(QShowEvent *event)
 
 bool frmSummary::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == tblResults->viewport() && event->type() == QEvent::Resize)
+    if (watched == tblResults->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
 void frmSummary::fitColumns()
 {
-    if (m_sizedByHand)
+    if (m_sizedByHand) {
         return;
+    }
     using Model = SummaryTableModel;
     const int texts[] = {Model::Name, Model::Title, Model::Topic, Model::Result};
     std::array<int, Model::ColumnCount> widths = m_preferredWidths;
     int total = 0;
     int textTotal = 0;
-    for (int c = 0; c < Model::ColumnCount; ++c)
+    for (int c = 0; c < Model::ColumnCount; ++c) {
         total += tblResults->isColumnHidden(c) ? 0 : widths[size_t(c)];
-    for (const int c : texts)
+    }
+    for (const int c : texts) {
         textTotal += widths[size_t(c)];
+    }
     const int available = tblResults->viewport()->width();
     if (total > available && textTotal > 0) {
         // the texts share what the numbers leave, in proportion, each at
@@ -535,11 +553,13 @@ void frmSummary::fitColumns()
         for (bool again = true; again;) {
             again = false;
             int share = 0;
-            for (const int c : texts)
-                share += held[size_t(c)] ? 0 : m_preferredWidths[size_t(c)];
             for (const int c : texts) {
-                if (held[size_t(c)] || share <= 0)
+                share += held[size_t(c)] ? 0 : m_preferredWidths[size_t(c)];
+            }
+            for (const int c : texts) {
+                if (held[size_t(c)] || share <= 0) {
                     continue;
+                }
                 const int least = tblResults->horizontalHeader()->sectionSizeHint(c);
                 widths[size_t(c)] = m_preferredWidths[size_t(c)] * std::max(room, 0) / share;
                 if (widths[size_t(c)] < least) {
@@ -552,8 +572,9 @@ void frmSummary::fitColumns()
         }
     }
     m_fitting = true;
-    for (int c = 0; c < Model::ColumnCount; ++c)
+    for (int c = 0; c < Model::ColumnCount; ++c) {
         tblResults->setColumnWidth(c, widths[size_t(c)]);
+    }
     m_fitting = false;
 }
 
@@ -592,10 +613,12 @@ void frmSummary::fillChoices()
     cbTopic->clear();
     cbTest->addItem(kAll, QString());
     cbTopic->addItem(kAll, QString());
-    for (const QString &t : titles)
+    for (const QString &t : titles) {
         cbTest->addItem(resultsummary::Readable(t), t);
-    for (const QString &t : topics)
+    }
+    for (const QString &t : topics) {
         cbTopic->addItem(resultsummary::Readable(t), t);
+    }
 }
 
 resultsummary::Filter frmSummary::currentFilter() const
@@ -604,10 +627,12 @@ resultsummary::Filter frmSummary::currentFilter() const
     f.title = cbTest->currentData().toString();
     f.topic = cbTopic->currentData().toString();
     f.name = txtName->text().trimmed();
-    if (chkFrom->isChecked())
+    if (chkFrom->isChecked()) {
         f.from = dateFrom->date();
-    if (chkTo->isChecked())
+    }
+    if (chkTo->isChecked()) {
         f.to = dateTo->date();
+    }
     return f;
 }
 
@@ -622,24 +647,27 @@ void frmSummary::applyFilter()
     chart->setCounts(m_stats.bands);
 
     m_itemChoicesStale = true;
-    if (tabs->currentIndex() == 1)
+    if (tabs->currentIndex() == 1) {
         showItems();
+    }
 }
 
 void frmSummary::fillItemChoices()
 {
     // the tests among the shown records
     QSet<QString> distinct;
-    for (int row : m_filter.shownRows())
+    for (int row : m_filter.shownRows()) {
         distinct.insert(m_model.record(row).fields.testTitle);
+    }
     QStringList titles(distinct.begin(), distinct.end());
     titles.sort();
     const QString chosen = currentFilter().title.isEmpty() ? cbItemTest->currentData().toString()
                                                            : currentFilter().title;
     const QSignalBlocker block(cbItemTest);
     cbItemTest->clear();
-    for (const QString &t : titles)
+    for (const QString &t : titles) {
         cbItemTest->addItem(resultsummary::Readable(t), t);
+    }
     const int at = cbItemTest->findData(chosen);
     cbItemTest->setCurrentIndex(at >= 0 ? at : (cbItemTest->count() > 0 ? 0 : -1));
     m_itemChoicesStale = false;
@@ -647,8 +675,9 @@ void frmSummary::fillItemChoices()
 
 void frmSummary::showItems()
 {
-    if (m_itemChoicesStale)
+    if (m_itemChoicesStale) {
         fillItemChoices();
+    }
     tblItems->setRowCount(0);
     m_items.clear();
     if (cbItemTest->currentIndex() < 0) {
@@ -667,31 +696,36 @@ void frmSummary::showItems()
     QList<AnswerMarks> runs;
     int without = 0, shown = 0;
     for (const SummaryRecord *r : m_filter.shown()) {
-        if (r->fields.testTitle != title)
+        if (r->fields.testTitle != title) {
             continue;
+        }
         ++shown;
         const auto it = answers.constFind(r->key);
-        if (it == answers.cend() || it->isEmpty())
+        if (it == answers.cend() || it->isEmpty()) {
             ++without;
-        else
+        } else {
             runs.append(*it);
+        }
     }
     m_items = itemanalysis::Analyse(runs);
 
     // the texts from the test file, when the catalogue still lists it
     QList<int32_t> numbers;
-    for (const itemanalysis::Item &item : m_items)
+    for (const itemanalysis::Item &item : m_items) {
         numbers.append(item.question);
+    }
     const QHash<int32_t, itemanalysis::QuestionText> texts =
         itemanalysis::ReadTexts(ReadSetting(QStringLiteral("Tests"), title, QString()), numbers);
 
     QString note =
         QStringLiteral("Работ с ответами по вопросам: %1 из %2.").arg(runs.size()).arg(shown);
-    if (without > 0)
+    if (without > 0) {
         note += QStringLiteral(" Работы без ответов по вопросам (сохранённые раньше) не учтены.");
-    if (!m_items.isEmpty() && texts.isEmpty())
+    }
+    if (!m_items.isEmpty() && texts.isEmpty()) {
         note +=
             QStringLiteral(" Файл теста не найден в списке тестов: тексты вопросов не показаны.");
+    }
     note += QStringLiteral(" «Индекс» — насколько вопрос отделяет знающих тему от незнающих "
                            "(корреляция с баллом за остальные вопросы); ниже %1 — стоит проверить.")
                 .arg(decimal(itemanalysis::kWeakIndex));
@@ -705,8 +739,9 @@ void frmSummary::showItems()
         const auto put = [&](int column, const QString &value, const QString &tip = QString()) {
             auto *cell = new QTableWidgetItem(value);
             cell->setToolTip(tip.isEmpty() ? value : tip);
-            if (item.worthALook)
+            if (item.worthALook) {
                 cell->setBackground(attention);
+            }
             tblItems->setItem(row, column, cell);
             return cell;
         };
@@ -718,8 +753,9 @@ void frmSummary::showItems()
             const int n = item.chosen[size_t(v)];
             QString value =
                 QStringLiteral("%1 (%2)").arg(n).arg(percent(double(n) / item.answered));
-            if (v == item.correct)
+            if (v == item.correct) {
                 value += QStringLiteral(" ✓");
+            }
             QTableWidgetItem *cell = put(3 + v, value, text.variants[size_t(v - 1)]);
             if (v == item.likeliestWrong && n > 0) {
                 QFont bold = cell->font();
@@ -744,8 +780,9 @@ void frmSummary::exportTable()
     QString filter = csvFilter;
     const auto writtenAs = [&](const QString &chosen) {
         if (chosen.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ||
-            chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
             return chosen;
+        }
         return chosen + (filter == bookFilter ? QStringLiteral(".xlsx") : QStringLiteral(".csv"));
     };
     const QString chosen =
@@ -753,8 +790,9 @@ void frmSummary::exportTable()
                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                          csvFilter + QStringLiteral(";;") + bookFilter,
                          QStringLiteral("Результаты.csv"), writtenAs, &filter);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return;
+    }
     const QString path = writtenAs(chosen);
     const bool book = path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
     const QList<int> rows = m_filter.shownRows();
@@ -769,12 +807,13 @@ void frmSummary::exportTable()
         problem = book ? xlsxexport::Save(path, m_model, rows, step)
                        : csvexport::Save(path, m_model, rows, step);
     }
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         Prompt::error(this, problem);
-    else if (!stopped)
+    } else if (!stopped) {
         Prompt::info(this, QStringLiteral("Записей сохранено: %1, файл «%2».")
                                .arg(rows.size())
                                .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 summaryreport::Content frmSummary::reportContent() const
@@ -798,8 +837,9 @@ bool frmSummary::render(QPagedPaintDevice *device)
         stopped = !progress.step(done, total);
         return !stopped;
     });
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         Prompt::error(this, problem);
+    }
     return problem.isEmpty() && !stopped;
 }
 
@@ -818,8 +858,9 @@ void frmSummary::printReport()
                     QStringLiteral("Принтер не установлен, напечатать отчёт нельзя.\n"
                                    "Сохранить отчёт в файл PDF? Его можно напечатать позже "
                                    "или на другом компьютере."),
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes) {
         savePdf();
+    }
 }
 
 void frmSummary::savePdf()
@@ -828,10 +869,12 @@ void frmSummary::savePdf()
         Prompt::saveFile(this, QStringLiteral("Сохранение отчёта в PDF"),
                          QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                          QStringLiteral("PDF (*.pdf)"), QStringLiteral("Сводная таблица.pdf"));
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    }
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
+    }
     const summaryreport::Content content = reportContent();
     QString problem;
     {
@@ -839,6 +882,7 @@ void frmSummary::savePdf()
         problem = summaryreport::SavePdf(
             path, content, [&](int done, int total) { return progress.step(done, total); });
     }
-    if (!problem.isEmpty())
+    if (!problem.isEmpty()) {
         Prompt::error(this, problem);
+    }
 }

@@ -127,8 +127,9 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
     frmtest test(run, services, nullptr, parent, resume);
     if (!test.loadError().isEmpty()) {
         Prompt::error(parent, test.loadError());
-        if (journal)
+        if (journal) {
             journal->release(); // a cut-off run stays for the teacher
+        }
         return;
     }
     QString recordKey;
@@ -149,8 +150,9 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
             state.clocks = test.clocks();
             state.recordKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
             recordKey = state.recordKey;
-            if (problem.isEmpty())
+            if (problem.isEmpty()) {
                 problem = journal->begin(state);
+            }
         }
         if (problem.isEmpty()) {
             test.setJournal(journal);
@@ -165,8 +167,9 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
     test.exec();
     if (!test.finished()) {
         // closed during the run: nothing is stored, nothing to go on with
-        if (journal)
+        if (journal) {
             (void)journal->remove();
+        }
         return;
     }
 
@@ -174,6 +177,7 @@ void frmLogin::runToResult(QWidget *parent, testr &run, const QString &username,
     view.recordKey = recordKey;
     frmResult result(view, services.store, parent);
     result.exec();
-    if (journal)
+    if (journal) {
         (void)journal->remove(); // stored; a journal left behind is stored once more by its key
+    }
 }
