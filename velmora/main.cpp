@@ -33,8 +33,9 @@ int answer(const commandline::Request &request, int argc, char *argv[], bool hav
     case commandline::Action::Folders: {
         // the program's folder is found from the executable's
         std::unique_ptr<QCoreApplication> core;
-        if (!haveApplication)
+        if (!haveApplication) {
             core = std::make_unique<QCoreApplication>(argc, argv);
+        }
         QString report;
         const QString missing = commandline::foldersReport(&report);
         platform::printText(stdout, report);
@@ -74,8 +75,9 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
                 .arg(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY")));
         std::_Exit(EXIT_FAILURE);
     }
-    if (held)
+    if (held) {
         held->append({type, context.file, context.line, context.function, context.category, text});
+    }
 }
 
 } // namespace
@@ -87,10 +89,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (const int code = answer(commandline::parse(arguments), argc, argv, false); code >= 0)
+    }
+    if (const int code = answer(commandline::parse(arguments), argc, argv, false); code >= 0) {
         return code;
+    }
     if (const QString missing =
             platform::missingScreen(QLibraryInfo::path(QLibraryInfo::PluginsPath));
         !missing.isEmpty()) {
@@ -104,14 +108,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     qInstallMessageHandler(qtHandler);
     held = nullptr;
-    for (const Held &m : messages)
+    for (const Held &m : messages) {
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category),
                           m.text);
+    }
 
     // Qt's own options are gone now: what is left is ours
     const commandline::Request request = commandline::parse(app.arguments());
-    if (const int code = answer(request, argc, argv, true); code >= 0)
+    if (const int code = answer(request, argc, argv, true); code >= 0) {
         return code;
+    }
     if (request.action == commandline::Action::Wrong) {
         platform::printText(
             stderr, QStringLiteral("velmora: %1. Параметры: velmora --help\n").arg(request.wrong));
@@ -122,8 +128,9 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("example.velmora.Velmora"));
     Q_INIT_RESOURCE(icons);
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/icons/velmora-%1.png").arg(size));
+    }
     QApplication::setWindowIcon(icon);
 
     // Qt's own Russian texts for standard buttons and dialogs: from Qt's
@@ -141,14 +148,16 @@ int main(int argc, char *argv[])
     // the tests that kill a run drive it by this; nothing otherwise
     TestPilot *pilot = TestPilot::fromEnvironment(&app);
     frmMain window;
-    if (pilot)
+    if (pilot) {
         pilot->setWindow(&window);
+    }
     QObject::connect(&window, &frmMain::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
     // files handed over at start (a double click): once the window is up
     QTimer::singleShot(0, &window, [&window, files] {
-        for (const QString &file : files)
+        for (const QString &file : files) {
             window.openTestFile(file);
+        }
     });
     return app.exec();
 }

@@ -133,8 +133,9 @@ int openRegular(QFile &file, const QString &path)
 {
     // opened without blocking first, so a FIFO with no writer cannot hold us
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return errno;
+    }
     struct stat info;
     if (::fstat(fd, &info) != 0) {
         const int code = errno;
@@ -146,8 +147,9 @@ int openRegular(QFile &file, const QString &path)
         return S_ISDIR(info.st_mode) ? EISDIR : kNotRegular;
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
+    if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return kOpenFailed;
@@ -164,8 +166,9 @@ namespace {
 bool connectsTo(int family, const sockaddr *address, socklen_t size)
 {
     const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
     const bool ok = ::connect(fd, address, size) == 0;
     ::close(fd);
     return ok;
@@ -176,8 +179,9 @@ bool connectsToLocal(const QByteArray &path, bool abstract)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const qsizetype offset = abstract ? 1 : 0;
-    if (path.size() + offset >= qsizetype(sizeof(address.sun_path)))
+    if (path.size() + offset >= qsizetype(sizeof(address.sun_path))) {
         return false;
+    }
     std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
     const auto size =
         socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
@@ -188,15 +192,18 @@ bool connectsToLocal(const QByteArray &path, bool abstract)
 bool xDisplayAnswers(const QByteArray &display)
 {
     const qsizetype colon = display.lastIndexOf(':');
-    if (colon < 0)
+    if (colon < 0) {
         return false;
+    }
     const QByteArray host = display.left(colon);
     bool ok = false;
     const int number = display.mid(colon + 1).split('.').constFirst().toInt(&ok);
-    if (!ok || number < 0)
+    if (!ok || number < 0) {
         return false;
-    if (host.startsWith('/'))
+    }
+    if (host.startsWith('/')) {
         return connectsToLocal(display, false); // a socket path given whole
+    }
     if (host.isEmpty() || host == "unix") {
         const QByteArray socket = "/tmp/.X11-unix/X" + QByteArray::number(number);
         return connectsToLocal(socket, true) || connectsToLocal(socket, false);
@@ -205,19 +212,22 @@ bool xDisplayAnswers(const QByteArray &display)
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *found = nullptr;
     if (::getaddrinfo(host.constData(), QByteArray::number(6000 + number).constData(), &hints,
-                      &found) != 0)
+                      &found) != 0) {
         return false;
+    }
     bool answers = false;
-    for (const addrinfo *a = found; a && !answers; a = a->ai_next)
+    for (const addrinfo *a = found; a && !answers; a = a->ai_next) {
         answers = connectsTo(a->ai_family, a->ai_addr, a->ai_addrlen);
+    }
     ::freeaddrinfo(found);
     return answers;
 }
 
 bool waylandAnswers(const QByteArray &name)
 {
-    if (name.startsWith('/'))
+    if (name.startsWith('/')) {
         return connectsToLocal(name, false);
+    }
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     return !runtime.isEmpty() && connectsToLocal(runtime + '/' + name, false);
 }
@@ -237,28 +247,34 @@ QString missingScreen()
         qgetenv("QT_QPA_PLATFORM").split(';').constFirst().split(':').constFirst();
     const bool anyX = asked.isEmpty() || asked == "xcb";
     const bool anyWayland = asked.isEmpty() || asked.startsWith("wayland");
-    if (!anyX && !anyWayland)
+    if (!anyX && !anyWayland) {
         return QString();
+    }
 
     const QByteArray display = anyX ? qgetenv("DISPLAY") : QByteArray();
     const QByteArray wayland = anyWayland ? qgetenv("WAYLAND_DISPLAY") : QByteArray();
-    if (!display.isEmpty() && xDisplayAnswers(display))
+    if (!display.isEmpty() && xDisplayAnswers(display)) {
         return QString();
+    }
     const bool session = !wayland.isEmpty() && waylandAnswers(wayland);
     const bool module = session && waylandModuleInstalled();
-    if (module)
+    if (module) {
         return QString();
+    }
 
-    if (session)
+    if (session) {
         return QStringLiteral("есть только сеанс Wayland «%1», а модуль Qt для Wayland не "
                               "установлен (пакет qt6-wayland)")
             .arg(QString::fromLocal8Bit(wayland));
-    if (!display.isEmpty())
+    }
+    if (!display.isEmpty()) {
         return QStringLiteral("дисплей «%1» (DISPLAY) не отвечает")
             .arg(QString::fromLocal8Bit(display));
-    if (!wayland.isEmpty())
+    }
+    if (!wayland.isEmpty()) {
         return QStringLiteral("сеанс Wayland «%1» (WAYLAND_DISPLAY) не отвечает")
             .arg(QString::fromLocal8Bit(wayland));
+    }
     const QString unset = anyX && anyWayland ? QStringLiteral("не заданы DISPLAY и WAYLAND_DISPLAY")
                           : anyX             ? QStringLiteral("не задан DISPLAY")
                                              : QStringLiteral("не задан WAYLAND_DISPLAY");

@@ -242,13 +242,15 @@ void shutDownSocket(qintptr socket)
 
 QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         return systemreason::fromErrno(ENOENT);
+    }
     // opened without blocking, so a FIFO with no writer cannot hold us
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return systemreason::fromErrno(errno);
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int code = errno;
@@ -260,8 +262,9 @@ QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mo
         return S_ISDIR(st.st_mode) ? systemreason::fromErrno(EISDIR) : kNotRegular;
     }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
+    if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return systemreason::of(file);
@@ -272,19 +275,22 @@ QString openRegularFile(QFile &file, const QString &path, QIODevice::OpenMode mo
 QString syncFile(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return systemreason::fromErrno(errno);
+    }
     const bool synced = ::fsync(fd) == 0;
     const int code = errno;
-    if (::close(fd) != 0)
+    if (::close(fd) != 0) {
         return systemreason::fromErrno(errno);
+    }
     return synced ? QString() : systemreason::fromErrno(code);
 }
 
 QString replaceFile(const QString &from, const QString &to)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
         return QString();
+    }
     return systemreason::fromErrno(errno);
 }
 
@@ -335,15 +341,19 @@ namespace {
 bool localXServer(const QString &n)
 {
     const QString socket = QStringLiteral("/tmp/.X11-unix/X") + n;
-    if (QFileInfo::exists(socket))
+    if (QFileInfo::exists(socket)) {
         return true;
+    }
     QFile sockets(QStringLiteral("/proc/net/unix"));
-    if (!sockets.open(QIODevice::ReadOnly))
+    if (!sockets.open(QIODevice::ReadOnly)) {
         return false;
+    }
     const QByteArray abstract = '@' + socket.toLatin1();
-    for (QByteArray line = sockets.readLine(); !line.isEmpty(); line = sockets.readLine())
-        if (line.trimmed().endsWith(abstract))
+    for (QByteArray line = sockets.readLine(); !line.isEmpty(); line = sockets.readLine()) {
+        if (line.trimmed().endsWith(abstract)) {
             return true;
+        }
+    }
     return false;
 }
 #endif
@@ -358,29 +368,34 @@ QString missingScreen(const QString &pluginFolder)
 {
 #if !defined(Q_OS_MACOS)
     // a platform chosen by hand (offscreen, vnc...) is the user's business
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         return QString();
+    }
     const QString display = qEnvironmentVariable("DISPLAY");
     const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (display.isEmpty() && wayland.isEmpty())
+    if (display.isEmpty() && wayland.isEmpty()) {
         return QStringLiteral("не задана переменная DISPLAY (программа запущена не в "
                               "графическом сеансе)");
+    }
     if (!display.isEmpty()) {
         // a local X server listens on a socket named after its number
         static const QRegularExpression local(QStringLiteral("^(unix)?:(\\d+)(\\.\\d+)?$"));
         const QRegularExpressionMatch m = local.match(display);
-        if (!m.hasMatch() || localXServer(m.captured(2)))
+        if (!m.hasMatch() || localXServer(m.captured(2))) {
             return QString(); // a remote one tells only when asked
-        if (wayland.isEmpty())
+        }
+        if (wayland.isEmpty()) {
             return QStringLiteral("X-сервер «%1» не найден (переменная DISPLAY)").arg(display);
+        }
     }
     // a Wayland session without X: Qt needs its Wayland module
     QStringList folders = qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
     folders.append(pluginFolder);
     for (const QString &folder : folders) {
         const QDir platforms(QDir(folder).filePath(QStringLiteral("platforms")));
-        if (!platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty())
+        if (!platforms.entryList({QStringLiteral("*qwayland*")}, QDir::Files).isEmpty()) {
             return QString();
+        }
     }
     return QStringLiteral("сеанс Wayland без X-сервера, а модуль Qt для Wayland не "
                           "установлен (пакет qt6-wayland)");
@@ -394,11 +409,13 @@ QString missingScreen(const QString &pluginFolder)
 
 bool syncToDisk(QFileDevice &file)
 {
-    if (!file.flush())
+    if (!file.flush()) {
         return false;
+    }
     const int fd = file.handle();
-    if (fd < 0)
+    if (fd < 0) {
         return false;
+    }
 #ifdef Q_OS_WIN
     return ::_commit(fd) == 0;
 #elif defined(Q_OS_MACOS)
