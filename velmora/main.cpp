@@ -1,10 +1,11 @@
 // Velmora's executable: the command line, the check for a screen, the
 // application, Qt's Russian texts, and the main window with the files given
 // on the command line.
+#include "results/foldersreport.h"
 #include "shell/commandline.h"
 #include "shell/frmMain.h"
-#include "shell/platform.h"
 #include "shell/testpilot.h"
+#include "system/platform.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,7 +38,7 @@ int answer(const commandline::Request &request, int argc, char *argv[], bool hav
             core = std::make_unique<QCoreApplication>(argc, argv);
         }
         QString report;
-        const QString missing = commandline::foldersReport(&report);
+        const QString missing = foldersreport::report(&report);
         platform::printText(stdout, report);
         return missing.isEmpty() ? EXIT_SUCCESS : EXIT_FAILURE;
     }

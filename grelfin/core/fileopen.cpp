@@ -1,5 +1,5 @@
 // Opening outside files, and the system's reasons in Russian.
-// Mirrors velmora/core/shell/systemreason.cpp in the table of errno texts; a
+// Mirrors velmora/core/system/systemreason.cpp in the table of errno texts; a
 // change to the table belongs there too.
 
 // mirror: own {

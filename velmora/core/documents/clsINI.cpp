@@ -1,7 +1,7 @@
 #include "clsINI.h"
 
 #include "cp1251.h"
-#include "shell/platform.h"
+#include "system/platform.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "localtables.h"
 #include "serverline.h"
-#include "shell/platform.h"
 #include "shell/programfolder.h"
-#include "shell/systemreason.h"
+#include "system/platform.h"
+#include "system/systemreason.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "resultspending.h"
 
-#include "shell/systemreason.h"
+#include "system/systemreason.h"
 
 #include <QDateTime>
 #include <QDir>

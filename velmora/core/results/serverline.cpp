@@ -1,6 +1,6 @@
 #include "serverline.h"
 
-#include "shell/platform.h"
+#include "system/platform.h"
 
 #include <QSqlDriver>
 #include <QVariant>

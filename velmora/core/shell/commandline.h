@@ -26,13 +26,6 @@ Request parse(const QStringList &arguments);
 QString helpText();
 QString versionText();
 
-// Where the program finds and keeps its files, one line each, in *report:
-// the program's folder, help, samples, new tests, settings, the
-// system-wide file, the results database, the records waiting and the
-// results server. Creates nothing. "" or what is missing (the help file,
-// the sample tests).
-[[nodiscard]] QString foldersReport(QString *report);
-
 // A connection string to show: any password in it blanked.
 QString withoutPassword(const QString &connection);
 

@@ -1,8 +1,8 @@
 #include "helpcommands.h"
 
 #include "launcher.h"
-#include "platform.h"
 #include "programfolder.h"
+#include "system/platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "launcher.h"
 
-#include "platform.h"
+#include "system/platform.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

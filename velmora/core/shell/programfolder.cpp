@@ -1,6 +1,6 @@
 #include "programfolder.h"
 
-#include "platform.h"
+#include "system/platform.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "settingsstore.h"
 
-#include "platform.h"
-#include "systemreason.h"
+#include "system/platform.h"
+#include "system/systemreason.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "csvexport.h"
 
 #include "resultsummary.h"
-#include "shell/systemreason.h"
+#include "system/systemreason.h"
 
 #include <QDir>
 #include <QIODevice>

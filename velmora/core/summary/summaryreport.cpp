@@ -1,6 +1,6 @@
 #include "summaryreport.h"
 
-#include "shell/systemreason.h"
+#include "system/systemreason.h"
 
 #include "bandchart.h"
 

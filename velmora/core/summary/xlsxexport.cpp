@@ -1,8 +1,8 @@
 #include "xlsxexport.h"
 
 #include "resultsummary.h"
-#include "shell/platform.h"
-#include "shell/systemreason.h"
+#include "system/platform.h"
+#include "system/systemreason.h"
 
 #include <QDir>
 #include <QFile>

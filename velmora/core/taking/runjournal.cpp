@@ -2,8 +2,8 @@
 
 #include "documents/testfile.h"
 #include "grading.h"
-#include "shell/platform.h"
-#include "shell/systemreason.h"
+#include "system/platform.h"
+#include "system/systemreason.h"
 #include "testclocks.h"
 #include "testr.h"
 

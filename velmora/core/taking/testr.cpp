@@ -2,7 +2,7 @@
 
 #include "documents/testfile.h"
 #include "grading.h"
-#include "shell/systemreason.h"
+#include "system/systemreason.h"
 
 #include <QDir>
 #include <QFile>

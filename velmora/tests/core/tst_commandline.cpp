@@ -1,5 +1,6 @@
 // The command line: what is asked, the folders report, and the program's
 // answers without any screen.
+#include "results/foldersreport.h"
 #include "shell/commandline.h"
 #include "shell/programfolder.h"
 #include "shell/settingsstore.h"
@@ -147,8 +148,7 @@ private Q_SLOTS:
         const QStringList before = everything(home.path());
 
         QString report;
-        QCOMPARE(commandline::foldersReport(&report),
-                 QStringLiteral("Нет: справка, примеры тестов."));
+        QCOMPARE(foldersreport::report(&report), QStringLiteral("Нет: справка, примеры тестов."));
         QCOMPARE(everything(home.path()), before);
         const QStringList lines = report.split(u'\n', Qt::SkipEmptyParts);
         QStringList heads;

@@ -1,6 +1,6 @@
 // What differs between systems: opening outside files without blocking, and
 // telling that there is no screen before any window is tried.
-#include "shell/platform.h"
+#include "system/platform.h"
 
 #include <QDir>
 #include <QFile>

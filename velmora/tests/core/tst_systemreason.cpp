@@ -1,5 +1,5 @@
 // The system's reasons in Russian, from errno, Qt's texts and a real file.
-#include "shell/systemreason.h"
+#include "system/systemreason.h"
 #include "testsystem.h"
 
 #include <QSaveFile>

@@ -3,7 +3,7 @@
 #include "authoring/testentry.h"
 #include "common/prompt.h"
 #include "documents/textview.h"
-#include "shell/systemreason.h"
+#include "system/systemreason.h"
 
 #include <QApplication>
 #include <QComboBox>
