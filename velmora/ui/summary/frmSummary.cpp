@@ -730,7 +730,12 @@ void frmSummary::showItems()
                            "(корреляция с баллом за остальные вопросы); ниже %1 — стоит проверить.")
                 .arg(decimal(itemanalysis::kWeakIndex));
     lblItems->setText(note);
+    fillItemRows(texts);
+}
 
+// One row per question: its figures, its variants, and why it is worth a look.
+void frmSummary::fillItemRows(const QHash<int32_t, itemanalysis::QuestionText> &texts)
+{
     tblItems->setRowCount(int(m_items.size()));
     const QColor attention(255, 225, 225);
     for (int row = 0; row < m_items.size(); ++row) {

@@ -7,6 +7,7 @@
 #include "summary/summaryreport.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -90,6 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fillItemRows(const QHash<int32_t, itemanalysis::QuestionText> &texts);
     QGridLayout *buildFilters();
     QWidget *buildResultsPage();
     QWidget *buildItemsPage();
