@@ -1,3 +1,5 @@
+// What differs between systems, for Grelfin.
+// Shares blocks with velmora/core/system/platform.cpp; a fix to a marked block belongs there too.
 #include "platform.h"
 
 #include <QDir>
@@ -47,6 +49,7 @@ int errnoOf(DWORD code)
     }
 }
 
+// mirror: shared deviceName {
 // Reserved device names open a device wherever they stand in a path
 bool deviceName(const QString &path)
 {
@@ -59,6 +62,7 @@ bool deviceName(const QString &path)
     return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) &&
            base[3] >= u'1' && base[3] <= u'9';
 }
+// mirror: }
 
 } // namespace
 
@@ -283,6 +287,7 @@ QString missingScreen()
 
 #endif
 
+// mirror: shared printText {
 void printText(std::FILE *to, const QString &text)
 {
     std::fflush(to);
@@ -302,5 +307,6 @@ void printText(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
     std::fflush(to);
 }
+// mirror: }
 
 } // namespace grelfin::platform

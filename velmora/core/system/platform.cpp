@@ -1,3 +1,5 @@
+// What differs between systems, for Velmora.
+// Shares blocks with grelfin/core/platform.cpp; a fix to a marked block belongs there too.
 #include "platform.h"
 
 #include "systemreason.h"
@@ -82,6 +84,7 @@ QString win32Reason(DWORD code)
     }
 }
 
+// mirror: shared deviceName {
 // Reserved device names open a device wherever they stand in a path
 bool deviceName(const QString &path)
 {
@@ -94,6 +97,7 @@ bool deviceName(const QString &path)
     return base.size() == 4 && (base.startsWith(u"COM") || base.startsWith(u"LPT")) &&
            base[3] >= u'1' && base[3] <= u'9';
 }
+// mirror: }
 
 } // namespace
 
@@ -426,6 +430,7 @@ bool syncToDisk(QFileDevice &file)
 #endif
 }
 
+// mirror: shared printText {
 void printText(std::FILE *to, const QString &text)
 {
     std::fflush(to);
@@ -445,5 +450,6 @@ void printText(std::FILE *to, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
     std::fflush(to);
 }
+// mirror: }
 
 } // namespace platform
