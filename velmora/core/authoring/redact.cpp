@@ -1,7 +1,5 @@
 #include "redact.h"
 
-#include <algorithm>
-
 namespace redact {
 
 namespace {
@@ -27,13 +25,8 @@ void Editor::Begin(const QString &path, const testentry::Header &header)
 {
     m_path = path;
     m_doc.setFileName(path);
-    m_content = testfile::Content();
-    m_content.title = header.title;
-    m_content.topic = header.topic;
-    m_content.countText = header.countText;
-    m_content.author = header.author;
+    m_content = testentry::ContentOf(header);
     m_count = testentry::Count(header.countText);
-    m_content.questions.assign(size_t(std::max<int32_t>(m_count, 0)), testfile::Question());
 }
 
 ShownQuestion Editor::ShowQuestion(int32_t n)

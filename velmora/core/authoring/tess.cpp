@@ -1,7 +1,5 @@
 #include "tess.h"
 
-#include <algorithm>
-
 namespace tess {
 
 QString NewTestPath(const QString &dialogFileName)
@@ -18,13 +16,8 @@ QString WriteTest(clsINI &Test, const QString &path, const testfile::Content &co
 void Wizard::Begin(const QString &path, const testentry::Header &header)
 {
     m_path = path;
-    m_content = testfile::Content();
-    m_content.title = header.title;
-    m_content.topic = header.topic;
-    m_content.countText = header.countText;
-    m_content.author = header.author;
+    m_content = testentry::ContentOf(header);
     m_count = testentry::Count(header.countText);
-    m_content.questions.assign(size_t(std::max<int32_t>(m_count, 0)), testfile::Question());
     m_k = 1;
 }
 

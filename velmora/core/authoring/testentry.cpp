@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace testentry {
 
 namespace {
@@ -159,6 +161,18 @@ bool NamesAVariant(const QString &text)
     bool ok = false;
     const double number = QLocale::c().toDouble(text.trimmed(), &ok);
     return ok && (number == 1.0 || number == 2.0 || number == 3.0 || number == 4.0);
+}
+
+testfile::Content ContentOf(const Header &header)
+{
+    testfile::Content content;
+    content.title = header.title;
+    content.topic = header.topic;
+    content.countText = header.countText;
+    content.author = header.author;
+    content.questions.assign(size_t(std::max<int32_t>(Count(header.countText), 0)),
+                             testfile::Question());
+    return content;
 }
 
 } // namespace testentry

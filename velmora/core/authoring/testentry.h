@@ -42,6 +42,9 @@ struct Header
 
 // The number of questions of a header that passed CheckHeader.
 int32_t Count(const QString &countText);
+// The test a header begins: its four fields and Count() empty questions
+// (none for a count that is not valid), for the wizard or the editor to fill.
+testfile::Content ContentOf(const Header &header);
 
 // "" when text can be written to a test file as it stands; otherwise a
 // message naming the field and the character: ";" would start a comment when

@@ -2,6 +2,7 @@
 // the retry after a failed write and the question boxes.
 #pragma once
 
+#include "authoring/testentry.h"
 #include "common/prompt.h"
 #include "documents/testfile.h"
 
@@ -41,6 +42,31 @@ void FillSubjects(QComboBox *cbTema);
 // Fixed border, no minimise or maximise button.
 void FixDialog(QDialog *dialog);
 
+// The header window of the wizard and of the editor (their .ui files name the
+// same controls): the fixed border, the banner, the subjects, digits only in
+// the count, labels as buddies, accessible names.
+template <typename Ui> void SetupHeaderPage(QDialog *dialog, Ui &ui, DigitFilter *digits)
+{
+    FixDialog(dialog);
+    SetupBanner(ui.banner);
+    FillSubjects(ui.cbTema);
+    ui.txtKolvo->installEventFilter(digits);
+    ui.lblTitle->setBuddy(ui.txtTitle);
+    ui.lblTema->setBuddy(ui.cbTema);
+    ui.lblKolvo->setBuddy(ui.txtKolvo);
+    ui.lblAuthor->setBuddy(ui.txtAuthor);
+    ui.txtTitle->setAccessibleName(testentry::kFieldTitle);
+    ui.cbTema->setAccessibleName(testentry::kFieldTopic);
+    ui.txtKolvo->setAccessibleName(QStringLiteral("Количество вопросов"));
+    ui.txtAuthor->setAccessibleName(testentry::kFieldAuthor);
+}
+// What the header window holds.
+template <typename Ui> testentry::Header HeaderOf(const Ui &ui)
+{
+    return {ui.txtTitle->text(), ui.cbTema->currentText(), ui.txtKolvo->text(),
+            ui.txtAuthor->text()};
+}
+
 // After a failed write: tells the teacher why and offers to save elsewhere.
 // Returns the file to write: writtenAs of the name chosen in a save dialog
 // (filter as given); "" when the teacher stays in the window to try again.
@@ -68,5 +94,18 @@ struct QuestionBoxes
     int Selected() const; // 0 to 3
     void Select(int index);
 };
+
+// The question window of the wizard and of the editor (their .ui files name
+// the same controls): the fixed border, the banner and the named boxes.
+template <typename Ui> void SetupQuestionPage(QDialog *dialog, Ui &ui, QuestionBoxes &boxes)
+{
+    FixDialog(dialog);
+    SetupBanner(ui.banner);
+    boxes.m = ui.m;
+    boxes.txtVopros = ui.txtVopros;
+    boxes.o = {ui.o0, ui.o1, ui.o2, ui.o3};
+    boxes.q = {ui.q0, ui.q1, ui.q2, ui.q3};
+    boxes.Name();
+}
 
 } // namespace authoringui

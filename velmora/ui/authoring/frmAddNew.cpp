@@ -13,18 +13,7 @@ frmAddNew::frmAddNew(tess::Wizard &wizard, const QString &path, QWidget *parent)
       m_digits(new authoringui::DigitFilter(this)), m_wizard(wizard), m_path(path)
 {
     ui->setupUi(this);
-    authoringui::FixDialog(this);
-    authoringui::SetupBanner(ui->banner);
-    authoringui::FillSubjects(ui->cbTema);
-    ui->txtKolvo->installEventFilter(m_digits);
-    ui->lblTitle->setBuddy(ui->txtTitle);
-    ui->lblTema->setBuddy(ui->cbTema);
-    ui->lblKolvo->setBuddy(ui->txtKolvo);
-    ui->lblAuthor->setBuddy(ui->txtAuthor);
-    ui->txtTitle->setAccessibleName(testentry::kFieldTitle);
-    ui->cbTema->setAccessibleName(testentry::kFieldTopic);
-    ui->txtKolvo->setAccessibleName(QStringLiteral("Количество вопросов"));
-    ui->txtAuthor->setAccessibleName(testentry::kFieldAuthor);
+    authoringui::SetupHeaderPage(this, *ui, m_digits);
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmAddNew::cmdNext_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -33,8 +22,7 @@ frmAddNew::~frmAddNew() = default;
 
 testentry::Header frmAddNew::header() const
 {
-    return {ui->txtTitle->text(), ui->cbTema->currentText(), ui->txtKolvo->text(),
-            ui->txtAuthor->text()};
+    return authoringui::HeaderOf(*ui);
 }
 
 void frmAddNew::setImported(const testentry::Header &suggested)

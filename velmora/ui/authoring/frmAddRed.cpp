@@ -14,18 +14,7 @@ frmAddRed::frmAddRed(redact::Editor &editor, const QString &path, QWidget *paren
       m_digits(new authoringui::DigitFilter(this)), m_editor(editor), m_path(path)
 {
     ui->setupUi(this);
-    authoringui::FixDialog(this);
-    authoringui::SetupBanner(ui->banner);
-    authoringui::FillSubjects(ui->cbTema);
-    ui->txtKolvo->installEventFilter(m_digits);
-    ui->lblTitle->setBuddy(ui->txtTitle);
-    ui->lblTema->setBuddy(ui->cbTema);
-    ui->lblKolvo->setBuddy(ui->txtKolvo);
-    ui->lblAuthor->setBuddy(ui->txtAuthor);
-    ui->txtTitle->setAccessibleName(testentry::kFieldTitle);
-    ui->cbTema->setAccessibleName(testentry::kFieldTopic);
-    ui->txtKolvo->setAccessibleName(QStringLiteral("Количество вопросов"));
-    ui->txtAuthor->setAccessibleName(testentry::kFieldAuthor);
+    authoringui::SetupHeaderPage(this, *ui, m_digits);
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmAddRed::cmdNext_Click);
     connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -42,8 +31,7 @@ void frmAddRed::setHeader(const testentry::Header &header)
 
 testentry::Header frmAddRed::header() const
 {
-    return {ui->txtTitle->text(), ui->cbTema->currentText(), ui->txtKolvo->text(),
-            ui->txtAuthor->text()};
+    return authoringui::HeaderOf(*ui);
 }
 
 void frmAddRed::showEvent(QShowEvent *event)

@@ -11,13 +11,7 @@ frmRedact::frmRedact(redact::Editor &editor, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmRedact>()), m_editor(editor)
 {
     ui->setupUi(this);
-    authoringui::FixDialog(this);
-    authoringui::SetupBanner(ui->banner);
-    m_boxes.m = ui->m;
-    m_boxes.txtVopros = ui->txtVopros;
-    m_boxes.o = {ui->o0, ui->o1, ui->o2, ui->o3};
-    m_boxes.q = {ui->q0, ui->q1, ui->q2, ui->q3};
-    m_boxes.Name();
+    authoringui::SetupQuestionPage(this, *ui, m_boxes);
     m_boxes.Select(0);
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmRedact::cmdNext_Click);
     m_shetchik = 1;
