@@ -213,7 +213,8 @@ private:
     QByteArray m_out;
     std::unique_ptr<QXmlStreamWriter> m_xml;
     Clip m_clip;
-    QString m_group; // the clip shape of the open group; empty: none open
+    bool m_clipEnabled = false; // setClipping(false) keeps the clip for later
+    QString m_group;            // the clip shape of the open group; empty: none open
     QHash<QString, QString> m_clipIds;
 };
 
@@ -222,6 +223,7 @@ bool SvgPaintEngine::begin(QPaintDevice *)
     document.clear();
     m_out.clear();
     m_clip = Clip();
+    m_clipEnabled = false;
     m_group.clear();
     m_clipIds.clear();
     m_xml = std::make_unique<QXmlStreamWriter>(&m_out);
@@ -274,7 +276,7 @@ void SvgPaintEngine::updateState(const QPaintEngineState &changed)
         setClip(path, changed.transform(), changed.clipOperation());
     }
     if (flags & DirtyClipEnabled) {
-        m_clip.on = changed.isClipEnabled() && m_clip.on;
+        m_clipEnabled = changed.isClipEnabled();
     }
 }
 
@@ -314,7 +316,7 @@ void SvgPaintEngine::setClip(const QPainterPath &logical, const QTransform &t, Q
 
 QString SvgPaintEngine::clipShape() const
 {
-    if (!m_clip.on) {
+    if (!m_clip.on || !m_clipEnabled) {
         return QString();
     }
     if (m_clip.isRect) {
@@ -327,7 +329,8 @@ QString SvgPaintEngine::clipShape() const
 
 bool SvgPaintEngine::inClip()
 {
-    if (m_clip.on && (m_clip.isRect ? m_clip.rect.isEmpty() : m_clip.path.isEmpty())) {
+    if (m_clip.on && m_clipEnabled &&
+        (m_clip.isRect ? m_clip.rect.isEmpty() : m_clip.path.isEmpty())) {
         return false;
     }
     const QString shape = clipShape();

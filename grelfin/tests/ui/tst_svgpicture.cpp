@@ -53,6 +53,8 @@ private slots:
                    "stroke-width=\"2\" stroke-linejoin=\"bevel\" stroke-dasharray=\"8,4\"/>");
         QTest::newRow("clips intersected")
             << 6 << QByteArray("<rect x=\"25\" y=\"25\" width=\"25\" height=\"25\"/>");
+        QTest::newRow("clip switched off and on again")
+            << 8 << QByteArray("<rect x=\"0\" y=\"0\" width=\"50\" height=\"50\"/>");
         QTest::newRow("gradient painted as an image")
             << 7
             << QByteArray("<image x=\"0\" y=\"0\" width=\"10\" height=\"10\" "
@@ -98,6 +100,12 @@ private slots:
             case 6:
                 p.setClipRect(QRect(0, 0, 50, 50));
                 p.setClipRect(QRect(25, 25, 50, 50), Qt::IntersectClip);
+                p.drawLine(QPointF(0, 0), QPointF(100, 100));
+                break;
+            case 8:
+                p.setClipRect(QRect(0, 0, 50, 50));
+                p.setClipping(false);
+                p.setClipping(true);
                 p.drawLine(QPointF(0, 0), QPointF(100, 100));
                 break;
             case 7: {
