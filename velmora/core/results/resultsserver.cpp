@@ -2,6 +2,7 @@
 
 #include "resultstable.h"
 #include "serverline.h"
+#include "system/workerthread.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 using namespace resultstable;
 
@@ -508,7 +508,7 @@ private:
     quint64 m_requested = 0;
     quint64 m_done = 0;
     QString m_problem;
-    std::thread m_thread;
+    WorkerThread m_thread;
 };
 
 ResultsServer::~ResultsServer() = default;

@@ -144,7 +144,7 @@ ExchangeBound::ExchangeBound(const QSqlDatabase &db, int ms, const std::atomic<b
     PGconn *conn = handleOf(db);
     m_socket = conn ? PQsocket(conn) : -1;
     if (m_socket >= 0) {
-        m_thread = std::thread([this] { watch(); });
+        m_thread.start([this] { watch(); });
     }
 }
 

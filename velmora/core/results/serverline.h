@@ -9,11 +9,12 @@
 #include <QSqlError>
 #include <QString>
 
+#include "system/workerthread.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace serverline {
 
@@ -67,7 +68,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_done = false;
     std::atomic<bool> m_cut{false};
-    std::thread m_thread;
+    WorkerThread m_thread;
 };
 
 } // namespace serverline

@@ -7,6 +7,7 @@
 #include "summary/csvexport.h"
 #include "summary/resultsource.h"
 #include "summary/xlsxexport.h"
+#include "system/workerthread.h"
 #include "taking/grading.h"
 
 #include <QApplication>
@@ -43,7 +44,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -119,7 +119,7 @@ QString readOffThread(QWidget *parent, ResultsSource &source, const QString &lab
     dialog.setMinimumDuration(500);
     dialog.setValue(0); // starts the wait before it shows itself
     QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
-    std::thread worker([&] {
+    WorkerThread worker([&] {
         answer = read();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
