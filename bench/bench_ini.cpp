@@ -1,7 +1,8 @@
 // Speed and memory of the INI document on a 90000-question test.
 //
 //   bench_ini [--questions N] [--runs R]
-//             [--only build|buildfloor|wizard|floor|load|lookups|random|latency|next|small|inih]
+//             [--only
+//             build|buildfloor|wizard|floor|load|lookups|lookupfloor|random|latency|next|small|inih]
 //
 // --only repeats one step alone, for a profiler; it prints no ratios.
 //
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -159,6 +161,74 @@ public:
 private:
     static constexpr size_t kStride = 64 / sizeof(uint32_t);
     std::vector<uint32_t> m_next;
+};
+
+// What a lookup in file order needs at least when nothing guesses the order
+// of the lookups: the name asked for hashed, one 8-byte cell read where the
+// hash spreads it in a table the size of its section's, and the value made a
+// text. The tables, the values' bytes and each key's section are set up
+// beforehand from the file.
+class FileOrderFloor
+{
+public:
+    FileOrderFloor(const QString &path, const std::vector<std::pair<QString, QString>> &keys)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        m_bytes = f.readAll();
+        QHash<QString, QHash<QString, QByteArrayView>> values;
+        QString section;
+        const char *p = m_bytes.constData();
+        const char *end = p + m_bytes.size();
+        while (p < end) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            const char *e = nl ? nl : end;
+            const QByteArrayView line(p, e - p > 0 && e[-1] == '\r' ? e - p - 1 : e - p);
+            if (line.startsWith('[') && line.endsWith(']')) {
+                section = QString::fromLatin1(line.sliced(1, line.size() - 2));
+            } else if (const qsizetype eq = line.indexOf('='); eq > 0) {
+                values[section].insert(QString::fromLatin1(line.first(eq)), line.sliced(eq + 1));
+            }
+            p = e + 1;
+        }
+        QHash<QString, uint32_t> tableOf;
+        for (const auto &[name, key] : keys) {
+            if (!tableOf.contains(name)) {
+                tableOf.insert(name, uint32_t(m_tables.size()));
+                size_t cells = 16;
+                while (cells * 3 < size_t(values.value(name).size()) * 4) {
+                    cells *= 2;
+                }
+                m_tables.emplace_back(cells, 1);
+            }
+            m_tableOf.push_back(tableOf.value(name));
+            m_values.push_back(values.value(name).value(key));
+        }
+    }
+    size_t run(const std::vector<std::pair<QString, QString>> &keys) const
+    {
+        size_t sink = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            uint32_t h = 2166136261u;
+            for (const QChar c : keys[i].second) {
+                const char16_t u = c.unicode();
+                h = (h ^ char16_t(u - (char16_t(u - u'a') < 26 ? 32 : 0))) * 16777619u;
+            }
+            h ^= h >> 16;
+            h *= 0x85ebca6bu;
+            h ^= h >> 13;
+            const std::vector<uint64_t> &table = m_tables[m_tableOf[i]];
+            sink += size_t(table[h & (table.size() - 1)]);
+            sink += size_t(cp1251::decode(m_values[i]).size());
+        }
+        return sink;
+    }
+
+private:
+    QByteArray m_bytes;
+    std::vector<std::vector<uint64_t>> m_tables;
+    std::vector<uint32_t> m_tableOf;
+    std::vector<QByteArrayView> m_values;
 };
 
 // peak resident memory of this process in KiB (VmHWM; getrusage would
@@ -326,11 +396,12 @@ int main(int argc, char *argv[])
     // The steps take turns, one of each per round, so that a machine whose
     // speed drifts (other work, frequency) weighs on all of them alike.
     std::vector<double> build, buildInMemory, encodeOnly, writeOnly, wizard, floor, load, lookups,
-        randomLookups, latency, inih, next, small;
+        lookupsAgain, lookupFloor, randomLookups, latency, inih, next, small;
     size_t found = 0;
     size_t foundRandom = 0;
     qint64 fileSize = 0;
     std::unique_ptr<LatencyChase> chase;
+    std::unique_ptr<FileOrderFloor> orderFloor;
     const auto want = [&only](const char *step) {
         return only.isEmpty() || only == QLatin1String(step);
     };
@@ -369,6 +440,7 @@ int main(int argc, char *argv[])
         }
         if (!chase) {
             chase = std::make_unique<LatencyChase>(fileSize);
+            orderFloor = std::make_unique<FileOrderFloor>(path, keys);
         }
 
         // the new-test wizard's final step, over an existing file of that name
@@ -418,7 +490,15 @@ int main(int argc, char *argv[])
                     found += clsINI::isMissing(doc.Value(section, key)) ? 0 : 1;
                 }
             }));
+            // the same again, once the key tables are made
+            lookupsAgain.push_back(timeMs([&] {
+                for (const auto &[section, key] : keys) {
+                    g_sink += size_t(doc.Value(section, key).size());
+                }
+            }));
         }
+        if (want("lookupfloor"))
+            lookupFloor.push_back(timeMs([&] { g_sink += orderFloor->run(keys); }));
         if (want("random")) {
             clsINI doc;
             doc.setFileName(path);
@@ -479,6 +559,8 @@ int main(int argc, char *argv[])
     row("read + memchr lines", floor, "ms");
     row("clsINI load", load, "ms");
     row("clsINI lookups, file order", lookups, "ms");
+    row("  the same again, the key tables made", lookupsAgain, "ms");
+    row("floor of file order (1 spread cell per key)", lookupFloor, "ms");
     row("clsINI lookups, random order", randomLookups, "ms");
     row("latency floor (2 dependent misses per key)", latency, "ms");
     row("clsINI build + UpdateFile", build, "ms");
@@ -531,6 +613,8 @@ int main(int argc, char *argv[])
         std::printf("inih not built: no ratios to it\n");
     }
     row("build + UpdateFile / its floor", ratios(build, buildFloor), "", "  (target <= 2)");
+    row("lookups in file order / their floor", ratios(lookups, lookupFloor), "");
+    row("floor of file order / inih", ratios(lookupFloor, inih), "");
     row("random lookups / latency floor", ratios(randomLookups, latency), "", "  (target <= 1.5)");
     row("random lookups / file-order lookups", ratios(randomLookups, lookups), "");
 

@@ -5,15 +5,13 @@
 #include "printing.h"
 #include "prompt.h"
 #include "savefile.h"
+#include "svgpicture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#if GRELFIN_SVG
-#include <QSvgGenerator>
-#endif
 
 namespace grelfin::picturefiles {
 
@@ -67,18 +65,11 @@ constexpr Filter kFilters[] = {
 };
 } // namespace
 
-bool svgAvailable()
-{
-    return GRELFIN_SVG;
-}
-
 QString filters()
 {
     QStringList all;
     for (const Filter &f : kFilters) {
-        if (f.format != Format::Svg || svgAvailable()) {
-            all << QString::fromUtf16(f.text);
-        }
+        all << QString::fromUtf16(f.text);
     }
     return all.join(QStringLiteral(";;"));
 }
@@ -160,34 +151,17 @@ QString saveSvg(const QString &path, const View &view, const PointTable &table, 
     if (mm == 0) {
         return tooSmallMessage();
     }
-#if GRELFIN_SVG
     const QSizeF size = picturepaint::trueSize(view.Step, mm);
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setResolution(SvgDpi);
-        const QSize units(qRound(size.width() * 10), qRound(size.height() * 10));
-        svg.setSize(units);
-        svg.setViewBox(QRect(QPoint(0, 0), units));
-        svg.setTitle(QFileInfo(path).completeBaseName());
-        svg.setDescription(QStringLiteral("Рисуем по координатам: %1 мм в клетке").arg(mm));
-        QPainter painter;
-        if (!painter.begin(&svg)) {
-            return cannotWrite(path, QStringLiteral("не удалось начать рисунок SVG"));
-        }
-        picturepaint::paintBoard(painter, mm * 10.0 / view.Step, SvgDpi, view, table, n);
-        painter.end();
+    SvgPicture svg(QSize(qRound(size.width() * 10), qRound(size.height() * 10)), SvgDpi);
+    svg.setTitle(QFileInfo(path).completeBaseName());
+    svg.setDescription(QStringLiteral("Рисуем по координатам: %1 мм в клетке").arg(mm));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        return cannotWrite(path, QStringLiteral("не удалось начать рисунок SVG"));
     }
-    return writeWhole(path, bytes);
-#else
-    Q_UNUSED(table);
-    Q_UNUSED(n);
-    return cannotWrite(path, QStringLiteral("эта сборка программы не пишет рисунки SVG; "
-                                            "сохраните рисунок в PNG или PDF"));
-#endif
+    picturepaint::paintBoard(painter, mm * 10.0 / view.Step, SvgDpi, view, table, n);
+    painter.end();
+    return writeWhole(path, svg.bytes());
 }
 
 QString savePdf(const QString &path, const View &view, const PointTable &table, int n)

@@ -18,10 +18,7 @@ namespace picturefiles {
 
 enum class Format { Png1, Png2, Png4, Svg, Pdf };
 
-// Whether this build writes SVG (it needs Qt's SVG module).
-bool svgAvailable();
-// The save dialog's filters, in the order of Format, joined by ";;"; SVG
-// only where it is written.
+// The save dialog's filters, in the order of Format, joined by ";;".
 QString filters();
 // The format of a chosen filter; Png1 for an unknown one.
 Format formatOf(const QString &filter);

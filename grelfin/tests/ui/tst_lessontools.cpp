@@ -4,6 +4,7 @@
 #include "fulldisk.h"
 #include "lessontools.h"
 #include "picturefiles.h"
+#include "picturepaint.h"
 #include "printing.h"
 #include "prompt.h"
 #include "startfolder.h"
@@ -20,9 +21,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
-#if GRELFIN_SVG
-#include <QSvgRenderer>
-#endif
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,6 +99,59 @@ bool evenlySpaced(const QList<double> &lines, double pitch)
         if (qAbs(lines[i] - lines.first() - i * pitch) > 1.5)
             return false;
     return lines.size() > 2;
+}
+
+// What an SVG file holds, as far as the tests look: its size, the lines with
+// their colours, the texts with their baselines, and the title.
+struct SvgContents
+{
+    struct Line
+    {
+        QLineF at;
+        QString stroke;
+    };
+    struct Text
+    {
+        QPointF at;
+        QString text;
+    };
+    QString error; // empty when the file is well-formed
+    QString width, height, viewBox, title;
+    QList<Line> lines;
+    QList<Text> texts;
+};
+
+SvgContents readSvg(const QString &path)
+{
+    SvgContents svg;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        svg.error = file.errorString();
+        return svg;
+    }
+    QXmlStreamReader xml(&file);
+    auto number = [&](const char *name) { return xml.attributes().value(name).toDouble(); };
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"svg") {
+            svg.width = a.value("width").toString();
+            svg.height = a.value("height").toString();
+            svg.viewBox = a.value("viewBox").toString();
+        } else if (xml.name() == u"title") {
+            svg.title = xml.readElementText();
+        } else if (xml.name() == u"line") {
+            svg.lines.append({QLineF(number("x1"), number("y1"), number("x2"), number("y2")),
+                              a.value("stroke").toString()});
+        } else if (xml.name() == u"text") {
+            const QPointF at(number("x"), number("y"));
+            svg.texts.append({at, xml.readElementText()});
+        }
+    }
+    if (xml.hasError())
+        svg.error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+    return svg;
 }
 
 QString run(const QString &program, const QStringList &arguments)
@@ -516,55 +567,132 @@ private slots:
         QCOMPARE(shown.pixelColor(places[1]), navy);
     }
 
-    void svgHasOneLinePerSegment()
+    // the SVG at true scale: its size, the grid, the picture where the PNG
+    // has it, the labels as text; the same picture gives the same bytes
+    void svgAtTrueScale()
     {
         QTemporaryDir out;
         Prompt::setNextFileName(out.filePath("house.svg")); // the name decides the format
         QTest::keyClick(m_form.get(), Qt::Key_F12);
-        if (!picturefiles::svgAvailable()) {
-            // a build without SVG says so and leaves no file
-            QTRY_COMPARE(Prompt::shown().size(), 1);
-            QVERIFY(Prompt::shown().first().text.contains("SVG"));
-            QVERIFY(!QFile::exists(out.filePath("house.svg")));
-            QVERIFY(!picturefiles::filters().contains("SVG"));
-            return;
-        }
         QTRY_VERIFY(QFile::exists(out.filePath("house.svg")));
-        QFile file(out.filePath("house.svg"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QXmlStreamReader xml(&file);
-        QStringList strokes; // the stroke colour in force, one per open group
-        int pictureLines = 0, gridLines = 0;
-        QString width;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                const auto attributes = xml.attributes();
-                if (xml.name() == u"svg")
-                    width = attributes.value("width").toString();
-                if (xml.name() == u"g")
-                    strokes << (attributes.hasAttribute("stroke")
-                                    ? attributes.value("stroke").toString()
-                                    : strokes.value(strokes.size() - 1));
-                if (xml.name() == u"polyline" || xml.name() == u"line") {
-                    QCOMPARE(attributes.value("points").trimmed().split(u' ').size(), 2);
-                    const QString stroke = strokes.value(strokes.size() - 1);
-                    pictureLines += stroke == "#000080";
-                    gridLines += stroke == "#808080" || stroke == "#0000ff";
-                }
-            } else if (xml.isEndElement() && xml.name() == u"g") {
-                strokes.removeLast();
+        QCOMPARE(shownTexts(), QStringList());
+        const SvgContents svg = readSvg(out.filePath("house.svg"));
+        QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+
+        // Step 39 pixels are 10 mm; units of 0.1 mm
+        const View &v = drawing().view;
+        QCOMPARE(int(v.Step), 39);
+        QCOMPARE(picturepaint::unitMillimetres(v.Step), 10);
+        const QSizeF mm = picturepaint::trueSize(v.Step, 10);
+        QCOMPARE(svg.width, QString::number(qRound(mm.width() * 10) / 10.0) + "mm");
+        QCOMPARE(svg.height, QString::number(qRound(mm.height() * 10) / 10.0) + "mm");
+        QCOMPARE(svg.width, QString("98.7mm"));
+        QCOMPARE(svg.viewBox,
+                 QString("0 0 %1 %2").arg(qRound(mm.width() * 10)).arg(qRound(mm.height() * 10)));
+        const double scale = 100.0 / v.Step; // units per board pixel
+
+        // the grid: window 0..8 by 0..9, whole squares, the lines of 0 in blue
+        QList<double> columns, rows;
+        QStringList columnColours, rowColours;
+        for (const SvgContents::Line &l : svg.lines) {
+            if (l.stroke != "#808080" && l.stroke != "#0000ff")
+                continue;
+            const bool vertical = l.at.x1() == l.at.x2();
+            QVERIFY(vertical || l.at.y1() == l.at.y2());
+            (vertical ? columns : rows) << (vertical ? l.at.x1() : l.at.y1()) / scale;
+            (vertical ? columnColours : rowColours) << l.stroke;
+        }
+        QCOMPARE(columns.size(), 9);
+        QCOMPARE(rows.size(), 10);
+        for (int c = 0; c < columns.size(); ++c)
+            QVERIFY2(qAbs(columns[c] - (24 + c * v.Step)) < 0.01, qPrintable(QString::number(c)));
+        for (int d = 0; d < rows.size(); ++d)
+            QVERIFY2(qAbs(rows[d] - (24 + d * v.Step)) < 0.01, qPrintable(QString::number(d)));
+        QCOMPARE(columnColours.indexOf("#0000ff"), 0);  // x = 0 at the left
+        QCOMPARE(rowColours.lastIndexOf("#0000ff"), 9); // y = 0 at the bottom
+        QCOMPARE(columnColours.count("#0000ff") + rowColours.count("#0000ff"), 2);
+
+        // the house's 16 segments, each end and middle on the picture's line in the PNG
+        QCOMPARE(picturefiles::savePng(out.filePath("house.png"), v, drawing().table(),
+                                       drawing().CountPoints(), 1),
+                 QString());
+        const QImage png(out.filePath("house.png"));
+        QVERIFY(!png.isNull());
+        int segments = 0;
+        for (const SvgContents::Line &l : svg.lines) {
+            if (l.stroke != "#000080")
+                continue;
+            ++segments;
+            for (const QPointF p : {l.at.p1(), l.at.center(), l.at.p2()}) {
+                const QPoint pixel = (p / scale).toPoint();
+                QVERIFY2(png.pixelColor(pixel) == navy,
+                         qPrintable(QString("%1,%2").arg(pixel.x()).arg(pixel.y())));
             }
         }
-        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(pictureLines, 16);  // the house's segments
-        QCOMPARE(gridLines, 9 + 10); // window 0..8 by 0..9, whole squares
-        // true scale: Step 39 pixels are 10 mm
-        QCOMPARE(int(drawing().view.Step), 39);
-        QCOMPARE(width, QString("98.7mm"));
-#if GRELFIN_SVG
-        QVERIFY(QSvgRenderer(out.filePath("house.svg")).isValid());
+        QCOMPARE(segments, 16);
+
+        // the labels as text: 0..8 above the columns, 0..9 beside the rows; a
+        // label's box starts 14 pixels left of its line (the top ones) or 4 above
+        // it, and its digit after two blanks, on the font's baseline
+        QStringList top, left;
+        for (const SvgContents::Text &t : svg.texts) {
+            const QPointF board = t.at / scale;
+            if (board.y() < 24) {
+                top << t.text;
+                const double line = 24 + t.text.toInt() * v.Step;
+                QVERIFY2(board.x() > line - 12 && board.x() < line - 2, qPrintable(t.text));
+                QVERIFY2(board.y() > 8 && board.y() < 16, qPrintable(t.text));
+            } else {
+                left << t.text;
+                QVERIFY2(board.x() > 2 && board.x() < 12, qPrintable(t.text));
+                const double line = 24 + (9 - t.text.toInt()) * v.Step;
+                // (the bottom one is lifted to stay whole on the board)
+                if (t.text != "0")
+                    QVERIFY2(board.y() > line && board.y() < line + 12, qPrintable(t.text));
+            }
+        }
+        QCOMPARE(top, QString("0 1 2 3 4 5 6 7 8").split(' '));
+        QCOMPARE(left, QString("9 8 7 6 5 4 3 2 1 0").split(' '));
+
+        // the same picture again: the same bytes
+        QFile first(out.filePath("house.svg"));
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        QTemporaryDir again;
+        QCOMPARE(picturefiles::saveSvg(again.filePath("house.svg"), v, drawing().table(),
+                                       drawing().CountPoints()),
+                 QString());
+        QFile second(again.filePath("house.svg"));
+        QVERIFY(second.open(QIODevice::ReadOnly));
+        QCOMPARE(second.readAll(), first.readAll());
+    }
+
+    // the title is the file's name, Russian letters and XML's own signs kept
+    void svgTitleIsTheFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("Russian") << "Домик" << QByteArray("<title>Домик</title>");
+        QTest::newRow("ampersand") << "Дом & сад" << QByteArray("<title>Дом &amp; сад</title>");
+#ifndef Q_OS_WIN // no file name there holds these
+        QTest::newRow("angle brackets and quotes")
+            << "Дом <2> \"новый\"" << QByteArray("<title>Дом &lt;2&gt; &quot;новый&quot;</title>");
 #endif
+    }
+    void svgTitleIsTheFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, written);
+        QTemporaryDir out;
+        const QString path = out.filePath(name + ".svg");
+        QCOMPARE(
+            picturefiles::saveSvg(path, drawing().view, drawing().table(), drawing().CountPoints()),
+            QString());
+        const SvgContents svg = readSvg(path);
+        QVERIFY2(svg.error.isEmpty(), qPrintable(svg.error));
+        QCOMPARE(svg.title, name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains(written));
     }
 
     void pdfPictureAtTrueScale()

@@ -1,9 +1,8 @@
 #include "mdlMenu.h"
 
 #include "documents/testfile.h"
+#include "documents/textorder.h"
 #include "settingsstore.h"
-
-#include <QList>
 
 #include <algorithm>
 
@@ -17,41 +16,6 @@ const QString kTests = QStringLiteral("Tests");
 QString present(const QString &value)
 {
     return clsINI::isMissing(value) ? QString() : value;
-}
-
-// A title's letters for the alphabetical order, our own rule so that every
-// system sorts alike: spaces, then other signs, digits, Cyrillic, Latin, the
-// rest; case folded, "ё" as "е", a Latin letter's accent dropped.
-QList<uint> orderWeights(const QString &title)
-{
-    enum Group : uint { Space = 1, Sign, Digit, Cyrillic, Latin, Other };
-    QList<uint> weights;
-    for (char32_t c : title.toUcs4()) {
-        c = QChar::toCaseFolded(c);
-        if (c == U'ё') {
-            c = U'е';
-        }
-        Group group = Other;
-        if (QChar::isSpace(c)) {
-            group = Space;
-        } else if (QChar::isDigit(c)) {
-            group = Digit;
-        } else if (!QChar::isLetter(c)) {
-            group = Sign;
-        } else if (QChar::script(c) == QChar::Script_Cyrillic) {
-            group = Cyrillic;
-        } else if (QChar::script(c) == QChar::Script_Latin) {
-            group = Latin;
-            if (c > 0x7f) {
-                const QString base = QChar::decomposition(c);
-                if (!base.isEmpty() && base.at(0).isLetter()) {
-                    c = QChar::toCaseFolded(base.at(0).unicode());
-                }
-            }
-        }
-        weights.append(group << 24 | uint(c));
-    }
-    return weights;
 }
 } // namespace
 
@@ -194,19 +158,7 @@ QString mdlMenu::ClearList()
 
 bool mdlMenu::listsBefore(const QString &a, const QString &b)
 {
-    // the letters first; an accent or "ё" only between titles alike in them;
-    // then code order, so that titles equal but for case keep one order
-    const QList<uint> first = orderWeights(a);
-    const QList<uint> second = orderWeights(b);
-    if (first != second) {
-        return first < second;
-    }
-    const QString foldedA = a.toCaseFolded();
-    const QString foldedB = b.toCaseFolded();
-    if (foldedA != foldedB) {
-        return foldedA < foldedB;
-    }
-    return a < b;
+    return textorder::before(a, b);
 }
 
 qsizetype mdlMenu::insertPosition(const QStringList &sortedItems, const QString &title)

@@ -75,9 +75,8 @@ public:
     static int32_t storedEntryCount();
     static QString listKey(int32_t n) { return QStringLiteral("Test") + QString::number(n); }
 
-    // Where a title goes into a list kept in alphabetical order: Cyrillic
-    // before Latin, letter case ignored, "ё" beside "е", then code order; a
-    // rule of our own, so that the result is the same on every machine.
+    // Where a title goes into a list kept in alphabetical order (textorder:
+    // Cyrillic before Latin, letter case ignored, "ё" beside "е").
     static bool listsBefore(const QString &a, const QString &b);
     static qsizetype insertPosition(const QStringList &sortedItems, const QString &title);
     static qsizetype insertPosition(qsizetype count,

@@ -1,9 +1,9 @@
 #include "resultsummary.h"
 
+#include "documents/textorder.h"
 #include "taking/grading.h"
 #include "taking/testr.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -436,21 +436,22 @@ bool SummaryFilterModel::lessThan(const QModelIndex &left, const QModelIndex &ri
     const bool text = column == SummaryTableModel::Name || column == SummaryTableModel::Title ||
                       column == SummaryTableModel::Topic || column == SummaryTableModel::Result;
     if (text) {
-        // names in the order of the Russian alphabet, "ё" beside "е"; keys
-        // made once per sort compare many times faster than the texts
+        // names in alphabetical order, "ё" beside "е"; the weights made
+        // once per sort rather than once per comparison
         if (m_keyColumn != column || m_keys.size() != sourceModel()->rowCount()) {
-            static const QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
             m_keys.clear();
             m_keys.reserve(sourceModel()->rowCount());
             for (int row = 0; row < sourceModel()->rowCount(); ++row) {
-                m_keys.append(collator.sortKey(sourceModel()
-                                                   ->index(row, column)
-                                                   .data(SummaryTableModel::SortRole)
-                                                   .toString()));
+                QString text =
+                    sourceModel()->index(row, column).data(SummaryTableModel::SortRole).toString();
+                QList<uint> weights = textorder::weights(text);
+                m_keys.append({std::move(text), std::move(weights)});
             }
             m_keyColumn = column;
         }
-        const int c = m_keys.at(left.row()).compare(m_keys.at(right.row()));
+        const SortText &a = m_keys.at(left.row());
+        const SortText &b = m_keys.at(right.row());
+        const int c = textorder::compare(a.weights, a.text, b.weights, b.text);
         return c != 0 ? c < 0 : left.row() < right.row();
     }
     const qint64 x = left.data(SummaryTableModel::SortRole).toLongLong();

@@ -4,7 +4,6 @@
 #include "resultsource.h"
 
 #include <QAbstractTableModel>
-#include <QCollator>
 #include <QDate>
 #include <QSortFilterProxyModel>
 
@@ -126,7 +125,12 @@ protected:
 
 private:
     resultsummary::Filter m_filter;
-    // collation keys of the text column sorted by, one per source row
-    mutable QList<QCollatorSortKey> m_keys;
+    // the text column sorted by and its order weights, one per source row
+    struct SortText
+    {
+        QString text;
+        QList<uint> weights;
+    };
+    mutable QList<SortText> m_keys;
     mutable int m_keyColumn = -1;
 };

@@ -7,6 +7,7 @@
 #include "testclocks.h"
 #include "testr.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -368,6 +369,21 @@ QStringList RunJournal::journals() const
     return paths;
 }
 
+namespace {
+// A lock that names this very process, which has not taken it, was left by an
+// earlier process that had the same number: Windows hands the numbers out
+// again, and a restarted Velmora can get its old one. Removing it fails while
+// the lock is held (an open lock file cannot be deleted there, flock here).
+bool leftUnderOurNumber(QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    return lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &app) &&
+           pid == QCoreApplication::applicationPid() && lock.removeStaleLockFile();
+}
+} // namespace
+
 bool RunJournal::claim(const QString &headerPath)
 {
     release();
@@ -375,7 +391,7 @@ bool RunJournal::claim(const QString &headerPath)
     auto lock = std::make_unique<QLockFile>(partPath(kLock));
     // only a process that is gone leaves a stale lock, however long a run takes
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    if (!lock->tryLock(0) && !(leftUnderOurNumber(*lock) && lock->tryLock(0))) {
         m_path.clear();
         return false;
     }

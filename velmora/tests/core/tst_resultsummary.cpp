@@ -1,4 +1,5 @@
 // The summary's core: scores, times, filters, sorting and statistics.
+#include "shell/mdlMenu.h"
 #include "summary/resultsummary.h"
 #include "testhelpers.h"
 
@@ -217,6 +218,30 @@ private Q_SLOTS:
             names << r->fields.pupilName;
         std::reverse(order.begin(), order.end());
         QCOMPARE(names, order);
+    }
+
+    void namesSortAsTheCatalogueDoes()
+    {
+        // the catalogue's rule, not the system's collation: case after
+        // letters, Latin after Cyrillic, the same on every system
+        SummaryTableModel model;
+        model.setRecords({summaryRecord("Smith", "t", "t", 1, "1", "", ""),
+                          summaryRecord("ёлкин", "t", "t", 1, "1", "", ""),
+                          summaryRecord("жуков", "t", "t", 1, "1", "", ""),
+                          summaryRecord("Ёлкин", "t", "t", 1, "1", "", ""),
+                          summaryRecord("Егоров", "t", "t", 1, "1", "", "")});
+        SummaryFilterModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(SummaryTableModel::Name, Qt::AscendingOrder);
+        QStringList names;
+        for (const SummaryRecord *r : proxy.shown())
+            names << r->fields.pupilName;
+        const QStringList expected{"Егоров", "Ёлкин", "ёлкин", "жуков", "Smith"};
+        QCOMPARE(names, expected);
+        QStringList listed = expected;
+        std::reverse(listed.begin(), listed.end());
+        mdlMenu::sortForList(listed);
+        QCOMPARE(listed, expected);
     }
 
     void newRecordsAreSortedByTheirOwnNames()

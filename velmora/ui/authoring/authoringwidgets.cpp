@@ -2,6 +2,7 @@
 
 #include "authoring/testentry.h"
 #include "common/prompt.h"
+#include "documents/textorder.h"
 #include "documents/textview.h"
 #include "system/systemreason.h"
 
@@ -94,8 +95,7 @@ void SetupBanner(QLabel *banner)
 void FillSubjects(QComboBox *cbTema)
 {
     QStringList subjects = testentry::Subjects();
-    std::sort(subjects.begin(), subjects.end(),
-              [](const QString &x, const QString &y) { return x.localeAwareCompare(y) < 0; });
+    std::sort(subjects.begin(), subjects.end(), textorder::before);
     cbTema->clear();
     cbTema->addItems(subjects);
     cbTema->setInsertPolicy(QComboBox::NoInsert);
