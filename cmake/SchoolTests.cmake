@@ -7,6 +7,17 @@
 #
 #   school_add_tests(PREFIX velmora CORE velmora_core UI velmora_ui
 #                    CORE_PCH <QtCore/QtCore> DEFINITIONS NAME="value" ...)
+# The build machine's root as the tests see it in their paths: cross-built
+# tests run under Wine, which shows it as drive Z:; a path without a drive
+# would name a folder on whatever drive is current.
+function(school_host_root out)
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(${out} "Z:" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(school_add_tests)
   cmake_parse_arguments(arg "" "PREFIX;CORE;UI;CORE_PCH" "DEFINITIONS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -36,16 +47,11 @@ function(school_add_tests)
       endif()
       if(CMAKE_CROSSCOMPILING)
         # the emulator's console is not captured: the report goes to a file too
+        # (the platform and fonts come from the Wine prefix's environment,
+        # which scripts/windows sets: Wine hands no QT_ variable on)
         file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-output)
-        # and the window tests name their platform on the command line, which
-        # reaches the program whatever the emulator passes of the environment
-        set(platform_arg "")
-        if(half STREQUAL ui)
-          set(platform_arg -platform offscreen)
-        endif()
         add_test(NAME ${target}
-                 COMMAND ${target} ${platform_arg}
-                         -o ${CMAKE_BINARY_DIR}/test-output/${target}.txt,txt -o -,txt)
+                 COMMAND ${target} -o ${CMAKE_BINARY_DIR}/test-output/${target}.txt,txt -o -,txt)
       else()
         add_test(NAME ${target} COMMAND ${target})
       endif()

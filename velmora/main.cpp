@@ -85,6 +85,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 int main(int argc, char *argv[])
 {
+    platform::prepareProcess();
     // the settings live under the application key "Velmora"
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));

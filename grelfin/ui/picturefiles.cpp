@@ -201,14 +201,17 @@ void SavePicture(QWidget *parent, Drawing &drawing)
 {
     const QString title = drawing.pictureTitle();
     QString filter;
-    QString path = Prompt::saveFileAs(parent, QStringLiteral("Сохранение рисунка в файл"),
-                                      printing::pdfFolder(drawing), filters(),
-                                      title + QStringLiteral(".png"), &filter);
-    if (path.isEmpty()) {
+    const auto written = [&filter](const QString &chosen) {
+        return pathFor(chosen, formatFor(chosen, formatOf(filter)));
+    };
+    const QString chosen = Prompt::saveExport(parent, QStringLiteral("Сохранение рисунка в файл"),
+                                              printing::pdfFolder(drawing), filters(),
+                                              title + QStringLiteral(".png"), written, &filter);
+    if (chosen.isEmpty()) {
         return;
     }
-    const Format format = formatFor(path, formatOf(filter));
-    path = pathFor(path, format);
+    const Format format = formatFor(chosen, formatOf(filter));
+    const QString path = pathFor(chosen, format);
     // the picture as the board shows it: its window and the rows last drawn
     const int n = std::max(drawing.FirstEmptyRow - 1, 0);
     const QString failure = save(path, format, drawing.view, drawing.table(), n);

@@ -104,6 +104,21 @@ QString pdfFolder(const Drawing &drawing)
     return QFileInfo(pict).isDir() ? pict : drawing.StartFolder;
 }
 
+QString pdfPath(const QString &chosen)
+{
+    return chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
+               ? chosen
+               : chosen + QStringLiteral(".pdf");
+}
+
+QString askPdfPath(QWidget *parent, const QString &caption, const Drawing &drawing,
+                   const QString &initialName)
+{
+    const QString chosen = Prompt::saveExport(parent, caption, pdfFolder(drawing),
+                                              QStringLiteral("PDF (*.pdf)"), initialName, pdfPath);
+    return chosen.isEmpty() ? chosen : pdfPath(chosen);
+}
+
 void setPrinter(Printer *printer)
 {
     current() = printer;
@@ -207,14 +222,10 @@ void PrintPicture(QWidget *parent, Drawing &drawing)
     if (!Prompt::confirm(parent, noPrinterQuestion())) {
         return;
     }
-    QString path =
-        Prompt::saveFile(parent, QStringLiteral("Сохранение страницы в PDF"), pdfFolder(drawing),
-                         QStringLiteral("PDF (*.pdf)"), title + QStringLiteral(".pdf"));
+    const QString path = askPdfPath(parent, QStringLiteral("Сохранение страницы в PDF"), drawing,
+                                    title + QStringLiteral(".pdf"));
     if (path.isEmpty()) {
         return;
-    }
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".pdf");
     }
     const QString failure = savePdf(path, paint);
     if (!failure.isEmpty()) {

@@ -50,6 +50,11 @@ Printer &printer();
                                       int dpi);
 // The folder a PDF is offered in: "pict" when it is there, else the start folder.
 QString pdfFolder(const Drawing &drawing);
+// The file a PDF chosen under this name is written to: with ".pdf" at its end.
+QString pdfPath(const QString &chosen);
+// Asks where to save a PDF (the replace question included); "" if cancelled.
+QString askPdfPath(QWidget *parent, const QString &caption, const Drawing &drawing,
+                   const QString &initialName);
 
 // The print command: fit and redraw the board, then print grid, picture and
 // coordinate list; every failure is told through the message seam.

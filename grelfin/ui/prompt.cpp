@@ -4,6 +4,9 @@
 
 // mirror: own {
 #include "appinfo.h"
+
+#include <QDir>
+#include <QFileInfo>
 // mirror: }
 
 #include <QFileDialog>
@@ -130,10 +133,35 @@ QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
     return fileDialog(true, parent, caption, folder, filter, initialName);
 }
 
-QString saveFileAs(QWidget *parent, const QString &caption, const QString &folder,
-                   const QString &filters, const QString &initialName, QString *chosenFilter)
+QString saveExport(QWidget *parent, const QString &caption, const QString &folder,
+                   const QString &filters, const QString &initialName, const WrittenAs &writtenAs,
+                   QString *chosenFilter)
 {
-    return fileDialog(true, parent, caption, folder, filters, initialName, chosenFilter);
+    QString name = initialName;
+    QString start = folder;
+    for (;;) {
+        const QString chosen =
+            fileDialog(true, parent, caption, start, filters, name, chosenFilter);
+        if (chosen.isEmpty()) {
+            return chosen;
+        }
+        const QString target = writtenAs(chosen);
+        if (!QFileInfo::exists(target) ||
+            showBox(parent, applicationTitle(), replaceQuestion(target),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No,
+                    Icon::Question) == QMessageBox::Yes) {
+            return chosen;
+        }
+        const QFileInfo again(chosen);
+        start = again.absolutePath();
+        name = again.fileName();
+    }
+}
+
+QString replaceQuestion(const QString &path)
+{
+    return QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 QString openFileReadOnly(QWidget *parent, const QString &caption, const QString &folder,

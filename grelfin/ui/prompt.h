@@ -31,19 +31,28 @@ void info(QWidget *parent, const QString &text);
 // false; in a test without an answer given: Cancel).
 bool confirm(QWidget *parent, const QString &text);
 
-// File dialogs; an empty result means the user cancelled. A save dialog
-// replaces an existing file without asking. Both are read-only: files and
-// folders cannot be renamed, deleted or made from them.
+// File dialogs; an empty result means the user cancelled. saveFile replaces
+// an existing file without asking (the table's own save); saveExport asks
+// first. All are read-only: files and folders cannot be
+// renamed, deleted or made from them.
 // Where filter offers several formats, *chosenFilter gets the one picked.
 QString openFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString(),
                  QString *chosenFilter = nullptr);
 QString saveFile(QWidget *parent, const QString &caption, const QString &folder,
                  const QString &filter, const QString &initialName = QString());
-// A save dialog with several filters (";;" between them); *chosenFilter gets
-// the one the user picked.
-QString saveFileAs(QWidget *parent, const QString &caption, const QString &folder,
-                   const QString &filters, const QString &initialName, QString *chosenFilter);
+// The file the caller will really write for a chosen name (the name with
+// its extension, say).
+using WrittenAs = std::function<QString(const QString &chosen)>;
+// A save dialog for a file made from the picture (a PDF, a picture file):
+// when the file written would be one that exists, the user is asked whether
+// to replace it, by its name; "Нет" shows the dialog again. *chosenFilter,
+// where given, is set before writtenAs is asked.
+QString saveExport(QWidget *parent, const QString &caption, const QString &folder,
+                   const QString &filters, const QString &initialName, const WrittenAs &writtenAs,
+                   QString *chosenFilter = nullptr);
+// The text of that question.
+QString replaceQuestion(const QString &path);
 // An open dialog that lets nothing be renamed or deleted in it.
 QString openFileReadOnly(QWidget *parent, const QString &caption, const QString &folder,
                          const QString &filter, const QString &initialName = QString());
@@ -79,7 +88,7 @@ void clearRecord();
 // mirror: own {
 // Answers for the next file dialogs; without one, they return "" (cancel).
 void setNextFileName(const QString &path);
-// The filter saveFileAs() reports next; without one, the first of its filters.
+// The filter saveExport() reports next; without one, the first of its filters.
 void setNextFilter(const QString &filter);
 // mirror: }
 

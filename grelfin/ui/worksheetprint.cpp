@@ -94,14 +94,11 @@ void PrintWorksheet(QWidget *parent, Drawing &drawing, bool toPdf)
             return;
         }
     }
-    QString path = Prompt::saveFile(parent, QStringLiteral("Сохранение листа задания в PDF"),
-                                    printing::pdfFolder(drawing), QStringLiteral("PDF (*.pdf)"),
-                                    name + QStringLiteral(" - задание.pdf"));
+    const QString path =
+        printing::askPdfPath(parent, QStringLiteral("Сохранение листа задания в PDF"), drawing,
+                             name + QStringLiteral(" - задание.pdf"));
     if (path.isEmpty()) {
         return;
-    }
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        path += QStringLiteral(".pdf");
     }
     const QString failure = printing::savePdfDocument(path, sheets, PdfDpi);
     if (!failure.isEmpty()) {

@@ -80,6 +80,7 @@ private Q_SLOTS:
     {
         m_form.reset();
         Prompt::clearRecord();
+        QVERIFY(QDir::setCurrent(QDir::tempPath())); // Windows keeps a current folder
         m_start.reset();
     }
 

@@ -491,6 +491,42 @@ private slots:
         QCOMPARE(shownTexts(), QStringList({worksheetprint::noPrinterQuestion()}));
     }
 
+    void anExistingFileIsReplacedOnlyWhenAsked_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("written"); // for the name "house"
+        QTest::newRow("picture (F12)") << int(Qt::Key_F12) << "house.png";
+        QTest::newRow("worksheet PDF (F10)") << int(Qt::Key_F10) << "house.pdf";
+    }
+    void anExistingFileIsReplacedOnlyWhenAsked()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, written);
+        QTemporaryDir out;
+        const QString old = out.filePath(written);
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("old") == 3);
+        file.close();
+        // "Нет": the dialog again, and the other name is written instead
+        Prompt::setNextFileName(out.filePath("house"));
+        Prompt::setNextAnswer(QMessageBox::No);
+        Prompt::setNextFileName(out.filePath("other"));
+        QTest::keyClick(m_form.get(), Qt::Key(key));
+        const QString other = out.filePath("other" + written.right(4));
+        QTRY_VERIFY(QFile::exists(other));
+        QCOMPARE(QFileInfo(old).size(), 3);
+        QCOMPARE(shownTexts(), QStringList{Prompt::replaceQuestion(old)});
+        QCOMPARE(Prompt::fileDialogs().size(), 2);
+        QCOMPARE(QFileInfo(Prompt::fileDialogs().last().folder), QFileInfo(out.path()));
+        // "Да": replaced
+        Prompt::clearRecord();
+        Prompt::setNextFileName(out.filePath("house"));
+        Prompt::setNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(m_form.get(), Qt::Key(key));
+        QTRY_VERIFY(QFileInfo(old).size() > 3);
+        QCOMPARE(shownTexts(), QStringList{Prompt::replaceQuestion(old)});
+    }
+
     void fileNameDecidesTheFormat_data()
     {
         using F = picturefiles::Format;

@@ -64,6 +64,7 @@ void TestMouse::cleanup()
 {
     m_form.reset();
     Prompt::clearRecord();
+    QVERIFY(QDir::setCurrent(QDir::tempPath())); // Windows keeps a current folder
     m_start.reset();
 }
 

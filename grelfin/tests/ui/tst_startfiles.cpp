@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,13 +55,18 @@ private Q_SLOTS:
 
     void installedDataFolder()
     {
+        // the program's folder and its installed files, as each system lays them out
+#ifdef Q_OS_WIN
+        const QString bin = QStringLiteral("Grelfin"), share = QStringLiteral("Grelfin/data");
+#else
+        const QString bin = QStringLiteral("usr/bin"), share = QStringLiteral("usr/share/grelfin");
+#endif
         QTemporaryDir root;
         QDir dir(root.path());
-        QVERIFY(dir.mkpath("usr/bin") && dir.mkpath("usr/share/grelfin") && dir.mkpath("app"));
-        QVERIFY(write(dir.filePath("usr/share/grelfin/tr35.bmp"), "BM"));
+        QVERIFY(dir.mkpath(bin) && dir.mkpath(share) && dir.mkpath("app"));
+        QVERIFY(write(dir.filePath(share + "/tr35.bmp"), "BM"));
         QVERIFY(write(dir.filePath("app/tr35.bmp"), "BM"));
-        QCOMPARE(startfiles::installedDataFolder(dir.filePath("usr/bin")),
-                 dir.filePath("usr/share/grelfin"));
+        QCOMPARE(startfiles::installedDataFolder(dir.filePath(bin)), dir.filePath(share));
         // a start folder of its own (the build tree): today's behaviour
         QCOMPARE(startfiles::installedDataFolder(dir.filePath("app")), QString());
         // nothing installed beside it either
@@ -110,6 +116,8 @@ private Q_SLOTS:
         QTemporaryDir start;
         QCOMPARE(startfiles::fill(m_data, start.path()), QString());
         QVERIFY(QDir::setCurrent(start.path()));
+        // out of it before it goes: Windows keeps a current folder
+        const auto leave = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
         Prompt::clearRecord();
         Form1 form;
         form.LoadTableFile(QDir(start.path()).filePath("pict/boat.kpt"));
@@ -138,6 +146,8 @@ private Q_SLOTS:
         QTemporaryDir start;
         QCOMPARE(startfiles::fill(m_data, start.path()), QString());
         QVERIFY(QDir::setCurrent(start.path()));
+        // out of it before it goes: Windows keeps a current folder
+        const auto leave = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
         QTemporaryDir elsewhere;
         const QString fish = QDir(elsewhere.path()).filePath("fish.kpt");
         QVERIFY(QFile::copy(QDir(m_data).filePath("pict/fish.kpt"), fish));

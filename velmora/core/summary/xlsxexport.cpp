@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 
 namespace xlsxexport {
 
@@ -138,9 +139,17 @@ std::array<double, kColumns> columnWidths(const SummaryTableModel &model, const 
 struct Book
 {
     lxw_workbook *book = nullptr;
+    lxw_worksheet *sheet = nullptr;
     ~Book()
     {
         if (book) {
+            // the library closes a sheet's scratch file only when it writes the
+            // book: left open it would stay on the disk (and locked, on Windows)
+            if (sheet && sheet->optimize_tmpfile) {
+                std::fclose(sheet->optimize_tmpfile);
+                sheet->optimize_tmpfile = nullptr;
+                sheet->file = nullptr;
+            }
             lxw_workbook_free(book);
         }
     }
@@ -187,6 +196,7 @@ QString Save(const QString &path, const SummaryTableModel &model, const QList<in
     }
     const QByteArray sheetName = SheetName().toUtf8();
     lxw_worksheet *sheet = workbook_add_worksheet(book.book, sheetName.constData());
+    book.sheet = sheet;
     lxw_format *bold = workbook_add_format(book.book);
     format_set_bold(bold);
     format_set_text_wrap(bold);

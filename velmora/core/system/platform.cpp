@@ -232,6 +232,15 @@ QString watchableOpener()
     return QString(); // the shell opens a file and tells nothing back
 }
 
+void prepareProcess()
+{
+    // the matcher's per-thread stack is freed wrongly when a thread of ours
+    // ends (the summary's reading thread took the program down with it)
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT")) {
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
+    }
+}
+
 QString missingScreen(const QString &)
 {
     return QString(); // Windows always has its desktop
@@ -337,6 +346,8 @@ QString watchableOpener()
 {
     return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
 }
+
+void prepareProcess() {}
 
 namespace {
 #if !defined(Q_OS_MACOS)

@@ -80,6 +80,11 @@ void shutDownSocket(qintptr socket);
 // could not. The file must be open.
 bool syncToDisk(QFileDevice &file);
 
+// Sets up the process before anything else runs. On Windows Qt's pattern
+// matcher goes without its compiled code: this build frees the per-thread
+// stack of that code wrongly when a thread of the program's own ends.
+void prepareProcess();
+
 // Writes text to stdout or stderr: to a Windows console as its own wide
 // characters (whatever its code page), else as UTF-8 bytes.
 void printText(std::FILE *to, const QString &text);

@@ -217,6 +217,41 @@ QStringList rowOf(const Book &book, int row)
     return out;
 }
 
+// The files this process holds open, where the system tells (-1 elsewhere).
+qsizetype openFiles()
+{
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    return descriptors.exists()
+               ? qsizetype(descriptors.entryList(QDir::Files | QDir::System).size())
+               : -1;
+}
+
+// The system's temporary folder pointed at folder while the object lives.
+class TempFolderAt
+{
+public:
+    explicit TempFolderAt(const QString &folder)
+        : m_before(qgetenv(kName)), m_wasSet(qEnvironmentVariableIsSet(kName))
+    {
+        qputenv(kName, QDir::toNativeSeparators(folder).toLocal8Bit());
+    }
+    ~TempFolderAt()
+    {
+        if (m_wasSet)
+            qputenv(kName, m_before);
+        else
+            qunsetenv(kName);
+    }
+
+private:
+#ifdef Q_OS_WIN
+    static constexpr const char *kName = "TMP";
+#else
+    static constexpr const char *kName = "TMPDIR";
+#endif
+    QByteArray m_before;
+    bool m_wasSet;
+};
 } // namespace
 
 class tst_xlsxexport : public QObject
@@ -349,9 +384,18 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("earlier export");
         }
-        const QString problem = xlsxexport::Save(path, model, rows, [&](qsizetype done, qsizetype) {
-            return stopAt < 0 || done < stopAt;
-        });
+        // the library's scratch file in a folder of the test's own
+        QTemporaryDir scratch;
+        const qsizetype openBefore = openFiles();
+        const QString problem = [&] {
+            const TempFolderAt inScratch(scratch.path());
+            return xlsxexport::Save(path, model, rows, [&](qsizetype done, qsizetype) {
+                return stopAt < 0 || done < stopAt;
+            });
+        }();
+        // and closed, however the export ended (Windows keeps the folder of an open file)
+        QCOMPARE(openFiles(), openBefore);
+        QVERIFY(scratch.remove());
         if (missingFolder) {
             QVERIFY2(problem.startsWith(QStringLiteral("Не удалось создать файл")),
                      qPrintable(problem));

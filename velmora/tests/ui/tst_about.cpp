@@ -1,5 +1,6 @@
 // The about window: its links and their commands, keys and hover colours.
 #include "common/prompt.h"
+#include "handedon.h"
 #include "shell/frmAbout.h"
 #include "shell/frmHelp.h"
 #include "shell/helpcommands.h"
@@ -116,8 +117,8 @@ private Q_SLOTS:
         label->setFocus();
         QTest::keyClick(label, Qt::Key_Space);
         QCOMPARE(Launcher::requests().size(), 2);
-        QCOMPARE(Launcher::requests().at(0).url, url);
-        QCOMPARE(Launcher::requests().at(1).url, url);
+        QCOMPARE(handedOn(Launcher::requests().at(0)), handedOn(url));
+        QCOMPARE(handedOn(Launcher::requests().at(1)), handedOn(url));
         QVERIFY(window.isVisible());
         QTest::mouseClick(window.findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
         QVERIFY(!window.isVisible());
@@ -193,8 +194,10 @@ private Q_SLOTS:
         const int none = int(Launcher::Handler::None);
         const int unknown = int(Launcher::Handler::Unknown);
         QTest::newRow("help") << "help" << true << registered << true << help << false << QString();
+        // a viewer of the system's own is there whatever the desktop says
+        const bool always = systemHelpViewer();
         QTest::newRow("help, no viewer registered")
-            << "help" << true << none << true << QUrl() << true << QString();
+            << "help" << true << none << true << (always ? help : QUrl()) << !always << QString();
         QTest::newRow("help, desktop cannot tell, opener fails")
             << "help" << true << unknown << false << help << true << QString();
         QTest::newRow("help, viewer fails")
@@ -240,7 +243,7 @@ private Q_SLOTS:
 
         QCOMPARE(Launcher::requests().size(), target.isEmpty() ? 0 : 1);
         if (!target.isEmpty())
-            QCOMPARE(Launcher::requests().at(0).url, target);
+            QCOMPARE(handedOn(Launcher::requests().at(0)), handedOn(target));
         QCOMPARE(Prompt::shown().size(), message.isNull() ? 0 : 1);
         if (!message.isNull()) {
             QCOMPARE(Prompt::shown().at(0).caption, QStringLiteral("Ошибка"));
@@ -272,6 +275,8 @@ private Q_SLOTS:
         QFETCH(int, handler);
         QFETCH(bool, helpFile);
         QFETCH(QString, missing);
+        if (handler == int(Launcher::Handler::None) && systemHelpViewer())
+            QSKIP("Windows always has its help viewer (hh.exe): the desktop is not asked");
         QFile file(helpcommands::helpFilePath());
         if (helpFile)
             QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
 // The help menu from the main window: about, help window and commands.
 #include "common/prompt.h"
+#include "handedon.h"
 #include "shell/frmHelp.h"
 #include "shell/frmMain.h"
 #include "shell/helpcommands.h"
@@ -74,7 +75,7 @@ private Q_SLOTS:
         helpFile.remove();
 
         QCOMPARE(Launcher::requests().size(), 1);
-        QCOMPARE(Launcher::requests().at(0).url, target);
+        QCOMPARE(handedOn(Launcher::requests().at(0)), handedOn(target));
         QCOMPARE(Prompt::shown().size(), 0);
     }
 
@@ -103,7 +104,11 @@ private Q_SLOTS:
     {
         QFile helpFile(helpcommands::helpFilePath());
         QVERIFY(helpFile.open(QIODevice::WriteOnly));
-        Launcher::setNextEarlyExit();
+        // a viewer the system always has is started, and fails to start
+        if (systemHelpViewer())
+            Launcher::setNextResult(false);
+        else
+            Launcher::setNextEarlyExit();
         frmMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -159,16 +164,16 @@ private Q_SLOTS:
         });
         window.mnuAbout_Click();
 
-        QList<QUrl> reached;
+        QStringList reached;
         for (const Launcher::Request &request : Launcher::requests())
-            reached.append(request.url);
-        const QList<QUrl> teacher{QUrl::fromLocalFile(helpcommands::helpFilePath()),
-                                  helpcommands::mailUrl(),
-                                  helpcommands::webUrl(),
-                                  helpcommands::webUrl(),
-                                  helpcommands::mailUrl(),
-                                  helpcommands::webUrl()};
-        QCOMPARE(reached, pupil ? QList<QUrl>() : teacher);
+            reached.append(handedOn(request));
+        QStringList teacher;
+        for (const QUrl &target :
+             {QUrl::fromLocalFile(helpcommands::helpFilePath()), helpcommands::mailUrl(),
+              helpcommands::webUrl(), helpcommands::webUrl(), helpcommands::mailUrl(),
+              helpcommands::webUrl()})
+            teacher.append(handedOn(target));
+        QCOMPARE(reached, pupil ? QStringList() : teacher);
         QVERIFY(Prompt::shown().isEmpty());
     }
 

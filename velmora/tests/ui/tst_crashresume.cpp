@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,7 +29,14 @@ struct User
     QString data() const { return home.filePath(QStringLiteral("data")); }
     QString journals() const
     {
+#ifdef Q_OS_WIN
+        // Windows gives the program the profile's own data folder, whatever
+        // the environment says: every user of the test shares it
+        return QDir(qEnvironmentVariable("APPDATA"))
+            .filePath(QStringLiteral("Velmora/runs-in-progress"));
+#else
         return QDir(data()).filePath(QStringLiteral("Velmora/runs-in-progress"));
+#endif
     }
 
     void start(QProcess &program) const
@@ -50,6 +58,16 @@ struct User
 
     QList<ResultRecord> records() const
     {
+        // TMP back afterwards: on Windows it is also where the next
+        // temporary folder goes, and this one goes with its user
+        const QByteArray before = qgetenv("TMP");
+        const bool wasSet = qEnvironmentVariableIsSet("TMP");
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("TMP", before);
+            else
+                qunsetenv("TMP");
+        });
         qputenv("TMP", home.path().toLocal8Bit());
         LocalResultsSource source;
         QList<SummaryRecord> read;
@@ -95,6 +113,10 @@ private:
 void tst_crashresume::killedRunGoesOn()
 {
     User unbrokenUser;
+    // each run below ends with its journal gone, so they may share the folder,
+    // but a run of the user's own is not theirs to resume
+    if (!RunJournal(unbrokenUser.journals()).journals().isEmpty())
+        QSKIP("a run of this user's own waits in the data folder; it is left alone");
     {
         QProcess program;
         QElapsedTimer took;

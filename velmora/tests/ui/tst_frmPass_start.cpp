@@ -104,6 +104,9 @@ private Q_SLOTS:
     void systemWideAccessHoldsAtStart()
     {
         QFETCH(QString, userPass);
+#ifdef Q_OS_WIN
+        QSKIP("the system-wide settings of Windows are in its registry, not in a folder");
+#endif
         QTemporaryDir system;
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system.path());
         QString hashed;

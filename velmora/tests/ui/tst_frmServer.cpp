@@ -63,6 +63,15 @@ void click(QWidget &w, const char *button)
 
 } // namespace
 
+// Skips the calling test without a server, else empties it. A macro: QSKIP
+// and QCOMPARE return only from the function they stand in.
+#define NEED_SERVER()                                                                              \
+    do {                                                                                           \
+        if (!m_pg)                                                                                 \
+            QSKIP(PgCluster::unavailableReason());                                                 \
+        QCOMPARE(emptyServer(), QString());                                                        \
+    } while (false)
+
 class tst_frmServer : public QObject
 {
     Q_OBJECT
@@ -75,11 +84,10 @@ private:
 
     QString pupil() const { return m_pg->connection(QStringLiteral("pupil")); }
     QString teacher() const { return m_pg->connection(QStringLiteral("teacher")); }
-    void needServer()
+    // The server emptied; "" when there is none to use.
+    QString emptyServer() const
     {
-        if (!m_pg)
-            QSKIP(PgCluster::unavailableReason());
-        QCOMPARE(m_pg->superuser(QStringLiteral("TRUNCATE \"Base\" CASCADE")), QString());
+        return m_pg->superuser(QStringLiteral("TRUNCATE \"Base\" CASCADE"));
     }
     std::shared_ptr<ResultsServer> server(const QString &connection) const
     {
@@ -192,7 +200,7 @@ private Q_SLOTS:
     // From the menu through the real window: a working string is tried and stored.
     void chosenFromTheMenu()
     {
-        needServer();
+        NEED_SERVER();
         frmMain w;
         QString status = QStringLiteral("<no window>");
         QObject guard;
@@ -225,7 +233,7 @@ private Q_SLOTS:
 
     void waitingRecordsAreSentAtTheStart()
     {
-        needServer();
+        NEED_SERVER();
         QCOMPARE(WriteSetting(QStringLiteral("Options"), QStringLiteral("ResultsServer"), pupil()),
                  QString());
         ResultRecord r = record(QStringLiteral("вчерашний"));
@@ -243,7 +251,7 @@ private Q_SLOTS:
     // computers keep writing.
     void windowChangesTheRecordShownWhilePupilsWrite()
     {
-        needServer();
+        NEED_SERVER();
         ResultsServer pupils(pupil(), m_pending->filePath(QStringLiteral("pupils")));
         for (const char *n : {"a", "b", "c"})
             QCOMPARE(pupils.append(record(QString::fromLatin1(n))), QString());
@@ -295,7 +303,7 @@ private Q_SLOTS:
 
     void pupilsComputerMayNotBrowse()
     {
-        needServer();
+        NEED_SERVER();
         QCOMPARE(server(pupil())->append(record(QStringLiteral("a"))), QString());
         frmBase w(server(pupil()), local());
         QVERIFY(!w.hasRecord());
@@ -318,7 +326,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, canKeep);
         QFETCH(QString, caption);
-        needServer();
+        NEED_SERVER();
         QString folder = m_pending->filePath(QStringLiteral("kept"));
         if (!canKeep) {
             QFile blocker(folder);
@@ -343,7 +351,7 @@ private Q_SLOTS:
     // window's opening sends nothing on its own thread.
     void theWindowShowsWhatTheServerRefused()
     {
-        needServer();
+        NEED_SERVER();
         const PendingResults pending(m_pending->path());
         ResultRecord bad = record(QStringLiteral("ключ испорчен"));
         bad.key = QStringLiteral("not-a-uuid");
@@ -369,7 +377,7 @@ private Q_SLOTS:
     // comes back within the connection's bound.
     void theSummaryStaysLiveOverADeadLine()
     {
-        needServer();
+        NEED_SERVER();
         TcpForwarder line(m_pg->port());
         line.freeze();
         ServerResultsSource source(
@@ -405,7 +413,7 @@ private Q_SLOTS:
     // and still opens this computer's own file.
     void serverAwayThisComputersFileStillOpens()
     {
-        needServer();
+        NEED_SERVER();
         {
             ResultsDatabase file = local();
             QCOMPARE(file.append(record(QStringLiteral("на этом компьютере"))), QString());
