@@ -234,8 +234,8 @@ QString watchableOpener()
 
 void prepareProcess()
 {
-    // the matcher's per-thread stack is freed wrongly when a thread of ours
-    // ends (the summary's reading thread took the program down with it)
+    // with the compiled matcher, a program whose worker had matched hung as
+    // it ended (the summary's read)
     if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT")) {
         qputenv("QT_ENABLE_REGEXP_JIT", "0");
     }

@@ -81,8 +81,9 @@ void shutDownSocket(qintptr socket);
 bool syncToDisk(QFileDevice &file);
 
 // Sets up the process before anything else runs. On Windows Qt's pattern
-// matcher goes without its compiled code: this build frees the per-thread
-// stack of that code wrongly when a thread of the program's own ends.
+// matcher goes without its compiled code: with it, this build did not end a
+// program whose worker thread had matched (the threads themselves are Qt's,
+// see workerthread.h).
 void prepareProcess();
 
 // Writes text to stdout or stderr: to a Windows console as its own wide

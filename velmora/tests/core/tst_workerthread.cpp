@@ -1,6 +1,7 @@
 // Work off the window's thread ends cleanly, with the heap busy as the thread
 // ends (on Windows a thread of the C++ library faulted there).
 #include "summary/localsource.h"
+#include "system/platform.h"
 #include "system/workerthread.h"
 
 #include <QDir>
@@ -48,6 +49,9 @@ class tst_workerthread : public QObject
     Q_OBJECT
 
 private slots:
+    // as the program starts
+    void initTestCase() { platform::prepareProcess(); }
+
     void regularExpressionOnWorker()
     {
         for (int i = 0; i < 5; ++i) {
