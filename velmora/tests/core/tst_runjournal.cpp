@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,19 @@ QString part(const QString &header, const char *suffix)
 {
     return header.left(header.size() - 4) + QLatin1String(suffix);
 }
+
+// The bytes this process writes into a lock it takes.
+QByteArray ourLockBytes(const QString &folder)
+{
+    const QString probe = folder + QStringLiteral("/probe.lock");
+    QLockFile lock(probe);
+    if (!lock.tryLock(0)) {
+        return {};
+    }
+    QByteArray bytes = readAll(probe);
+    lock.unlock();
+    return bytes;
+}
 } // namespace
 
 class tst_runjournal : public QObject
@@ -65,6 +79,7 @@ private Q_SLOTS:
     void unusableJournalsAreSetAside_data();
     void unusableJournalsAreSetAside();
     void aRunningJournalCannotBeClaimed();
+    void lockLeftUnderOurNumberIsStale();
     void changedTestIsNoticed();
     void interruptedResult();
     void ordersOfRuns();
@@ -275,6 +290,40 @@ void tst_runjournal::aRunningJournalCannotBeClaimed()
     QVERIFY(!other.claim(running.path()));
     const QString path = running.path();
     running.release();
+    QVERIFY(other.claim(path));
+}
+
+// A killed Velmora's lock, when the next one gets the same process number
+// (as Windows hands them out).
+void tst_runjournal::lockLeftUnderOurNumberIsStale()
+{
+    QTemporaryDir dir;
+    RunJournal killed(dir.path());
+    QCOMPARE(killed.begin(sampleState()), QString());
+    const QString path = killed.path();
+    const QString lockPath = part(path, ".lock");
+    killed.release();
+    QVERIFY(!QFile::exists(lockPath));
+
+    // the killed process's lock, naming the number this process now has
+    const QByteArray left = ourLockBytes(dir.path());
+    QVERIFY(!left.isEmpty());
+    QFile file(lockPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(left), left.size());
+    file.close();
+
+    RunJournal next(dir.path());
+    QVERIFY(next.claim(path));
+    RunJournalState read;
+    QCOMPARE(next.read(&read), QString());
+    QCOMPARE(read.pupil, QStringLiteral("Анна Петрова"));
+
+    // while it holds the journal, nothing else in this process takes it
+    RunJournal other(dir.path());
+    QVERIFY(!other.claim(path));
+    QVERIFY(QFile::exists(lockPath));
+    next.release();
     QVERIFY(other.claim(path));
 }
 
